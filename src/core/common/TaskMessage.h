@@ -1,0 +1,65 @@
+// Every message the program shows goes through one operation, ShowTaskMessage.
+// The core reports through ITaskMessages; the window shows a dialog, the
+// command-line front prints the same texts.
+#pragma once
+
+#include <string>
+
+namespace marovel {
+
+// Icon codes understood by ShowTaskMessage.
+enum : int {
+  IconInformation = 81,      // information
+  IconWarning = 84,          // warning
+  IconError = 98,            // error
+  IconQuestion = 99,         // question (confirmation)
+  IconQuestionAlt = 104,     // question (confirmation)
+  IconErrorAlt = 105,        // error
+  IconInformationAlt = 106,  // information
+  IconWarningAlt = 107,      // warning
+};
+
+// Button set bits.
+enum : int {
+  ButtonYes = 1,
+  ButtonNo = 2,
+  ButtonOk = 4,
+  ButtonCancel = 8,
+  ButtonRetry = 16,
+};
+
+// Result codes: the button that closed the dialog.
+enum : int {
+  ResultNone = 0,    // no dialog could be shown
+  ResultOk = 1,      // OK
+  ResultCancel = 2,  // Cancel, or the dialog was closed without a button
+  ResultRetry = 4,   // Retry
+  ResultYes = 6,     // Yes
+  ResultNo = 7,      // No
+};
+
+// The caption of the program's message dialogs.
+extern const char* const MessageCaption;
+
+// What an icon code stands for.
+enum class TIconKind { None, Information, Warning, Error, Question };
+TIconKind IconKindOf(int iconCode);
+
+// Text of the message-box form: the instruction, then an empty line and the
+// content when there is one; only the content when the instruction is empty.
+std::string MessageBoxText(const std::string& instruction, const std::string& content);
+
+class ITaskMessages {
+ public:
+  virtual ~ITaskMessages() = default;
+  // Shows a modal message and returns the result code of the button chosen.
+  virtual int ShowTaskMessage(const std::string& caption, const std::string& instruction,
+                              const std::string& content, int icon, int buttons) = 0;
+};
+
+// Shortcut for the common "OK with an icon, caption MessageCaption" form.
+inline int ShowMessage(ITaskMessages& messages, const std::string& instruction, int icon) {
+  return messages.ShowTaskMessage(MessageCaption, instruction, "", icon, ButtonOk);
+}
+
+}  // namespace marovel
