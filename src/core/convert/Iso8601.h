@@ -41,4 +41,80 @@ TDateTimeZ ParseIso8601(const std::string& text);  // with SystemTimeContext()
 // Writes the value as ISO 8601 with its own offset; empty when it does not exist.
 std::string FormatIso8601(const TDateTimeZ& value);
 
+// ---------------------------------------------------------------------------
+// Offsets as "GMT" texts.
+
+// 0 gives "GMT", 120 "GMT+2", -210 "GMT-3:30", -45 "GMT-0:45".
+std::string FormatGmtOffset(int16_t minutes);
+
+// Reads the offset after the first "GMT" of the text (0 without "GMT" or
+// without anything after it). Throws EConvertError when the hours or minutes
+// are not whole numbers.
+int ParseGmtOffset(const std::string& text);
+
+// ---------------------------------------------------------------------------
+// Display form in the user's regional formats.
+
+// The user's regional date and time conventions. The patterns use the letters
+// of Qt's date-time formats: d dd M MM yy yyyy for the date; H HH (24-hour),
+// h hh (12-hour when the pattern holds AP, else 24-hour), m mm, s ss, and
+// AP / ap (the designator, upper or lower case) for the time. Text in single
+// quotes ('' for a quote itself) and every other character stand for
+// themselves. The window fills this from the system locale; tests fix it.
+struct TRegionalFormats {
+  std::string ShortDateFormat = "yyyy-MM-dd";
+  std::string ShortTimeFormat = "HH:mm";
+  std::string AmDesignator = "AM";
+  std::string PmDesignator = "PM";
+};
+
+// Date and time in the regional short formats, then the GMT offset, such as
+// "28/05/2010 14:02 GMT+2"; empty when the value does not exist.
+std::string FormatDisplayDateTime(const TDateTimeZ& value, const TRegionalFormats& formats);
+
+// Reads a display text back. A text without "GMT" is taken as UTC. Accepts
+// everything FormatDisplayDateTime writes, a time with seconds, and a date
+// alone (00:00). Never throws: an unreadable text gives Exists false.
+TDateTimeZ ParseDisplayDateTime(const std::string& text, const TRegionalFormats& formats,
+                                const TTimeContext& context);
+TDateTimeZ ParseDisplayDateTime(const std::string& text, const TRegionalFormats& formats);
+
+// ---------------------------------------------------------------------------
+// Date-time values as day counts.
+
+// The calendar fields of a date-time value.
+struct TDateTimeParts {
+  int Year = 1899;
+  int Month = 12;
+  int Day = 30;
+  int Hour = 0;
+  int Minute = 0;
+  int Second = 0;
+  int Millisecond = 0;
+};
+
+// True for a real date of the proleptic Gregorian calendar in years 1 to 9999.
+bool IsValidDate(int year, int month, int day);
+
+// Day count of a valid date (30 December 1899 is 0).
+double EncodeDate(int year, int month, int day);
+
+// Fraction of a day of a time of day (hour 0-23, minute and second 0-59,
+// millisecond 0-999).
+double EncodeTime(int hour, int minute, int second, int millisecond);
+
+// Joins a day count and a time of day: added to days from 0 on, subtracted
+// from days before it (so day -1 at 06:00 is -1.25).
+double CombineDateTime(double date, double time);
+
+// The value for the given fields; the date must be valid.
+double EncodeDateTime(const TDateTimeParts& parts);
+
+// The day alone (00:00 of the value's day).
+double DateOf(double value);
+
+// Splits a value into its fields, rounded to the nearest millisecond. Values
+// outside the years 1 to 9999 are clamped into them.
+TDateTimeParts DecodeDateTime(double value);
+
 }  // namespace marovel
