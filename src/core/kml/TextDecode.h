@@ -1,0 +1,81 @@
+// Turning the bytes of a KML file into UTF-8 text. The encoding is chosen from
+// the first four bytes (a byte-order mark, or the pattern of zero bytes); text
+// with neither is UTF-8 when it is valid UTF-8 and Windows-1252 otherwise. An
+// encoding named in an XML declaration plays no part.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/WorkFeedback.h"
+
+namespace marovel {
+
+// The forms DetectTextEncoding tells apart.
+enum TTextForm : int {
+  FormUtf8Bom = 0,     // EF BB BF
+  FormUtf16LeBom = 1,  // FF FE, not followed by 00 00
+  FormUtf16BeBom = 2,  // FE FF
+  FormUtf32LeBom = 3,  // FF FE 00 00
+  FormUtf32BeBom = 4,  // 00 00 FE FF
+  FormUnmarked = 5,    // UTF-8 or Windows-1252
+  FormUtf16Le = 6,     // xx 00 xx 00
+  FormUtf16Be = 7,     // 00 xx 00 xx
+  FormUtf32Le = 8,     // xx 00 00 00
+  FormUtf32Be = 9,     // 00 00 00 xx
+};
+
+// Results of LoadTextFile.
+enum : int {
+  LoadTextOk = 0,
+  LoadTextCannotOpen = -1,
+  LoadTextUnsupported = -2,
+};
+
+// Reads the first four bytes of the file (missing ones count as 0) and
+// answers its form. False when the file cannot be opened.
+bool DetectTextEncoding(const std::string& path, int& form);
+
+// The form of a text that starts with these bytes (only the first four count).
+int DetectTextForm(std::string_view head);
+
+// Loads the file as text split at CR LF, CR and LF (a line break at the very
+// end does not start another line). Returns LoadTextOk (the list may be
+// empty), LoadTextCannotOpen or LoadTextUnsupported (UTF-32 big-endian).
+int LoadTextFile(const std::string& path, std::vector<std::string>& lines,
+                 IWorkFeedback& feedback = NoFeedback());
+
+// The same, but the lines come joined by "\n" in one string, which spares a
+// list of millions of small strings for a big file. The text equals the lines
+// of the other overload joined with "\n".
+int LoadTextFile(const std::string& path, std::string& text,
+                 IWorkFeedback& feedback = NoFeedback());
+
+// Reads the file as UTF-32 little-endian, from byte 4 when skipMark is set.
+// A last group of one to three bytes is ignored; values above U+10FFFF and
+// surrogate values become U+FFFD. False when the file cannot be opened.
+bool ReadUtf32LeFile(const std::string& path, bool skipMark, std::string& text);
+
+// True when the UTF-8 text holds U+FFFD.
+bool ContainsReplacementChar(std::string_view text);
+
+// True when the bytes are well-formed UTF-8 and hold no U+FFFD: exactly the
+// bytes an unmarked file is taken as UTF-8 for.
+bool IsCleanUtf8(std::string_view bytes);
+
+// Decoders to UTF-8. None of them fails: every malformed sequence becomes
+// U+FFFD. No byte-order mark is skipped here.
+std::string DecodeUtf8(std::string_view bytes);
+std::string DecodeUtf16(std::string_view bytes, bool bigEndian);
+std::string DecodeUtf32Le(std::string_view bytes);
+std::string DecodeWindows1252(std::string_view bytes);
+
+// Splits at CR LF, CR and LF; a break at the very end does not start a line.
+std::vector<std::string> SplitTextLines(std::string_view text);
+
+// Rewrites the line breaks of the text in place so that it equals its
+// SplitTextLines joined with "\n".
+void NormalizeLineBreaks(std::string& text);
+
+}  // namespace marovel

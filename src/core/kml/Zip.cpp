@@ -1,0 +1,568 @@
+#include "kml/Zip.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <ctime>
+
+#include "kml/TextDecode.h"
+
+namespace marovel {
+namespace {
+
+constexpr uint64_t EcdSize = 22;
+constexpr uint64_t CfhSize = 46;
+constexpr uint64_t LfhSize = 30;
+constexpr uint64_t MaxCommentSize = 65535;
+constexpr uint16_t MethodDeflate = 8;
+constexpr uint32_t DirectoryAttribute = 16;
+constexpr uint16_t FlagUtf8Names = 0x0800;
+
+inline uint16_t Le16(const unsigned char* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+inline uint32_t Le32(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// An archive opened for reading. Every read is exact: a read that would run
+// past the end of the file, or that comes back short, fails.
+class TArchiveFile {
+ public:
+  explicit TArchiveFile(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd_ < 0) return;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd_);
+      fd_ = -1;
+      return;
+    }
+    size_ = static_cast<uint64_t>(st.st_size);
+  }
+  ~TArchiveFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TArchiveFile(const TArchiveFile&) = delete;
+  TArchiveFile& operator=(const TArchiveFile&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  uint64_t Size() const { return size_; }
+
+  // True when the n bytes from offset lie inside the file.
+  bool Holds(uint64_t offset, uint64_t n) const { return offset <= size_ && n <= size_ - offset; }
+
+  bool ReadAt(uint64_t offset, void* buf, size_t n) const {
+    if (!Holds(offset, n)) return false;
+    auto out = static_cast<char*>(buf);
+    size_t done = 0;
+    while (done < n) {
+      ssize_t r = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return false;
+      done += static_cast<size_t>(r);
+    }
+    return true;
+  }
+
+  bool ReadString(uint64_t offset, size_t n, std::string& out) const {
+    out.resize(n);
+    return ReadAt(offset, out.data(), n);
+  }
+
+ private:
+  int fd_ = -1;
+  uint64_t size_ = 0;
+};
+
+// The output file of an extraction, deleted when it is not kept, whatever
+// way the extraction ends.
+class TOutputFile {
+ public:
+  // Creates the file; an existing file or link of that name is never opened.
+  explicit TOutputFile(const std::string& path) : path_(path) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd_ < 0) error_ = errno;
+  }
+  ~TOutputFile() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    if (!keep_) ::unlink(path_.c_str());
+  }
+  TOutputFile(const TOutputFile&) = delete;
+  TOutputFile& operator=(const TOutputFile&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  int Error() const { return error_; }
+  int Fd() const { return fd_; }
+  void Keep() { keep_ = true; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  int error_ = 0;
+  bool keep_ = false;
+};
+
+// Entry names are UTF-8 when they say so or happen to be valid UTF-8, and
+// Windows-1252 otherwise. They only serve to find the root folder and the
+// extension.
+std::string DecodeEntryName(const std::string& raw, uint16_t flags) {
+  if (flags & FlagUtf8Names) return DecodeUtf8(raw);
+  if (IsCleanUtf8(raw)) return raw;
+  return DecodeWindows1252(raw);
+}
+
+TZipFileInfo MakeInfo(const std::string& fileName, uint16_t flags, uint16_t date, uint16_t time,
+                      double now) {
+  TZipFileInfo info;
+  SplitZipEntryPath(DecodeEntryName(fileName, flags), info.Name, info.Path);
+  info.Date = ZipEntryDate(date, time, now);
+  return info;
+}
+
+// Finds the end-of-central-directory record in the last 64 KiB + 22 bytes
+// of the file (an archive comment is at most 65535 bytes long). The search
+// goes backwards from 22 bytes before the end; offset 0 is never examined.
+bool FindEndRecord(const TArchiveFile& file, TZipECD& ecd) {
+  const uint64_t size = file.Size();
+  if (size < EcdSize) return false;
+  const uint64_t window = std::min(size, MaxCommentSize + EcdSize);
+  const uint64_t start = size - window;
+  std::vector<unsigned char> buf(static_cast<size_t>(window));
+  if (!file.ReadAt(start, buf.data(), buf.size())) return false;
+  const uint64_t lowest = std::max<uint64_t>(start, 1);
+  for (uint64_t p = size - EcdSize; p >= lowest; --p) {
+    const unsigned char* r = buf.data() + (p - start);
+    if (r[0] != 0x50 || Le32(r) != ZipEcdSignature) continue;
+    ecd.Signature = Le32(r);
+    ecd.Disk = Le16(r + 4);
+    ecd.CenDisk = Le16(r + 6);
+    ecd.EntryNumDisk = Le16(r + 8);
+    ecd.EntryNumCen = Le16(r + 10);
+    ecd.CenSize = Le32(r + 12);
+    ecd.Ofst = Le32(r + 16);
+    ecd.CmtLen = Le16(r + 20);
+    // The comment is not used; one cut short by the end of the file is taken
+    // as far as it goes.
+    const uint64_t avail = size - p - EcdSize;
+    ecd.Cmt.assign(reinterpret_cast<const char*>(r + EcdSize),
+                   static_cast<size_t>(std::min<uint64_t>(ecd.CmtLen, avail)));
+    return true;
+  }
+  return false;
+}
+
+// Reads central directory headers from offset on. A header that does not fit
+// in the file ends the directory.
+void ReadCentralDirectory(const TArchiveFile& file, uint64_t pos, double now,
+                          std::vector<TZipFileInfo>& list) {
+  unsigned char h[CfhSize];
+  while (file.ReadAt(pos, h, CfhSize) && Le32(h) == ZipCfhSignature) {
+    TZipCFH cfh;
+    cfh.Signature = Le32(h);
+    cfh.VerMade = h[4];
+    cfh.Os = h[5];
+    cfh.VerNeed = h[6];
+    cfh.OsVerNeed = h[7];
+    cfh.GenFlag = Le16(h + 8);
+    cfh.Method = Le16(h + 10);
+    cfh.Time = Le16(h + 12);
+    cfh.Date = Le16(h + 14);
+    cfh.Crc = Le32(h + 16);
+    cfh.Size = Le32(h + 20);
+    cfh.UnCmp = Le32(h + 24);
+    cfh.FnamLen = Le16(h + 28);
+    cfh.XtraLen = Le16(h + 30);
+    cfh.CmtLen = Le16(h + 32);
+    cfh.DiskSta = Le16(h + 34);
+    cfh.IntAttr = Le16(h + 36);
+    cfh.ExtAttr = Le32(h + 38);
+    cfh.Ofst = Le32(h + 42);
+    const uint64_t name = pos + CfhSize;
+    const uint64_t comment = name + cfh.FnamLen + cfh.XtraLen;
+    if (!file.ReadString(name, cfh.FnamLen, cfh.FileName) ||
+        !file.ReadString(comment, cfh.CmtLen, cfh.Cmt))
+      return;
+    TZipFileInfo info = MakeInfo(cfh.FileName, cfh.GenFlag, cfh.Date, cfh.Time, now);
+    info.Size = cfh.UnCmp;
+    info.Attrib = cfh.ExtAttr;
+    info.Crc = cfh.Crc;
+    info.Offset = cfh.Ofst;
+    info.CmpSize = cfh.Size;
+    list.push_back(std::move(info));
+    pos = comment + cfh.CmtLen;
+  }
+}
+
+bool ReadLocalHeader(const TArchiveFile& file, uint64_t pos, TZipLFH& lfh) {
+  unsigned char h[LfhSize];
+  if (!file.ReadAt(pos, h, LfhSize)) return false;
+  lfh.Signature = Le32(h);
+  if (lfh.Signature != ZipLfhSignature) return false;
+  lfh.VerNeed = Le16(h + 4);
+  lfh.GenFlag = Le16(h + 6);
+  lfh.Method = Le16(h + 8);
+  lfh.Time = Le16(h + 10);
+  lfh.Date = Le16(h + 12);
+  lfh.Crc = Le32(h + 14);
+  lfh.Size = Le32(h + 18);
+  lfh.UnCmp = Le32(h + 22);
+  lfh.FnamLen = Le16(h + 26);
+  lfh.XtraLen = Le16(h + 28);
+  // The name and the extra field must be there too.
+  return file.ReadString(pos + LfhSize, lfh.FnamLen, lfh.FileName) &&
+         file.Holds(pos + LfhSize + lfh.FnamLen, lfh.XtraLen);
+}
+
+// Reads the local headers from the start of the file, skipping each entry's
+// data. An entry whose header or data runs past the end of the file ends the
+// scan and is not listed.
+void ScanLocalHeaders(const TArchiveFile& file, double now, std::vector<TZipFileInfo>& list) {
+  uint64_t pos = 0;
+  TZipLFH lfh;
+  while (pos <= UINT32_MAX && ReadLocalHeader(file, pos, lfh)) {
+    const uint64_t data = pos + LfhSize + lfh.FnamLen + lfh.XtraLen;
+    if (!file.Holds(data, lfh.Size)) return;
+    TZipFileInfo info = MakeInfo(lfh.FileName, lfh.GenFlag, lfh.Date, lfh.Time, now);
+    info.Size = lfh.UnCmp;
+    info.Attrib = 0;
+    info.Crc = lfh.Crc;
+    info.Offset = static_cast<uint32_t>(pos);
+    info.CmpSize = lfh.Size;
+    list.push_back(std::move(info));
+    pos = data + lfh.Size;
+  }
+}
+
+// Days from 1 January 1970 to the given civil date (proleptic Gregorian).
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+double DateTimeValue(int year, int month, int day, int hour, int minute, int second) {
+  const int64_t days =
+      DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
+      DaysFromCivil(1899, 12, 30);
+  return static_cast<double>(days) + (hour * 3600 + minute * 60 + second) / 86400.0;
+}
+
+bool HasKmlExtension(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || name.size() - dot != 4) return false;
+  std::string ext = name.substr(dot);
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return ext == ".kml";
+}
+
+// The CRC-32 tables of the reflected polynomial 0xEDB88320, built at compile
+// time; Crc32Update takes eight bytes per step.
+struct TCrcTables {
+  uint32_t t[8][256];
+};
+
+constexpr TCrcTables MakeCrcTables() {
+  TCrcTables tables{};
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t c = i;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    tables.t[0][i] = c;
+  }
+  for (int s = 1; s < 8; ++s)
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t prev = tables.t[s - 1][i];
+      tables.t[s][i] = (prev >> 8) ^ tables.t[0][prev & 0xFF];
+    }
+  return tables;
+}
+
+constexpr TCrcTables CrcTables = MakeCrcTables();
+
+bool WriteAll(int fd, const unsigned char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+// ExtractZipEntry, also telling whether creation failed because a file of
+// that name exists.
+int ExtractEntry(const std::string& archivePath, const TZipFileInfo* entry,
+                 const std::string& outputPath, bool& outputExists) {
+  outputExists = false;
+  struct stat st {};
+  if (::stat(archivePath.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return ZipExtractNotFound;
+  if (entry == nullptr || outputPath.empty()) return ZipExtractNoEntry;
+  TArchiveFile file(archivePath);
+  if (!file.IsOpen()) return ZipExtractCannotOpen;
+  TZipLFH lfh;
+  if (!ReadLocalHeader(file, entry->Offset, lfh)) return ZipExtractBadHeader;
+  if (entry->Attrib == DirectoryAttribute || entry->Name.empty()) return ZipExtractNotFile;
+  if (lfh.Method != MethodDeflate) return ZipExtractBadMethod;
+  if (entry->Size > MaxZipEntrySize) return ZipExtractTooLarge;
+  // Sizes and CRC come from the entry (the central directory when there was
+  // one). Data that would run past the end of the archive is damaged.
+  const uint64_t data = uint64_t{entry->Offset} + LfhSize + lfh.FnamLen + lfh.XtraLen;
+  if (!file.Holds(data, entry->CmpSize)) return ZipExtractCrcError;
+
+  TOutputFile out(outputPath);
+  if (!out.IsOpen()) {
+    outputExists = out.Error() == EEXIST;
+    return ZipExtractCannotCreate;
+  }
+  std::vector<unsigned char> compressed(entry->CmpSize);
+  if (!file.ReadAt(data, compressed.data(), compressed.size())) return ZipExtractCrcError;
+  switch (InflateRawStream(compressed, out.Fd(), entry->Size)) {
+    case TInflateResult::TooLarge:
+      return ZipExtractCrcError;
+    case TInflateResult::WriteError:
+      return ZipExtractCannotCreate;
+    case TInflateResult::Done:
+    case TInflateResult::DataError:
+      break;  // the CRC decides
+  }
+  uint32_t crc = 0;
+  if (!StreamCrc32(out.Fd(), crc) || crc != entry->Crc) return ZipExtractCrcError;
+  out.Keep();
+  return ZipExtractOk;
+}
+
+}  // namespace
+
+std::string ZipDirectoryMessage(int code) {
+  switch (code) {
+    case ZipDirNotFound:
+      return "KMZ file not found";
+    case ZipDirCannotOpen:
+      return "Cannot open KMZ file";
+    case ZipDirNoEntries:
+      return "KMZ structure error";
+    default:
+      return "";
+  }
+}
+
+std::string ZipExtractMessage(int code) {
+  switch (code) {
+    case ZipExtractNotFound:
+      return "KMZ file not found";
+    case ZipExtractNoEntry:
+      return "Information about the file to extract not found";
+    case ZipExtractCannotOpen:
+      return "Cannot open KMZ file";
+    case ZipExtractBadHeader:
+      return "Unknown KMZ header";
+    case ZipExtractNotFile:
+      return "Not a valid file";
+    case ZipExtractBadMethod:
+      return "Compression method not supported";
+    case ZipExtractCannotCreate:
+      return "Cannot create output file";
+    case ZipExtractCrcError:
+      return "CRC error";
+    case ZipExtractTooLarge:
+      return "The KML file in the KMZ archive is too large (more than 1 GB)";
+    default:
+      return "";
+  }
+}
+
+double LocalDateTimeNow() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  return DateTimeValue(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+                       tm.tm_sec);
+}
+
+double ZipEntryDate(uint16_t date, uint16_t time, double now) {
+  const int year = 1980 + (date >> 9);
+  const int month = (date >> 5) & 15;
+  const int day = date & 31;
+  const int hour = time >> 11;
+  const int minute = (time >> 5) & 63;
+  const int second = (time & 31) * 2;
+  static constexpr int MonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (date == 0 || month < 1 || month > 12 || day < 1) return now;
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  if (day > MonthDays[month - 1] + (month == 2 && leap ? 1 : 0)) return now;
+  if (hour > 23 || minute > 59 || second > 59) return now;
+  return DateTimeValue(year, month, day, hour, minute, second);
+}
+
+void SplitZipEntryPath(const std::string& entryPath, std::string& name, std::string& path) {
+  const size_t slash = entryPath.find_last_of("/\\");
+  if (slash == std::string::npos) {
+    name = entryPath;
+    path = "/";
+    return;
+  }
+  name = entryPath.substr(slash + 1);
+  path = entryPath.substr(0, slash + 1);
+  std::replace(path.begin(), path.end(), '\\', '/');
+}
+
+int ReadZipDirectory(const std::string& path, std::vector<TZipFileInfo>& list, double now) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return ZipDirNotFound;
+  TArchiveFile file(path);
+  if (!file.IsOpen()) return ZipDirCannotOpen;
+  const size_t before = list.size();
+  TZipECD ecd;
+  if (FindEndRecord(file, ecd) && ecd.Ofst != 0)
+    ReadCentralDirectory(file, ecd.Ofst, now, list);
+  else
+    ScanLocalHeaders(file, now, list);
+  return list.size() == before ? ZipDirNoEntries : ZipDirOk;
+}
+
+int ExtractZipEntry(const std::string& archivePath, const TZipFileInfo* entry,
+                    const std::string& outputPath) {
+  bool exists = false;
+  return ExtractEntry(archivePath, entry, outputPath, exists);
+}
+
+TInflateResult InflateRawStream(std::span<const unsigned char> data, int outFd,
+                                uint64_t maxOutput) {
+  z_stream zs{};
+  if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) return TInflateResult::DataError;
+  constexpr size_t MaxFeed = size_t{1} << 30;  // avail_in is 32 bits wide
+  size_t fed = 0;
+  std::vector<unsigned char> buf(256 * 1024);
+  uint64_t total = 0;
+  TInflateResult result = TInflateResult::DataError;
+  for (;;) {
+    if (zs.avail_in == 0 && fed < data.size()) {
+      const size_t n = std::min(MaxFeed, data.size() - fed);
+      zs.next_in = const_cast<Bytef*>(data.data() + fed);
+      zs.avail_in = static_cast<uInt>(n);
+      fed += n;
+    }
+    zs.next_out = buf.data();
+    zs.avail_out = static_cast<uInt>(buf.size());
+    const int ret = inflate(&zs, Z_NO_FLUSH);
+    const size_t produced = buf.size() - zs.avail_out;
+    if (produced > 0) {
+      if (produced > maxOutput - total) {
+        result = TInflateResult::TooLarge;
+        break;
+      }
+      if (!WriteAll(outFd, buf.data(), produced)) {
+        result = TInflateResult::WriteError;
+        break;
+      }
+      total += produced;
+    }
+    if (ret == Z_STREAM_END) {
+      result = TInflateResult::Done;
+      break;
+    }
+    // Z_BUF_ERROR here means the data ended before the stream did.
+    if (ret != Z_OK) break;
+  }
+  inflateEnd(&zs);
+  return result;
+}
+
+uint32_t Crc32Update(uint32_t crc, const void* data, size_t size) {
+  const auto& t = CrcTables.t;
+  auto p = static_cast<const unsigned char*>(data);
+  crc = ~crc;
+  while (size >= 8) {
+    const uint32_t one = Le32(p) ^ crc;
+    const uint32_t two = Le32(p + 4);
+    crc = t[7][one & 0xFF] ^ t[6][(one >> 8) & 0xFF] ^ t[5][(one >> 16) & 0xFF] ^ t[4][one >> 24] ^
+          t[3][two & 0xFF] ^ t[2][(two >> 8) & 0xFF] ^ t[1][(two >> 16) & 0xFF] ^ t[0][two >> 24];
+    p += 8;
+    size -= 8;
+  }
+  while (size-- > 0) crc = (crc >> 8) ^ t[0][(crc ^ *p++) & 0xFF];
+  return ~crc;
+}
+
+bool StreamCrc32(int fd, uint32_t& crc) {
+  crc = 0;
+  std::vector<unsigned char> buf(64 * 1024);
+  off_t offset = 0;
+  for (;;) {
+    ssize_t r = ::pread(fd, buf.data(), buf.size(), offset);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return false;
+    if (r == 0) return true;
+    crc = Crc32Update(crc, buf.data(), static_cast<size_t>(r));
+    offset += r;
+  }
+}
+
+std::string RandomText(int n, std::mt19937& random) {
+  static constexpr char Alphabet[] =
+      "Aa0Bb1Cc2Dd3Ee4Ff5Gg6Hh7Ii8Jj9Kk0Ll1Mm2Nn3Oo4Pp5Qq6Rr7Ss8Tt9UuVvWwXxYyZz";
+  static_assert(sizeof Alphabet - 1 == 72);
+  std::uniform_int_distribution<int> pick(0, 71);
+  std::string text;
+  for (int i = 0; i < n; ++i) text.push_back(Alphabet[pick(random)]);
+  return text;
+}
+
+std::string NewTempFileName(const std::string& tempFolder, std::mt19937& random) {
+  std::string name;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    name = tempFolder + RandomText(8, random) + ".dat";
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) != 0 && errno == ENOENT) break;
+  }
+  return name;
+}
+
+bool ExtractKmlFromKmz(const std::string& kmzPath, const std::string& tempFolder,
+                       std::mt19937& random, ITaskMessages& messages, std::string& kmlPath) {
+  kmlPath.clear();
+  std::vector<TZipFileInfo> list;
+  const int r = ReadZipDirectory(kmzPath, list);
+  const TZipFileInfo* chosen = nullptr;
+  if (r == ZipDirOk) {
+    for (const TZipFileInfo& info : list)
+      if (info.Path == "/" && HasKmlExtension(info.Name)) {
+        chosen = &info;
+        break;
+      }
+  } else {
+    ShowMessage(messages, ZipDirectoryMessage(r), IconError);
+  }
+  if (chosen == nullptr) {
+    ShowMessage(messages, "KML file not found.", IconError);
+    return false;
+  }
+  // The name was free when it was drawn; should another file take it before
+  // it is created, draw again.
+  for (int attempt = 0;; ++attempt) {
+    const std::string output = NewTempFileName(tempFolder, random);
+    bool exists = false;
+    const int e = ExtractEntry(kmzPath, chosen, output, exists);
+    if (e == ZipExtractCannotCreate && exists && attempt < 100) continue;
+    if (e != ZipExtractOk) {
+      ShowMessage(messages, ZipExtractMessage(e), IconError);
+      return false;
+    }
+    kmlPath = output;
+    return true;
+  }
+}
+
+}  // namespace marovel

@@ -1,0 +1,171 @@
+// A small ZIP reader, just enough to take the KML document out of a KMZ
+// archive: the end-of-central-directory record, the central directory (or the
+// local headers when there is no directory), deflated entries and their CRC-32.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/TaskMessage.h"
+
+namespace marovel {
+
+// End-of-central-directory record (22 bytes plus the comment).
+struct TZipECD {
+  uint32_t Signature = 0;  // 0x06054B50
+  uint16_t Disk = 0;
+  uint16_t CenDisk = 0;
+  uint16_t EntryNumDisk = 0;
+  uint16_t EntryNumCen = 0;
+  uint32_t CenSize = 0;
+  uint32_t Ofst = 0;  // offset of the first central directory header
+  uint16_t CmtLen = 0;
+  std::string Cmt;  // not used
+};
+
+// Central directory header (46 bytes plus name, extra field and comment).
+struct TZipCFH {
+  uint32_t Signature = 0;  // 0x02014B50
+  uint8_t VerMade = 0;
+  uint8_t Os = 0;
+  uint8_t VerNeed = 0;
+  uint8_t OsVerNeed = 0;
+  uint16_t GenFlag = 0;
+  uint16_t Method = 0;
+  uint16_t Time = 0;
+  uint16_t Date = 0;
+  uint32_t Crc = 0;
+  uint32_t Size = 0;   // compressed
+  uint32_t UnCmp = 0;  // uncompressed
+  uint16_t FnamLen = 0;
+  uint16_t XtraLen = 0;
+  uint16_t CmtLen = 0;
+  uint16_t DiskSta = 0;
+  uint16_t IntAttr = 0;
+  uint32_t ExtAttr = 0;
+  uint32_t Ofst = 0;  // offset of the local header
+  std::string FileName;
+  std::string Cmt;
+};
+
+// Local file header (30 bytes plus name and extra field); the data follows.
+struct TZipLFH {
+  uint32_t Signature = 0;  // 0x04034B50
+  uint16_t VerNeed = 0;
+  uint16_t GenFlag = 0;
+  uint16_t Method = 0;
+  uint16_t Time = 0;
+  uint16_t Date = 0;
+  uint32_t Crc = 0;
+  uint32_t Size = 0;
+  uint32_t UnCmp = 0;
+  uint16_t FnamLen = 0;
+  uint16_t XtraLen = 0;
+  std::string FileName;
+};
+
+// One entry of the archive's directory.
+struct TZipFileInfo {
+  std::string Name;  // file name without folders; empty for a folder entry
+  // Folder part of the entry path with a trailing "/"; a single "/" for an
+  // entry in the archive's root. "\" in entry paths counts as "/" as well.
+  std::string Path;
+  uint32_t Size = 0;  // uncompressed
+  // Days since 30 December 1899 (local time); the current date and time when
+  // the entry's MS-DOS date is 0 or not valid.
+  double Date = 0.0;
+  uint32_t Attrib = 0;  // external attributes; 0 when read from local headers
+  uint32_t Crc = 0;
+  uint32_t Offset = 0;  // of the local header
+  uint32_t CmpSize = 0;
+};
+
+constexpr uint32_t ZipEcdSignature = 0x06054B50;
+constexpr uint32_t ZipCfhSignature = 0x02014B50;
+constexpr uint32_t ZipLfhSignature = 0x04034B50;
+
+// Results of ReadZipDirectory.
+enum : int {
+  ZipDirOk = 0,
+  ZipDirNotFound = 1,
+  ZipDirCannotOpen = 2,
+  ZipDirNoEntries = 3,
+};
+
+// Results of ExtractZipEntry.
+enum : int {
+  ZipExtractOk = 0,
+  ZipExtractNotFound = 1,      // the archive has disappeared
+  ZipExtractNoEntry = 2,       // no entry or no output path
+  ZipExtractCannotOpen = 3,    // the archive cannot be opened
+  ZipExtractBadHeader = 4,     // no local header at the entry's offset
+  ZipExtractNotFile = 5,       // a folder, or no name
+  ZipExtractBadMethod = 6,     // not deflated
+  ZipExtractCannotCreate = 7,  // the output file cannot be created or written
+  ZipExtractCrcError = 9,      // damaged data, CRC mismatch, more data than declared
+  ZipExtractTooLarge = 10,     // declares more than MaxZipEntrySize
+};
+
+// Largest uncompressed size of an entry we extract. The extracted KML is read
+// whole into memory, decoded and parsed into a document several times its
+// size, so a larger one could not be loaded anyway; the cap also bounds what
+// one open may write to the temporary folder.
+constexpr uint64_t MaxZipEntrySize = uint64_t{1} << 30;
+
+// The message shown for a code of ReadZipDirectory (1 to 3) and of
+// ExtractZipEntry (1 to 10); empty for 0 and unknown codes.
+std::string ZipDirectoryMessage(int code);
+std::string ZipExtractMessage(int code);
+
+// Current local date and time as days since 30 December 1899.
+double LocalDateTimeNow();
+
+// The date of an entry: its MS-DOS date and time, or now when they are not valid.
+double ZipEntryDate(uint16_t date, uint16_t time, double now);
+
+// Splits an entry path into TZipFileInfo's Name and Path.
+void SplitZipEntryPath(const std::string& entryPath, std::string& name, std::string& path);
+
+// Reads the directory of the archive into list (appending).
+int ReadZipDirectory(const std::string& path, std::vector<TZipFileInfo>& list,
+                     double now = LocalDateTimeNow());
+
+// Inflates the entry into a new file at outputPath. The file is created
+// exclusively: an existing file of that name is never opened (code 7). On any
+// failure nothing is left at outputPath.
+int ExtractZipEntry(const std::string& archivePath, const TZipFileInfo* entry,
+                    const std::string& outputPath);
+
+enum class TInflateResult { Done, DataError, TooLarge, WriteError };
+
+// Raw inflate (no zlib or gzip header, 2^15-byte window) of data, writing the
+// decoded bytes to the open file descriptor as they come. Stops without
+// writing past maxOutput bytes (TooLarge) and at the first decoder error.
+TInflateResult InflateRawStream(std::span<const unsigned char> data, int outFd, uint64_t maxOutput);
+
+// The ZIP CRC-32 of data, continuing from crc (0 to start).
+uint32_t Crc32Update(uint32_t crc, const void* data, size_t size);
+
+// The CRC-32 of the whole file behind the descriptor, from its first byte.
+// False on a read error.
+bool StreamCrc32(int fd, uint32_t& crc);
+
+// n characters drawn uniformly from a 72-character alphabet of letters and
+// digits (each digit twice).
+std::string RandomText(int n, std::mt19937& random);
+
+// tempFolder + eight random characters + ".dat", naming no existing file.
+// tempFolder ends with "/".
+std::string NewTempFileName(const std::string& tempFolder, std::mt19937& random);
+
+// Extracts the first ".kml" entry of the archive's root folder to a new file
+// in tempFolder. Every failure is shown through messages. On success kmlPath
+// names the file, which the caller deletes after use.
+bool ExtractKmlFromKmz(const std::string& kmzPath, const std::string& tempFolder,
+                       std::mt19937& random, ITaskMessages& messages, std::string& kmlPath);
+
+}  // namespace marovel
