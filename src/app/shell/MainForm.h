@@ -1,13 +1,168 @@
+// The main window: the KML tree on the left with its button bar and comment
+// area, the three GPX lists and the item editor on the right, the help panel
+// and the "Please wait..." panel. The window itself only decides its own
+// start-up, idle, help and shut-down behaviour; the commands of its controls
+// live with the features they belong to.
 #pragma once
 
 #include <QMainWindow>
+#include <QPersistentModelIndex>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QSplitterHandle;
+class QTabWidget;
+class QThread;
+class QToolButton;
+class QTreeView;
 
 namespace marovel {
+
+class ITaskMessages;
+class IWorkFeedback;
+class TDialogMessages;
+class TWindowFeedback;
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
  public:
   explicit TMainForm(QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  // The named components. The window owns them; they live as long as it does.
+  QFrame* BackPanel = nullptr;
+  QFrame* TopPanel = nullptr;
+  QPushButton* OpenBt = nullptr;
+  QPushButton* GeOptionsBt = nullptr;
+  QPushButton* SaveBt = nullptr;
+  QToolButton* AboutBt = nullptr;
+  QTreeView* KmlTreeView = nullptr;
+  QSplitterHandle* Splitter1 = nullptr;  // the handle between tree and comment area
+  QPlainTextEdit* CmtMemo = nullptr;
+  QFrame* HelpPanel = nullptr;
+  QLabel* HelpImage = nullptr;
+  QLabel* HelpLabel = nullptr;
+  QLabel* Label4 = nullptr;
+  QLabel* VideoLabel = nullptr;
+  QLabel* WaitPanel = nullptr;
+  QFrame* UtilPanel = nullptr;
+  QToolButton* KmlOptionsBt = nullptr;
+  QFrame* RightPanel = nullptr;
+  QTabWidget* PageControl = nullptr;
+  QWidget* WaypointsTab = nullptr;
+  QWidget* RoutesTab = nullptr;
+  QWidget* TracksTab = nullptr;
+  QTreeView* WaypointsTree = nullptr;
+  QTreeView* RoutesTree = nullptr;
+  QTreeView* TracksTree = nullptr;
+  QFrame* ItemsPanel = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label5 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLineEdit* NameEdit = nullptr;
+  QLineEdit* TimeEdit = nullptr;
+  QLineEdit* DescEdit = nullptr;
+  QLineEdit* CmtEdit = nullptr;
+  QToolButton* TimeNowBt = nullptr;
+  QToolButton* ClearTimeBt = nullptr;
+  QToolButton* ClearDescBt = nullptr;
+  QToolButton* ClearCmtBt = nullptr;
+  QPushButton* ApplyItemBt = nullptr;
+  QPushButton* DelItemBt = nullptr;
+  QPushButton* DelAllItemsBt = nullptr;
+
+  // Context menu of the KML tree and of KmlOptionsBt, with its entries.
+  QMenu* KmlTreePopup = nullptr;
+  QAction* UtilsExpand = nullptr;
+  QAction* UtilsContract = nullptr;
+  QAction* UtilsCount = nullptr;
+  QAction* UtilsAddWayBt = nullptr;
+  QAction* UtilsAddAllWayBt = nullptr;
+  QAction* UtilsAddAllWayAsRteBt = nullptr;
+  QAction* UtilsAddAllWayAsTrkBt = nullptr;
+  QAction* UtilsAddFolAsRteBt = nullptr;
+  QAction* UtilsAddFolAsTrkBt = nullptr;
+  QAction* UtilsAddAllWayOnFolBt = nullptr;
+  QAction* UtilsAddTrkBt = nullptr;
+  QAction* UtilsAddTrkAsRteBt = nullptr;
+  QAction* UtilsAddAllWayOnTrkBt = nullptr;
+  QAction* UtilsAddSegAsRteBt = nullptr;
+  QAction* UtilsAddSegAsTrkBt = nullptr;
+  QAction* UtilsAddAllWayOnSegBt = nullptr;
+  // Context menu of GeOptionsBt.
+  QMenu* GeOptionsPopup = nullptr;
+  QAction* OpenGeBt = nullptr;
+  QAction* LoadMyPlacesBt = nullptr;
+
+  // The KML tree node currently selected, or an invalid index for none.
+  QPersistentModelIndex TreeSelected;
+
+  // The system temporary folder with a trailing '/', fetched at creation.
+  const QString& TempFolder() const { return FTempFolder; }
+
+  // Messages and busy feedback of the core, shown on this window.
+  ITaskMessages& Messages();
+  IWorkFeedback& Feedback();
+
+  // The comment area is either in the placeholder state ("Additional
+  // information..." in grey, tag 0) or shows item information in black
+  // (tag 1). The tag is kept as the "tag" property of CmtMemo.
+  void SetCmtPlaceholder();
+  void SetCmtText(const QString& text);
+  int CmtTag() const;
+
+  // F1 shows the help panel again when it is hidden; other keys change nothing.
+  void FormKeyDown(int key);
+
+  // Files dropped anywhere on the window, in the order they were dropped.
+  virtual void WMDropFiles(const QStringList& paths);
+
+ public slots:
+  void LoadBtClick();
+  void HelpClick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CreateComponents();
+  void CreateLeftSide();
+  void CreateOverlays();
+  void CreateRightSide();
+  void CreateEditor();
+  void CreatePopups();
+  void PlaceOverlays();
+  void FormCreate();
+  void FormShow();
+  void FormCloseQuery(bool& canClose);
+  void FormClose();
+  void ApplicationIdle();
+  void StopWorker();
+  bool HandleDrag(QEvent* event);
+  bool HandleLabelClick(QObject* watched, QEvent* event);
+  // Release the records hung on the KML tree nodes and on the three GPX
+  // lists before the window goes away. Empty until those models exist.
+  void ReleaseKmlTree();
+  void FreeGpxItems();
+
+  bool FInitialized = false;
+  bool WorkWorking = false;
+  QThread* WorkTh = nullptr;
+  QString FTempFolder;
+  std::unique_ptr<TDialogMessages> FMessages;
+  std::unique_ptr<TWindowFeedback> FFeedback;
 };
 
 }  // namespace marovel

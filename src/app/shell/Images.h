@@ -1,0 +1,28 @@
+// The pictures of the window, drawn for this program and kept as SVG resources.
+#pragma once
+
+#include <QIcon>
+#include <QString>
+
+namespace marovel {
+
+// ItemImages: pictures of the KML tree nodes, the GPX list nodes and the tabs.
+//   0 document, 1 folder, 2 point / waypoint, 3 route, 4 multi-geometry / track,
+//   5 path point / route or track point, 6 line-string path / track segment,
+//   7 unsupported geometry, 8 latitude or longitude line, 9 altitude line,
+//   10 polygon ring, 11 overlay, 12 3D model.
+constexpr int ItemImageCount = 13;
+// PopupImages: pictures of the KML tree menu.
+//   0 expand, 1 contract, 2 count, 3 waypoint, 4 route, 5 track.
+constexpr int PopupImageCount = 6;
+
+// An empty icon for an index out of range.
+const QIcon& ItemImage(int index);
+const QIcon& PopupImage(int index);
+
+// Resource path of one of the other pictures: "help" (32 x 32), "about",
+// "options", "timenow", "clear", "googleearth", "myplaces", "menucolumn".
+QString ImagePath(const QString& name);
+QIcon NamedImage(const QString& name);
+
+}  // namespace marovel

@@ -1,0 +1,213 @@
+#include "shell/MessageDialogs.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace marovel {
+namespace {
+
+struct TButtonBit {
+  int bit;
+  QDialogButtonBox::StandardButton dialogButton;
+  QMessageBox::StandardButton boxButton;
+  int result;
+};
+
+constexpr TButtonBit ButtonBits[] = {
+    {ButtonYes, QDialogButtonBox::Yes, QMessageBox::Yes, ResultYes},
+    {ButtonNo, QDialogButtonBox::No, QMessageBox::No, ResultNo},
+    {ButtonOk, QDialogButtonBox::Ok, QMessageBox::Ok, ResultOk},
+    {ButtonCancel, QDialogButtonBox::Cancel, QMessageBox::Cancel, ResultCancel},
+    {ButtonRetry, QDialogButtonBox::Retry, QMessageBox::Retry, ResultRetry},
+};
+
+bool CanShowDialog() {
+  return qApp != nullptr && QThread::currentThread() == qApp->thread() &&
+         qobject_cast<QApplication*>(qApp) != nullptr;
+}
+
+QStyle::StandardPixmap PixmapOf(TIconKind kind) {
+  switch (kind) {
+    case TIconKind::Information:
+      return QStyle::SP_MessageBoxInformation;
+    case TIconKind::Warning:
+      return QStyle::SP_MessageBoxWarning;
+    case TIconKind::Error:
+      return QStyle::SP_MessageBoxCritical;
+    case TIconKind::Question:
+      return QStyle::SP_MessageBoxQuestion;
+    case TIconKind::None:
+      break;
+  }
+  return QStyle::SP_CustomBase;
+}
+
+// The task dialog: caption, main instruction in large type, content below
+// it, an icon and standard buttons. Messages carry file names and texts read
+// from files, so every label shows plain text, never markup.
+class TTaskDialog : public QDialog {
+ public:
+  TTaskDialog(QWidget* owner, const QString& caption, const QString& instruction,
+              const QString& content, int icon, int buttons)
+      : QDialog(owner) {
+    setObjectName("TaskDialog");
+    setWindowTitle(caption.isEmpty() ? QGuiApplication::applicationDisplayName() : caption);
+
+    auto* body = new QHBoxLayout;
+    body->setSpacing(12);
+    const QStyle::StandardPixmap pixmap = PixmapOf(IconKindOf(icon));
+    if (pixmap != QStyle::SP_CustomBase) {
+      auto* iconLabel = new QLabel(this);
+      iconLabel->setObjectName("IconLabel");
+      iconLabel->setPixmap(style()->standardIcon(pixmap, nullptr, this).pixmap(32, 32));
+      iconLabel->setAlignment(Qt::AlignTop);
+      body->addWidget(iconLabel, 0, Qt::AlignTop);
+    }
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(10);
+    texts->addWidget(MakeText("InstructionLabel", instruction, true));
+    texts->addWidget(MakeText("ContentLabel", content, false));
+    texts->addStretch(1);
+    body->addLayout(texts, 1);
+
+    auto* box = new QDialogButtonBox(this);
+    box->setObjectName("ButtonBox");
+    for (const TButtonBit& b : ButtonBits)
+      if (buttons & b.bit) AddButton(box, b.dialogButton, b.result);
+    // Like the system's task dialog, a dialog asked for no button offers OK.
+    if (box->buttons().isEmpty()) AddButton(box, QDialogButtonBox::Ok, ResultOk);
+
+    auto* main = new QVBoxLayout(this);
+    main->setContentsMargins(16, 16, 16, 12);
+    main->setSpacing(16);
+    main->addLayout(body);
+    main->addWidget(box);
+    main->setSizeConstraint(QLayout::SetFixedSize);
+  }
+
+  int Result() const { return FResult; }
+
+ private:
+  QLabel* MakeText(const char* name, const QString& text, bool emphasised) {
+    auto* label = new QLabel(CutTaskText(text), this);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setMinimumWidth(280);
+    label->setMaximumWidth(520);
+    if (emphasised) {
+      QFont font = label->font();
+      font.setPointSizeF(font.pointSizeF() * 1.5);
+      font.setBold(true);
+      label->setFont(font);
+      QPalette palette = label->palette();
+      palette.setColor(QPalette::WindowText, QColor(0x00, 0x33, 0x99));
+      label->setPalette(palette);
+    }
+    label->setVisible(!text.isEmpty());
+    return label;
+  }
+
+  void AddButton(QDialogButtonBox* box, QDialogButtonBox::StandardButton which, int result) {
+    QPushButton* button = box->addButton(which);
+    connect(button, &QPushButton::clicked, this, [this, result] {
+      FResult = result;
+      accept();
+    });
+  }
+
+  // Escape, the window's close button and any other way out count as Cancel.
+  int FResult = ResultCancel;
+};
+
+}  // namespace
+
+bool IsVistaOrLater() {
+  return true;
+}
+
+void SetExplorerTheme(QWidget* control) {
+  if (control == nullptr || !IsVistaOrLater()) return;
+  control->setProperty("windowTheme", QStringLiteral("explorer"));
+  control->setAttribute(Qt::WA_Hover);
+  control->setMouseTracking(true);
+  if (auto* view = qobject_cast<QAbstractItemView*>(control)) {
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->viewport()->setAttribute(Qt::WA_Hover);
+  }
+}
+
+QString CutTaskText(const QString& text) {
+  if (text.size() <= TaskTextLimit) return text;
+  int length = TaskTextLimit;
+  if (text.at(length - 1).isHighSurrogate()) --length;
+  return text.left(length);
+}
+
+int ShowTaskMessage(QWidget* owner, const QString& caption, const QString& instruction,
+                    const QString& content, int icon, int buttons) {
+  if (!CanShowDialog()) return ResultNone;
+  if (!IsVistaOrLater()) return ShowMessageBoxForm(owner, instruction, content, icon, buttons);
+  TTaskDialog dialog(owner, caption, instruction, content, icon, buttons);
+  dialog.exec();
+  return dialog.Result();
+}
+
+int ShowMessageBoxForm(QWidget* owner, const QString& instruction, const QString& content, int icon,
+                       int buttons) {
+  if (!CanShowDialog()) return ResultNone;
+  QMessageBox::Icon kind = QMessageBox::NoIcon;
+  QString caption = QGuiApplication::applicationDisplayName();
+  switch (IconKindOf(icon)) {
+    case TIconKind::Information:
+      kind = QMessageBox::Information;
+      caption = QStringLiteral("Information");
+      break;
+    case TIconKind::Warning:
+      kind = QMessageBox::Warning;
+      caption = QStringLiteral("Warning");
+      break;
+    case TIconKind::Error:
+      kind = QMessageBox::Critical;
+      caption = QStringLiteral("Error");
+      break;
+    case TIconKind::Question:
+      kind = QMessageBox::Question;
+      caption = QStringLiteral("Confirm");
+      break;
+    case TIconKind::None:
+      break;
+  }
+  const std::string text = MessageBoxText(instruction.toStdString(), content.toStdString());
+  QMessageBox box(kind, caption, QString::fromStdString(text), QMessageBox::NoButton, owner);
+  box.setObjectName("MessageBoxForm");
+  box.setTextFormat(Qt::PlainText);
+  QMessageBox::StandardButtons standard;
+  for (const TButtonBit& b : ButtonBits)
+    if (buttons & b.bit) standard |= b.boxButton;
+  if (standard == QMessageBox::NoButton) standard = QMessageBox::Ok;
+  box.setStandardButtons(standard);
+  const int chosen = box.exec();
+  for (const TButtonBit& b : ButtonBits)
+    if (chosen == b.boxButton) return b.result;
+  return ResultCancel;
+}
+
+int TDialogMessages::ShowTaskMessage(const std::string& caption, const std::string& instruction,
+                                     const std::string& content, int icon, int buttons) {
+  return marovel::ShowTaskMessage(FOwner, QString::fromStdString(caption),
+                                  QString::fromStdString(instruction),
+                                  QString::fromStdString(content), icon, buttons);
+}
+
+}  // namespace marovel

@@ -1,0 +1,34 @@
+#include "shell/WindowFeedback.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace marovel {
+
+TWindowFeedback::~TWindowFeedback() {
+  SetBusyCursor(false);
+}
+
+void TWindowFeedback::SetBusyCursor(bool busy) {
+  if (busy == FBusy) return;
+  FBusy = busy;
+  if (busy)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
+}
+
+void TWindowFeedback::ShowWaitPanel() {
+  FWaitPanel->show();
+  FWaitPanel->raise();
+}
+
+void TWindowFeedback::ProcessEvents() {
+  QCoreApplication::processEvents();
+}
+
+void TWindowFeedback::SetOpenEnabled(bool enabled) {
+  FOpenButton->setEnabled(enabled);
+}
+
+}  // namespace marovel
