@@ -636,6 +636,50 @@ bool ReadRegionalDateTime(std::string_view s, const TRegionalFormats& formats,
 
 }  // namespace
 
+namespace {
+
+// Collects the field letters of the pattern (outside quotes) into `seen`.
+// False when a letter is not one of `allowed` or is repeated more than twice
+// (a year: other than two or four times).
+bool PatternLetters(std::string_view pattern, std::string_view allowed, std::string& seen) {
+  bool quoted = false;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    if (c == '\'') {
+      quoted = !quoted;
+      continue;
+    }
+    if (quoted || !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) continue;
+    if (allowed.find(c) == std::string_view::npos) return false;
+    size_t run = 1;
+    while (i + 1 < pattern.size() && pattern[i + 1] == c) ++run, ++i;
+    if (c == 'y' ? (run != 2 && run != 4) : run > 2) return false;
+    seen += c;
+  }
+  return true;
+}
+
+bool Has(const std::string& letters, std::string_view anyOf) {
+  return letters.find_first_of(anyOf) != std::string::npos;
+}
+
+}  // namespace
+
+TRegionalFormats SupportedRegionalFormats(const TRegionalFormats& formats) {
+  const TRegionalFormats defaults;
+  TRegionalFormats result = formats;
+  std::string date, time;
+  if (!PatternLetters(formats.ShortDateFormat, "dMy", date) || !Has(date, "d") || !Has(date, "M") ||
+      !Has(date, "y"))
+    result.ShortDateFormat = defaults.ShortDateFormat;
+  if (!PatternLetters(formats.ShortTimeFormat, "hHmsAaPp", time) || !Has(time, "hH") ||
+      !Has(time, "m"))
+    result.ShortTimeFormat = defaults.ShortTimeFormat;
+  if (result.AmDesignator.empty()) result.AmDesignator = defaults.AmDesignator;
+  if (result.PmDesignator.empty()) result.PmDesignator = defaults.PmDesignator;
+  return result;
+}
+
 std::string FormatDisplayDateTime(const TDateTimeZ& value, const TRegionalFormats& formats) {
   if (!value.Exists) return {};
   const TDateTimeParts parts = DecodeDateTime(value.DateTime);

@@ -68,6 +68,11 @@ struct TRegionalFormats {
   std::string PmDesignator = "PM";
 };
 
+// The formats with every pattern that the display form cannot write and read
+// back (names of months or days, zone names, a date without day, month or
+// year, a time without hour or minute) replaced by the numeric default.
+TRegionalFormats SupportedRegionalFormats(const TRegionalFormats& formats);
+
 // Date and time in the regional short formats, then the GMT offset, such as
 // "28/05/2010 14:02 GMT+2"; empty when the value does not exist.
 std::string FormatDisplayDateTime(const TDateTimeZ& value, const TRegionalFormats& formats);

@@ -117,5 +117,28 @@ TEST(DisplayDateTime, RoundTrips) {
       }
 }
 
+TEST(SupportedRegionalFormats, KeepsNumericPatternsOnly) {
+  struct Row {
+    TRegionalFormats given;
+    TRegionalFormats used;
+  };
+  const Row rows[] = {
+      {{"dd/MM/yyyy", "HH:mm", "AM", "PM"}, {"dd/MM/yyyy", "HH:mm", "AM", "PM"}},
+      {{"M/d/yy", "h:mm\u202fAP", "AM", "PM"}, {"M/d/yy", "h:mm\u202fAP", "AM", "PM"}},
+      {{"yyyy'年'M'月'd'日'", "H'h'mm", "", ""}, {"yyyy'年'M'月'd'日'", "H'h'mm", "AM", "PM"}},
+      {{"d MMM yyyy", "HH:mm t", "am", "pm"}, {"yyyy-MM-dd", "HH:mm", "am", "pm"}},
+      {{"dddd, d.M.yyyy", "mm:ss", "", ""}, {"yyyy-MM-dd", "HH:mm", "AM", "PM"}},
+      {{"d.M.", "HH", "", ""}, {"yyyy-MM-dd", "HH:mm", "AM", "PM"}},
+      {{"d/M/y", "HH:mm:ss.zzz", "", ""}, {"yyyy-MM-dd", "HH:mm", "AM", "PM"}},
+  };
+  for (const Row& r : rows) {
+    const TRegionalFormats used = SupportedRegionalFormats(r.given);
+    EXPECT_EQ(used.ShortDateFormat, r.used.ShortDateFormat) << r.given.ShortDateFormat;
+    EXPECT_EQ(used.ShortTimeFormat, r.used.ShortTimeFormat) << r.given.ShortTimeFormat;
+    EXPECT_EQ(used.AmDesignator, r.used.AmDesignator);
+    EXPECT_EQ(used.PmDesignator, r.used.PmDesignator);
+  }
+}
+
 }  // namespace
 }  // namespace marovel
