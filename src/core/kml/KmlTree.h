@@ -186,6 +186,10 @@ class TKmlTree {
   // Gives the node its picture and its item's Name as caption; a node whose
   // item is a point kind gets its three leaf lines.
   void FinishNode(TKmlNode* node, int image);
+  // Room for count more children of node (a path about to get its points).
+  void ReserveChildren(TKmlNode* node, size_t count) {
+    node->Children_.reserve(node->Children_.size() + count);
+  }
 
   // Releases every item and every node; the tree is empty afterwards.
   void Clear();

@@ -1,0 +1,569 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "kml/KmlReader.h"
+#include "kml/KmlTreePrint.h"
+
+namespace marovel {
+namespace {
+
+const char* const kKmlNs = "http://www.opengis.net/kml/2.2";
+
+std::string Kml(const std::string& body) {
+  return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"") + kKmlNs +
+         "\">\n" + body + "\n</kml>\n";
+}
+
+// Reads text into a fresh tree and gives the result code and the printed tree.
+struct TRead {
+  int Result;
+  std::string Tree;
+};
+
+TRead Read(const std::string& text) {
+  TKmlTree tree;
+  int result = ReadKmlDocument(text, tree);
+  return {result, KmlTreeText(tree)};
+}
+
+std::string Path(const std::string& coordinates, const std::string& extra = "") {
+  return Kml("<Placemark><LineString>" + extra + "<coordinates>" + coordinates +
+             "</coordinates></LineString></Placemark>");
+}
+
+// The points of the first path in the document as (lon, lat, alt) texts.
+std::vector<std::vector<std::string>> PathPoints(const std::string& text) {
+  TKmlTree tree;
+  EXPECT_EQ(ReadKmlDocument(text, tree), KmlReadOk);
+  std::vector<std::vector<std::string>> points;
+  if (tree.Empty() || !tree.TopLevel(0)->Data() || !tree.TopLevel(0)->Data()->DataSet)
+    return points;
+  for (const TKmlItem* p : *tree.TopLevel(0)->Data()->DataSet)
+    points.push_back({p->Point.Lon, p->Point.Lat, p->Point.Alt});
+  return points;
+}
+
+using Points = std::vector<std::vector<std::string>>;
+
+// ---------------------------------------------------------------------------
+
+TEST(KmlReader, ResultCodes) {
+  struct Case {
+    const char* Name;
+    std::string Text;
+    int Result;
+  };
+  const Case cases[] = {
+      {"empty text", "", KmlReadNotReadable},
+      {"not XML", "just some words", KmlReadNotReadable},
+      {"not well-formed", "<kml><Document></Folder></kml>", KmlReadNotReadable},
+      {"truncated", Kml("<Document><name>D</name>").substr(0, 60), KmlReadNotReadable},
+      {"undefined entity", Kml("<Document><name>&nope;</name></Document>"), KmlReadNotReadable},
+      {"empty root", "<kml/>", KmlReadNoContent},
+      {"root with blanks only", "<kml>\n  \t </kml>", KmlReadNoContent},
+      {"root with an empty Document", Kml("<Document/>"), KmlReadOk},
+      {"root with a comment only", "<kml><!-- c --></kml>", KmlReadOk},
+      {"nothing recognisable", Kml("<Style><LineStyle><width>2</width></LineStyle></Style>"),
+       KmlReadOk},
+  };
+  for (const Case& c : cases) {
+    TRead r = Read(c.Text);
+    EXPECT_EQ(r.Result, c.Result) << c.Name;
+    EXPECT_EQ(r.Tree, "") << c.Name;
+  }
+}
+
+TEST(KmlReader, HostileDocumentsAreRefusedBeforeAnythingIsRead) {
+  const std::string laughs =
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE kml [\n"
+      " <!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">\n"
+      " <!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n"
+      " <!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">\n"
+      " <!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">\n"
+      " <!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">\n"
+      " <!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">\n"
+      " <!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\">\n"
+      "]>\n<kml><Document><name>&g;</name></Document></kml>";
+  const std::string external =
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE kml [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>\n"
+      "<kml><Document><name>&x;</name></Document></kml>";
+  const std::string externalSubset =
+      "<!DOCTYPE kml SYSTEM \"http://example.invalid/kml.dtd\">\n"
+      "<kml><Document><name>D</name></Document></kml>";
+  const std::string plain = "<!DOCTYPE kml>\n<kml><Document><name>D</name></Document></kml>";
+  for (const std::string* text : {&laughs, &external, &externalSubset, &plain}) {
+    auto start = std::chrono::steady_clock::now();
+    TRead r = Read(*text);
+    EXPECT_EQ(r.Result, KmlReadNotReadable) << *text;
+    EXPECT_EQ(r.Tree, "") << *text;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  }
+}
+
+TEST(KmlReader, DeepNestingIsNotReadableAndQuick) {
+  const int depth = 100000;
+  std::string text = "<kml>";
+  for (int i = 0; i < depth; ++i) text += "<Folder>";
+  text += "<name>x</name>";
+  for (int i = 0; i < depth; ++i) text += "</Folder>";
+  text += "</kml>";
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Read(text).Result, KmlReadNotReadable);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+
+  // The limit itself: as deep as allowed reads, one more level does not.
+  TKmlReadOptions options;
+  options.MaxDepth = 4;
+  TKmlTree tree;
+  EXPECT_EQ(
+      ReadKmlDocument("<kml><Folder><Folder><name>f</name></Folder></Folder></kml>", tree, options),
+      KmlReadOk);
+  EXPECT_EQ(tree.NodeCount(), 2u);
+  TKmlTree deeper;
+  EXPECT_EQ(ReadKmlDocument("<kml><a><Folder><Folder><name>f</name></Folder></Folder></a></kml>",
+                            deeper, options),
+            KmlReadNotReadable);
+}
+
+TEST(KmlReader, BigTextNodesAndBlankDotCoordinatesAreQuick) {
+  // Over libxml2's default 10 MB limit for one text node.
+  std::string big = "1,2,3" + std::string(11 << 20, ' ') + "4,5,6";
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(PathPoints(Path(big)), (Points{{"1", "2", "3"}, {"4", "5", "6"}}));
+
+  std::string dots;
+  dots.reserve(10 << 20);
+  while (dots.size() < (10u << 20)) dots += " . ..  .\t.\n";
+  TRead r = Read(Path("1,2,3" + dots + "7,8,9" + dots));
+  EXPECT_EQ(r.Result, KmlReadOk);
+  EXPECT_NE(r.Tree.find("[6] Path (2 points)"), std::string::npos);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(KmlReader, PrintedTrees) {
+  struct Case {
+    const char* Name;
+    std::string Text;
+    std::string Tree;
+  };
+  const std::string point = "<Point><coordinates>-122.08,37.42,0</coordinates></Point>";
+  const std::string leaves = "[8] Lat: 37.42\n[8] Lon: -122.08\n[9] Alt: 0\n";
+  auto indent = [](std::string lines, int levels) {
+    std::string pad(2 * levels, ' '), out;
+    size_t start = 0;
+    while (start < lines.size()) {
+      size_t end = lines.find('\n', start);
+      out += pad + lines.substr(start, end + 1 - start);
+      start = end + 1;
+    }
+    return out;
+  };
+  const Case cases[] = {
+      {"document, placemark, point",
+       Kml("<Document><name>D</name><Placemark><name>P</name>" + point + "</Placemark></Document>"),
+       "[0] D\n  [2] P\n" + indent(leaves, 2)},
+      {"default captions",
+       Kml("<Document><open>1</open><Placemark>" + point + "</Placemark></Document>"),
+       "[0] noname\n  [2] Point\n" + indent(leaves, 2)},
+      {"root is a Document",
+       "<Document><name>D</name><Placemark><name>P</name>" + point + "</Placemark></Document>",
+       "[2] P\n" + indent(leaves, 1)},
+      {"upper-case PLACEMARK and Name", Kml("<PLACEMARK><Name>N</Name>" + point + "</PLACEMARK>"),
+       "[2] Point\n" + indent(leaves, 1)},
+      {"prefixed placemark yields nothing",
+       Kml("<k:Placemark xmlns:k=\"http://www.opengis.net/kml/2.2\"><k:name>N</k:name>" + point +
+           "</k:Placemark>"),
+       ""},
+      {"placemark in a wrapper goes under the folder",
+       Kml("<Folder><name>F</name><ExtendedData><Update><Placemark><name>P</name>" + point +
+           "</Placemark></Update></ExtendedData></Folder>"),
+       "[1] F\n  [2] P\n" + indent(leaves, 2)},
+      {"empty Document makes no node", Kml("<Document></Document><Folder/>"), ""},
+      {"path of three points", Path("1,2,3 4,5,6 7,8,9"),
+       "[6] Path (3 points)\n  [5] Point 1\n    [8] Lat: 2\n    [8] Lon: 1\n    [9] Alt: 3\n"
+       "  [5] Point 2\n    [8] Lat: 5\n    [8] Lon: 4\n    [9] Alt: 6\n"
+       "  [5] Point 3\n    [8] Lat: 8\n    [8] Lon: 7\n    [9] Alt: 9\n"},
+      {"path of one point", Path("1,2"),
+       "[6] Path (1 points)\n  [5] Point 1\n    [8] Lat: 2\n    [8] Lon: 1\n    [9] Alt: 0\n"},
+      {"empty coordinates", Path(""), "[6] Path (0 points)\n"},
+      {"named path",
+       Kml("<Placemark><name>Trail</name><LineString><coordinates>1,2</coordinates></LineString>"
+           "</Placemark>"),
+       "[6] Trail\n  [5] Point 1\n    [8] Lat: 2\n    [8] Lon: 1\n    [9] Alt: 0\n"},
+      {"polygon: outer ring only",
+       Kml("<Placemark><Polygon><outerBoundaryIs><LinearRing><coordinates>1,2,3 4,5,6"
+           "</coordinates></LinearRing></outerBoundaryIs><innerBoundaryIs><LinearRing>"
+           "<coordinates>7,8,9</coordinates></LinearRing></innerBoundaryIs></Polygon></Placemark>"),
+       "[10] Polygon (2 points)\n  [5] Point 1\n    [8] Lat: 2\n    [8] Lon: 1\n    [9] Alt: 3\n"
+       "  [5] Point 2\n    [8] Lat: 5\n    [8] Lon: 4\n    [9] Alt: 6\n"},
+      {"polygon without outer ring",
+       Kml("<Placemark><name>Lake</name><Polygon><innerBoundaryIs><LinearRing><coordinates>1,2"
+           "</coordinates></LinearRing></innerBoundaryIs></Polygon></Placemark>"
+           "<Placemark><Polygon><innerBoundaryIs/></Polygon></Placemark>"),
+       "[7] Lake\n[7] noname\n"},
+      {"empty point is not supported", Kml("<Placemark><Point/></Placemark>"), "[7] noname\n"},
+      {"point with a single number",
+       Kml("<Placemark><Point><coordinates>5</coordinates></Point></Placemark>"),
+       "[2] Point\n  [8] Lat: \n  [8] Lon: \n  [9] Alt: \n"},
+      {"point keeps its e",
+       Kml("<Placemark><Point><coordinates>1.5e-05 , 2</coordinates></Point></Placemark>"),
+       "[2] Point\n  [8] Lat: 2\n  [8] Lon: 1.5e-05\n  [9] Alt: 0\n"},
+      {"multi-geometry with a model",
+       Kml("<Placemark><name>Trip</name><MultiGeometry><Model><Link/></Model>"
+           "<LineString><coordinates>1,2</coordinates></LineString>"
+           "<LineString><coordinates>3,4 5,6</coordinates></LineString>"
+           "</MultiGeometry></Placemark>"),
+       "[4] Trip\n"
+       "  [6] Path (1 points)\n    [5] Point 1\n      [8] Lat: 2\n      [8] Lon: 1\n"
+       "      [9] Alt: 0\n"
+       "  [6] Path (2 points)\n    [5] Point 1\n      [8] Lat: 4\n      [8] Lon: 3\n"
+       "      [9] Alt: 0\n    [5] Point 2\n      [8] Lat: 6\n      [8] Lon: 5\n"
+       "      [9] Alt: 0\n"
+       "[12] Trip\n"},
+      {"models and overlays",
+       Kml("<Placemark><name>Trip</name><MultiGeometry><Point/></MultiGeometry><Model><x/></Model>"
+           "</Placemark><Placemark><Model><x/></Model></Placemark>"
+           "<GroundOverlay><Icon/></GroundOverlay><ScreenOverlay><name>S</name></ScreenOverlay>"
+           "<GroundOverlay/>"),
+       "[4] Trip\n  [7] noname\n[12] noname (3D model)\n[11] noname (GroundOverlay)\n"
+       "[11] S\n"},
+      {"point and line string in one placemark",
+       Kml("<Placemark><name>Both</name><Point><coordinates>1,2,3</coordinates></Point>"
+           "<LineString><coordinates></coordinates></LineString></Placemark>"),
+       "[2] Both\n  [8] Lat: 2\n  [8] Lon: 1\n  [9] Alt: 3\n[6] Both\n"},
+      {"passed-over geometries",
+       Kml("<Placemark><name>T</name><gx:Track xmlns:gx=\"http://www.google.com/kml/ext/2.2\">"
+           "<gx:coord>1 2 3</gx:coord></gx:Track></Placemark>"
+           "<Placemark><LinearRing><coordinates>1,2</coordinates></LinearRing></Placemark>"
+           "<Placemark><name>M</name><MultiGeometry><MultiGeometry><Point><coordinates>1,2"
+           "</coordinates></Point></MultiGeometry></MultiGeometry></Placemark>"),
+       "[4] M\n"},
+      {"placemarks do not nest",
+       Kml("<Placemark><name>A</name><Folder><Placemark><Point><coordinates>1,2</coordinates>"
+           "</Point></Placemark></Folder></Placemark>"),
+       ""},
+      {"entities and CDATA in names",
+       Kml("<Folder><name> &lt;A&amp;B&gt; &#233;&#x41; </name><Folder><name><![CDATA[ <x> ]]>"
+           "</name></Folder></Folder>"),
+       "[1] <A&B> \xC3\xA9"
+       "A\n  [1] <x>\n"},
+      {"declared encoding is ignored",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><kml><Folder><name>\xC3\xA9t\xC3\xA9</name>"
+       "</Folder></kml>",
+       "[1] \xC3\xA9t\xC3\xA9\n"},
+  };
+  for (const Case& c : cases) {
+    TRead r = Read(c.Text);
+    EXPECT_EQ(r.Result, KmlReadOk) << c.Name;
+    EXPECT_EQ(r.Tree, c.Tree) << c.Name;
+  }
+}
+
+TEST(KmlReader, GeometryItemsTakeTheirOwnersFields) {
+  TKmlTree tree;
+  ASSERT_EQ(ReadKmlDocument(Kml("<Placemark><name>Trip</name><description>d</description>"
+                                "<styleUrl> #s </styleUrl><Snippet>S</Snippet><visibility>0"
+                                "</visibility><open>1</open><MultiGeometry><name>Parts</name>"
+                                "<Point><coordinates>1,2</coordinates></Point><LineString>"
+                                "<coordinates>3,4</coordinates></LineString></MultiGeometry>"
+                                "</Placemark>"),
+                            tree),
+            KmlReadOk);
+  const TKmlItem* multi = tree.TopLevel(0)->Data();
+  ASSERT_EQ(multi->Kind, KndRouteSegments);
+  EXPECT_EQ(multi->Name, "Trip");
+  EXPECT_EQ(multi->Description, "d");
+  EXPECT_EQ(multi->Snippet, "S");
+  EXPECT_EQ(multi->StyleUrl, "#s");
+  EXPECT_EQ(multi->Open, "1");
+  EXPECT_EQ(multi->Visibility, "0");
+  ASSERT_EQ(multi->DataSet->size(), 2u);
+  const TKmlItem* point = (*multi->DataSet)[0];
+  const TKmlItem* path = (*multi->DataSet)[1];
+  EXPECT_EQ(point, tree.TopLevel(0)->RealChild(0)->Data());
+  EXPECT_EQ(path, tree.TopLevel(0)->RealChild(1)->Data());
+  EXPECT_EQ(point->Kind, KndPoint);
+  EXPECT_EQ(point->Name, "Parts");
+  EXPECT_EQ(point->Description, "");
+  EXPECT_EQ(point->StyleUrl, "");
+  EXPECT_FALSE(point->DataSet);
+  EXPECT_EQ(path->Kind, KndRoutePoints);
+  ASSERT_EQ(path->DataSet->size(), 1u);
+  const TKmlItem* rtePoint = (*path->DataSet)[0];
+  EXPECT_EQ(rtePoint, tree.TopLevel(0)->RealChild(1)->RealChild(0)->Data());
+  EXPECT_EQ(rtePoint->Kind, KndRtePoint);
+  EXPECT_EQ(rtePoint->Name, "Point 1");
+  EXPECT_FALSE(rtePoint->DataSet);
+  EXPECT_FALSE(rtePoint->Time.TimeWhen.Exists);
+}
+
+TEST(KmlReader, ChildLookupsFollowNameAndNamespace) {
+  struct Case {
+    const char* Name;
+    std::string Text;
+    std::string Caption;
+  };
+  const char* gx = " xmlns:gx=\"http://www.google.com/kml/ext/2.2\"";
+  const Case cases[] = {
+      {"exact name", Kml("<Folder><name>N</name></Folder>"), "N"},
+      {"Name is not name", Kml("<Folder><Name>N</Name></Folder>"), "noname"},
+      {"first of two", Kml("<Folder><name>A</name><name>B</name></Folder>"), "A"},
+      {"prefixed child of the same namespace",
+       Kml("<Folder xmlns:k=\"http://www.opengis.net/kml/2.2\"><k:name>K</k:name></Folder>"), "K"},
+      {"namespace URI letter case does not matter",
+       Kml("<Folder><name xmlns=\"HTTP://WWW.OPENGIS.NET/KML/2.2\">U</name></Folder>"), "U"},
+      {"other namespace is not taken",
+       Kml(std::string("<Folder") + gx + "><gx:name>G</gx:name></Folder>"), "noname"},
+      {"no namespace on the child is not taken", Kml("<Folder><name xmlns=\"\">E</name></Folder>"),
+       "noname"},
+      {"parent without namespace takes any",
+       std::string("<kml><Folder") + gx + "><gx:name>G</gx:name></Folder></kml>", "G"},
+  };
+  for (const Case& c : cases) {
+    TKmlTree tree;
+    ASSERT_EQ(ReadKmlDocument(c.Text, tree), KmlReadOk) << c.Name;
+    ASSERT_EQ(tree.TopLevelCount(), 1u) << c.Name;
+    EXPECT_EQ(tree.TopLevel(0)->Caption(), c.Caption) << c.Name;
+  }
+}
+
+TEST(KmlReader, AltitudeRule) {
+  struct Case {
+    std::string Mode;  // the altitudeMode element, or nothing
+    bool NoNamespace;
+    std::string Alt;
+  };
+  const std::string gxMode =
+      "<gx:altitudeMode xmlns:gx=\"http://www.google.com/kml/ext/2.2\">relativeToSeaFloor"
+      "</gx:altitudeMode>";
+  const Case cases[] = {
+      {"", false, "7"},
+      {"<altitudeMode>absolute</altitudeMode>", false, "7"},
+      {"<altitudeMode> absolute </altitudeMode>", false, "7"},
+      {"<altitudeMode></altitudeMode>", false, "7"},
+      {"<altitudeMode>Absolute</altitudeMode>", false, "0"},
+      {"<altitudeMode>clampToGround</altitudeMode>", false, "0"},
+      {"<altitudeMode>relativeToGround</altitudeMode>", false, "0"},
+      {"<altitudeMode>clampToSeaFloor</altitudeMode>", false, "0"},
+      {gxMode, false, "7"},
+      {gxMode, true, "0"},
+  };
+  for (const Case& c : cases) {
+    for (const char* geometry : {"Point", "LineString", "Polygon"}) {
+      std::string coords = "<coordinates>5,6,7</coordinates>";
+      std::string inner =
+          std::string(geometry) == "Polygon"
+              ? "<outerBoundaryIs><LinearRing>" + coords + "</LinearRing></outerBoundaryIs>"
+              : coords;
+      std::string body = std::string("<Placemark><") + geometry + ">" + c.Mode + inner + "</" +
+                         geometry + "></Placemark>";
+      std::string text = c.NoNamespace ? "<kml>" + body + "</kml>" : Kml(body);
+      TKmlTree tree;
+      ASSERT_EQ(ReadKmlDocument(text, tree), KmlReadOk) << c.Mode;
+      const TKmlItem* item = tree.TopLevel(0)->Data();
+      const TKmlItem* point = item->Kind == KndPoint ? item : (*item->DataSet).at(0);
+      EXPECT_EQ(point->Point.Alt, c.Alt) << geometry << " " << c.Mode;
+      EXPECT_EQ(point->Point.Lon, "5");
+    }
+  }
+}
+
+// Coordinate texts of a path and the points they give, (lon, lat, alt).
+TEST(KmlReader, PathCoordinateScans) {
+  struct Case {
+    std::string Text;
+    Points Expected;
+  };
+  const Case cases[] = {
+      {"-122.08,37.42 -122.09,37.43", {{"-122.08", "37.42", "0"}, {"-122.09", "37.43", "0"}}},
+      {"\n\t\t-122.08,37.42\r\n\t\t-122.09,37.43\n\t",
+       {{"-122.08", "37.42", "0"}, {"-122.09", "37.43", "0"}}},
+      {"-122.08 , 37.42 , 0   -122.09,37.43,10",
+       {{"-122.08", "37.42", "0"}, {"-122.09", "37.43", "10"}}},
+      {"1.5e-05,2,3 4,5,6", {{"0", "2", "3"}, {"4", "5", "6"}}},
+      {"1,2,3e2", {{"1", "2", "0"}}},
+      {"1,2,3 +4,5,6", {{"1", "2", "3"}, {"4", "5", "6"}}},
+      {"1,2,3 .5,6,7", {{"1", "2", "3"}, {"5", "6", "7"}}},
+      {"1,2,3;4,5,6", {{"1", "2", "3"}, {"4", "5", "6"}}},
+      {"1,2;3,4", {{"1", "2", ""}, {"3", "4", "0"}}},
+      // The tail cases: a lone last number is dropped, a trailing comma after
+      // the second number leaves the altitude empty.
+      {"1E5,2,3", {{"1", "5", "2"}}},
+      {"1,2,3,4", {{"1", "2", "3"}}},
+      {"1,2,3 4", {{"1", "2", "3"}}},
+      {"1,2,", {{"1", "2", ""}}},
+      {"5", {}},
+      {"1,2,3 .", {{"1", "2", "3"}}},
+      {"1,2,3   ", {{"1", "2", "3"}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PathPoints(Path(c.Text)), c.Expected) << c.Text;
+    std::vector<TCoord> direct = SplitCoordinateList(c.Text, true);
+    ASSERT_EQ(direct.size(), c.Expected.size()) << c.Text;
+    for (size_t i = 0; i < direct.size(); ++i) {
+      EXPECT_EQ(direct[i].Lon, c.Expected[i][0]) << c.Text;
+      EXPECT_EQ(direct[i].Alt, "0") << c.Text;
+    }
+  }
+}
+
+TEST(KmlReader, CoordinateCleanUp) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"1,2\r\n\t3,4", "1,2 3,4"}, {"1  ,  2   3", "1,2 3"},
+      {"1 , , 2", "1,,2"},         {"1 +2 .3 -4", "1 2 3 -4"},
+      {"1 . . 2", "1 2"},          {"1 ...", "1 "},
+      {"1 ,.5", "1,.5"},           {"a b", "a "},
+  };
+  for (const auto& [text, expected] : cases) {
+    std::string t = text;
+    CleanCoordinateText(t);
+    EXPECT_EQ(t, expected) << text;
+  }
+}
+
+TEST(KmlReader, SplitCoordinate) {
+  struct Case {
+    const char* Text;
+    const char *Lon, *Lat, *Alt;
+  };
+  const Case cases[] = {
+      {"-122.08, 37.42, 100", "-122.08", "37.42", "100"},
+      {"1,2", "1", "2", "0"},
+      {"1,2,3,4", "1", "2", "34"},
+      {"5", "", "", ""},
+      {"", "", "", ""},
+      {"1,2,", "1", "2", ""},
+      {" 1 , 2\n, 3", "1", "2\n", "3"},
+  };
+  for (const Case& c : cases) {
+    TCoord p = SplitCoordinate(c.Text);
+    EXPECT_EQ(p.Lon, c.Lon) << c.Text;
+    EXPECT_EQ(p.Lat, c.Lat) << c.Text;
+    EXPECT_EQ(p.Alt, c.Alt) << c.Text;
+  }
+}
+
+TEST(KmlReader, TakeCoordinateTupleAdvancesTheText) {
+  std::string_view rest = "1,2,3 4,5";
+  bool complete = false;
+  TCoord p = TakeCoordinateTuple(rest, complete);
+  EXPECT_TRUE(complete);
+  EXPECT_EQ(p.Alt, "3");
+  EXPECT_EQ(rest, "4,5");
+  p = TakeCoordinateTuple(rest, complete);
+  EXPECT_TRUE(complete);
+  EXPECT_EQ(p.Lat, "5");
+  EXPECT_EQ(rest, "");
+  rest = "7";
+  TakeCoordinateTuple(rest, complete);
+  EXPECT_FALSE(complete);
+  EXPECT_EQ(rest, "");
+}
+
+TEST(KmlReader, Times) {
+  TKmlTree tree;
+  ASSERT_EQ(ReadKmlDocument(Kml("<Folder><name>F</name><TimeStamp><when>2010-05-28T14:02:09+02:00"
+                                "</when></TimeStamp><TimeSpan><begin>2010-05-28T10:00:00Z</begin>"
+                                "</TimeSpan></Folder><Folder><TimeStamp/><name>G</name></Folder>"),
+                            tree),
+            KmlReadOk);
+  const TKmlDateTime& t = tree.TopLevel(0)->Data()->Time;
+  EXPECT_TRUE(t.TimeWhen.Exists);
+  EXPECT_EQ(t.TimeWhen.TimeZone, 120);
+  EXPECT_TRUE(t.TimeBegin.Exists);
+  EXPECT_EQ(t.TimeBegin.TimeZone, 0);
+  EXPECT_FALSE(t.TimeEnd.Exists);
+  EXPECT_FALSE(tree.TopLevel(1)->Data()->Time.TimeWhen.Exists);
+}
+
+TEST(KmlReader, FailuresDuringTheWalkKeepTheNodesBefore) {
+  struct Case {
+    const char* Name;
+    std::string Bad;
+  };
+  const Case cases[] = {
+      {"element in a description",
+       "<Folder><name>X</name><description>a <b>b</b></description></Folder>"},
+      {"text and a comment", "<Folder><name>X<!-- c --></name></Folder>"},
+      {"text and CDATA", "<Folder><name>X<![CDATA[y]]></name></Folder>"},
+      {"malformed zone",
+       "<Folder><TimeStamp><when>2010-05-28T14:02:09+0a:00</when></TimeStamp>"
+       "</Folder>"},
+      {"malformed character reference", "<Folder><description>&amp;#xZZ;</description></Folder>"},
+      {"element in coordinates",
+       "<Placemark><name>X</name><LineString><coordinates>1,2<b/></coordinates></LineString>"
+       "</Placemark>"},
+  };
+  for (const Case& c : cases) {
+    TRead r = Read(Kml("<Folder><name>Before</name></Folder>" + c.Bad +
+                       "<Folder><name>After</name></Folder>"));
+    EXPECT_EQ(r.Result, KmlReadNotReadable) << c.Name;
+    EXPECT_EQ(r.Tree.substr(0, 11), "[1] Before\n") << c.Name;
+    EXPECT_EQ(r.Tree.find("After"), std::string::npos) << c.Name;
+  }
+  // A geometry whose reading failed keeps its node, without caption or picture.
+  EXPECT_EQ(Read(Kml(cases[5].Bad)).Tree, "[-1] \n");
+}
+
+TEST(KmlReader, DescriptionsGoThroughHtmlToText) {
+  TKmlTree tree;
+  ASSERT_EQ(ReadKmlDocument(Kml("<Folder><description><![CDATA[<p>Hello <b>there</b></p>]]>"
+                                "</description><name>F</name></Folder>"),
+                            tree),
+            KmlReadOk);
+  const std::string& d = tree.TopLevel(0)->Data()->Description;
+  EXPECT_EQ(d.find('<'), std::string::npos) << d;
+  EXPECT_NE(d.find("Hello"), std::string::npos) << d;
+  EXPECT_NE(d.find("there"), std::string::npos) << d;
+}
+
+// Records what the reader and the release ask of the window.
+class TRecordingFeedback : public IWorkFeedback {
+ public:
+  std::string Log;
+  void SetBusyCursor(bool busy) override { Log += busy ? "busy " : "normal "; }
+  void ShowWaitPanel() override { Log += "wait "; }
+  void ProcessEvents() override { Log += "events "; }
+  void SetOpenEnabled(bool enabled) override { Log += enabled ? "open+ " : "open- "; }
+};
+
+TEST(KmlReader, FeedbackIsRestoredWhateverTheResult) {
+  for (const std::string& text : {Kml("<Folder><name>F</name></Folder>"), std::string("<x"),
+                                  Kml("<Folder><name>a<b/></name></Folder>")}) {
+    TKmlTree tree;
+    TRecordingFeedback feedback;
+    ReadKmlDocument(text, tree, {}, feedback);
+    EXPECT_EQ(feedback.Log, "busy open- wait events open+ normal ") << text;
+  }
+}
+
+TEST(KmlReader, ReleaseShowsTheWaitPanelAbove300Nodes) {
+  // A path of n points is 4n + 1 nodes; folders add one each.
+  auto document = [](int folders) {
+    std::string coords;
+    for (int i = 0; i < 74; ++i) coords += "1,2 ";
+    std::string body =
+        "<Placemark><LineString><coordinates>" + coords + "</coordinates></LineString></Placemark>";
+    for (int i = 0; i < folders; ++i) body += "<Folder><name>f</name></Folder>";
+    return Kml(body);
+  };
+  for (auto [folders, count, log] :
+       {std::tuple{3, 300u, ""}, std::tuple{4, 301u, "wait events "}}) {
+    TKmlTree tree;
+    ASSERT_EQ(ReadKmlDocument(document(folders), tree), KmlReadOk);
+    EXPECT_EQ(tree.NodeCount(), count);
+    TRecordingFeedback feedback;
+    ReleaseKmlTree(tree, feedback);
+    EXPECT_EQ(feedback.Log, log);
+    EXPECT_TRUE(tree.Empty());
+    EXPECT_EQ(tree.NodeCount(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace marovel
