@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/kml/ScratchDir.h"
+#include "kml/TextDecode.h"
+
+namespace marovel {
+namespace {
+
+using testing::ScratchDir;
+using Lines = std::vector<std::string>;
+
+std::string Join(const Lines& lines) {
+  std::string s;
+  for (size_t i = 0; i < lines.size(); ++i) s += (i ? "\n" : "") + lines[i];
+  return s;
+}
+
+TEST(DetectTextEncoding, ChoosesFormFromFirstFourBytes) {
+  struct Row {
+    std::string bytes;
+    int form;
+  };
+  using namespace std::string_literals;
+  const Row rows[] = {
+      {""s, 5},                     // empty: nothing matches
+      {"<"s, 8},                    // missing bytes count as 0
+      {"<?xml"s, 5},                // ASCII
+      {"\xC3\xA9t\xC3\xA9"s, 5},    // UTF-8 without mark
+      {"\xEF\xBB\xBF<"s, 0},        // UTF-8 mark, b3 not examined
+      {"\xEF\xBB\xBF"s, 0},         //
+      {"\xFF\xFE\0\0<\0\0\0"s, 3},  // UTF-32 LE mark, not UTF-16
+      {"\xFF\xFE"s, 3},             // too short: b2 b3 count as 00 00
+      {"\xFF\xFE<\0"s, 1},          // UTF-16 LE mark
+      {"\xFF\xFE\0\xD8"s, 1},       //
+      {"\xFE\xFF\0<"s, 2},          // UTF-16 BE mark
+      {"\0\0\xFE\xFF"s, 4},         // UTF-32 BE mark before zero patterns
+      {"<\0?\0"s, 6},               // UTF-16 LE without mark
+      {"\0<\0?"s, 7},               // UTF-16 BE without mark
+      {"<\0\0\0"s, 8},              // UTF-32 LE without mark
+      {"\0\0\0<"s, 9},              // UTF-32 BE without mark
+      {"\0\0\0\0"s, 5},             // all zero
+  };
+  ScratchDir dir;
+  for (const Row& r : rows) {
+    std::string file = dir.Write("f.txt", r.bytes);
+    int form = -1;
+    EXPECT_TRUE(DetectTextEncoding(file, form));
+    EXPECT_EQ(form, r.form) << ::testing::PrintToString(r.bytes);
+  }
+  int form = -1;
+  EXPECT_FALSE(DetectTextEncoding(dir.Folder() + "missing.kml", form));
+  EXPECT_FALSE(DetectTextEncoding(dir.Folder(), form));  // a folder is no text file
+}
+
+TEST(LoadTextFile, DecodesEveryFormIntoLines) {
+  using namespace std::string_literals;
+  struct Row {
+    const char* what;
+    std::string bytes;
+    int result;
+    Lines lines;
+  };
+  const Row rows[] = {
+      {"empty file", ""s, 0, {}},
+      {"one byte, UTF-32 without a whole code point", "<"s, 0, {}},
+      {"line breaks CR LF, CR, LF", "a\r\nb\rc\nd"s, 0, {"a", "b", "c", "d"}},
+      {"break at the end starts no line", "a\n\n"s, 0, {"a", ""}},
+      {"only a break", "\r\n"s, 0, {""}},
+      {"UTF-8 mark skipped", "\xEF\xBB\xBFx\r\ny"s, 0, {"x", "y"}},
+      {"UTF-8 mark, malformed bytes replaced",
+       "\xEF\xBB\xBF"
+       "a\xFF"
+       "b\xE2\x82"s,
+       0,
+       {"a\uFFFDb\uFFFD"}},
+      {"UTF-8 without mark", "caf\xC3\xA9 \xF0\x9F\x98\x80"s, 0, {"café 😀"}},
+      {"lone E9 is Windows-1252", "caf\xE9 ok"s, 0, {"café ok"}},
+      {"Windows-1252 80-9F incl. undefined bytes",
+       "\x80\x81\x8D\x8F\x90\x9D\x9F\x99"s,
+       0,
+       {"€\u0081\u008D\u008F\u0090\u009DŸ™"}},
+      {"valid UTF-8 holding U+FFFD is 8-bit", "x\xEF\xBF\xBD"s, 0, {"xï¿½"}},
+      {"overlong UTF-8 is 8-bit", "\xC0\xAF"s, 0, {"À¯"}},
+      {"UTF-8 surrogate is 8-bit", "\xED\xA0\x80"s, 0, {"í\u00A0€"}},
+      {"beyond U+10FFFF is 8-bit", "\xF4\x90\x80\x80"s, 0, {"ô\u0090€€"}},
+      {"UTF-16 LE mark", "\xFF\xFEh\0i\0\r\0\n\0\xE9\0"s, 0, {"hi", "é"}},
+      {"UTF-16 LE without mark", "<\0?\0x\0"s, 0, {"<?x"}},
+      {"UTF-16 BE mark, surrogate pair", "\xFE\xFF\0<\xD8\x3D\xDE\x00"s, 0, {"<😀"}},
+      {"UTF-16 BE without mark", "\0<\0?\0\n\0x"s, 0, {"<?", "x"}},
+      {"UTF-16 unpaired surrogates",
+       "\xFF\xFE"
+       "a\0\0\xD8"
+       "b\0\0\xDC\x3D\xD8"s,
+       0,
+       {"a\uFFFDb\uFFFD\uFFFD"}},
+      {"UTF-16 odd last byte",
+       "\xFF\xFE"
+       "a\0b"s,
+       0,
+       {"a\uFFFD"}},
+      {"UTF-32 LE mark",
+       "\xFF\xFE\0\0a\0\0\0\0\xF6\x01\0\n\0\0\0b\0\0\0"s,
+       0,
+       {"a\U0001F600", "b"}},
+      {"UTF-32 invalid values",
+       "\xFF\xFE\0\0\0\0\x11\0\0\xD8\0\0\xFF\xFF\xFF\xFF"s,
+       0,
+       {"\uFFFD\uFFFD\uFFFD"}},
+      {"UTF-32 LE 4n+3 bytes", "a\0\0\0b\0\0"s, 0, {"a"}},
+      {"UTF-32 shorter than its mark", "\xFF\xFE"s, 0, {}},
+      {"UTF-32 BE mark", "\0\0\xFE\xFF\0\0\0a"s, -2, {}},
+      {"UTF-32 BE without mark", "\0\0\0a"s, -2, {}},
+  };
+  ScratchDir dir;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::string file = dir.Write("f.kml", r.bytes);
+    Lines lines = {"left over"};
+    EXPECT_EQ(LoadTextFile(file, lines), r.result);
+    EXPECT_EQ(lines, r.lines);
+    // The joined form equals the lines joined with "\n".
+    std::string text = "left over";
+    EXPECT_EQ(LoadTextFile(file, text), r.result);
+    EXPECT_EQ(text, Join(r.lines));
+  }
+  Lines lines = {"left over"};
+  EXPECT_EQ(LoadTextFile(dir.Folder() + "missing.kml", lines), -1);
+  EXPECT_TRUE(lines.empty());
+}
+
+TEST(LoadTextFile, ProcessesEventsOnceAndRestoresTheCursor) {
+  struct Recorder : IWorkFeedback {
+    std::string calls;
+    void SetBusyCursor(bool busy) override { calls += busy ? "B" : "b"; }
+    void ProcessEvents() override { calls += "E"; }
+  };
+  ScratchDir dir;
+  struct Row {
+    std::string bytes;
+    int result;
+  };
+  for (const Row& r : {Row{"<kml/>", 0}, Row{std::string("\0\0\0a", 4), -2}}) {
+    Recorder rec;
+    Lines lines;
+    EXPECT_EQ(LoadTextFile(dir.Write("f.kml", r.bytes), lines, rec), r.result);
+    EXPECT_EQ(rec.calls, "EBb");
+  }
+  Recorder rec;
+  Lines lines;
+  EXPECT_EQ(LoadTextFile(dir.Folder() + "missing", lines, rec), -1);
+  EXPECT_EQ(rec.calls, "E");
+}
+
+TEST(DecodeUtf8, ReplacesEachMaximalIllFormedPart) {
+  struct Row {
+    const char* in;
+    const char* out;
+  };
+  const Row rows[] = {
+      {"a\xC3(", "a\uFFFD("},                            // missing continuation
+      {"\xF0\x9F\x98", "\uFFFD"},                        // truncated at the end
+      {"\xE0\x80\x80", "\uFFFD\uFFFD\uFFFD"},            // overlong
+      {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
+      {"\xED\xA0\x80z", "\uFFFD\uFFFD\uFFFDz"},          // surrogate
+      {"\x80\xBFok\xFE", "\uFFFD\uFFFDok\uFFFD"},        // stray bytes
+      {"\xE2\x82\xAC\xF0\x9F\x98\x80", "€😀"},            // well-formed
+  };
+  for (const Row& r : rows) EXPECT_EQ(DecodeUtf8(r.in), r.out) << r.in;
+}
+
+// Taking unmarked bytes as UTF-8 exactly when their UTF-8 decoding holds no
+// U+FFFD, line breaks turned into CR LF, must be what IsCleanUtf8 says.
+TEST(IsCleanUtf8, AgreesWithDecodingTheBytesBack) {
+  const unsigned char pool[] = {'a',  '\r', '\n', 0xC3, 0xA9, 0xEF, 0xBF, 0xBD, 0xED,
+                                0xA0, 0x80, 0xF0, 0x9F, 0xF4, 0x90, 0xE9, 0xC0, 0xE0};
+  std::mt19937 gen(7);
+  std::uniform_int_distribution<size_t> pick(0, sizeof pool - 1), len(0, 12);
+  for (int i = 0; i < 20000; ++i) {
+    std::string bytes;
+    for (size_t n = len(gen); n > 0; --n) bytes.push_back(static_cast<char>(pool[pick(gen)]));
+    std::string crlf;
+    for (const std::string& line : SplitTextLines(bytes)) crlf += line + "\r\n";
+    ASSERT_EQ(IsCleanUtf8(bytes), !ContainsReplacementChar(DecodeUtf8(crlf)))
+        << ::testing::PrintToString(bytes);
+  }
+}
+
+TEST(DecodeWindows1252, GivesEveryByteItsOwnCharacter) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  const std::string text = DecodeWindows1252(all);
+  std::u32string cps;
+  for (size_t i = 0; i < text.size();) {  // the output is well-formed UTF-8
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : 3;
+    char32_t cp = n == 1 ? c : n == 2 ? c & 0x1F : c & 0x0F;
+    for (int k = 1; k < n; ++k) cp = cp << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    cps.push_back(cp);
+    i += n;
+  }
+  ASSERT_EQ(cps.size(), 256u);
+  EXPECT_EQ(std::set<char32_t>(cps.begin(), cps.end()).size(), 256u);
+  for (int b : {0x41, 0x81, 0x8D, 0x8F, 0x90, 0x9D, 0xA0, 0xE9, 0xFF})
+    EXPECT_EQ(cps[b], char32_t(b));
+  EXPECT_EQ(cps[0x80], U'€');
+  EXPECT_EQ(cps[0x9F], U'Ÿ');
+}
+
+}  // namespace
+}  // namespace marovel

@@ -1,0 +1,448 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cctype>
+#include <map>
+#include <optional>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "core/kml/ScratchDir.h"
+#include "kml/Zip.h"
+
+namespace marovel {
+namespace {
+
+using testing::ReadFile;
+using testing::ScratchDir;
+
+// ---- Archives built byte by byte ----
+
+struct Entry {
+  Entry(std::string n, std::string d) : name(std::move(n)), data(std::move(d)) {}
+  Entry& Method(uint16_t m) { return method = m, *this; }
+  Entry& Stream(std::string s) { return stream = std::move(s), *this; }
+  Entry& Crc(uint32_t v) { return crc = v, *this; }
+  Entry& Size(uint32_t v) { return size = v, *this; }
+  Entry& CmpSize(uint32_t v) { return cmpSize = v, *this; }
+  Entry& Offset(uint32_t v) { return offset = v, *this; }
+  Entry& Attrib(uint32_t v) { return attrib = v, *this; }
+
+  std::string name;
+  std::string data;
+  uint16_t method = 8;
+  std::optional<std::string> stream;  // compressed bytes to store instead of deflating data
+  std::optional<uint32_t> crc;        // declared CRC (default: that of data)
+  std::optional<uint32_t> size;       // declared uncompressed size (default: data size)
+  std::optional<uint32_t> cmpSize;    // compressed size in the directory
+  std::optional<uint32_t> offset;     // local header offset in the directory
+  uint32_t attrib = 0x20;
+};
+
+struct Layout {
+  Layout& NoDirectory() { return directory = false, *this; }
+  Layout& Comment(std::string c) { return comment = std::move(c), *this; }
+  Layout& DirectoryOffset(uint32_t v) { return directoryOffset = v, *this; }
+
+  bool directory = true;
+  std::string comment;
+  std::optional<uint32_t> directoryOffset;  // in the end record
+};
+
+void Put16(std::string& s, uint32_t v) {
+  s.push_back(static_cast<char>(v & 0xFF));
+  s.push_back(static_cast<char>(v >> 8 & 0xFF));
+}
+void Put32(std::string& s, uint32_t v) {
+  Put16(s, v & 0xFFFF);
+  Put16(s, v >> 16);
+}
+
+uint32_t CrcOf(const std::string& s) {
+  return static_cast<uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
+}
+
+std::string Deflate(const std::string& data) {
+  z_stream zs{};
+  EXPECT_EQ(deflateInit2(&zs, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&zs, static_cast<uLong>(data.size())), '\0');
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  zs.avail_in = static_cast<uInt>(data.size());
+  zs.next_out = reinterpret_cast<Bytef*>(out.data());
+  zs.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+  out.resize(zs.total_out);
+  deflateEnd(&zs);
+  return out;
+}
+
+constexpr uint16_t DosDate = 0x50B1;  // 17 May 2020
+constexpr uint16_t DosTime = 0x6458;  // 12:34:48
+
+std::string BuildZip(const std::vector<Entry>& entries, const Layout& layout = {}) {
+  std::string zip, dir;
+  for (const Entry& e : entries) {
+    const uint32_t offset = static_cast<uint32_t>(zip.size());
+    const std::string comp = e.stream ? *e.stream : e.method == 8 ? Deflate(e.data) : e.data;
+    const uint32_t crc = e.crc.value_or(CrcOf(e.data));
+    const uint32_t size = e.size.value_or(static_cast<uint32_t>(e.data.size()));
+    Put32(zip, 0x04034B50);
+    Put16(zip, 20);
+    Put16(zip, 0);
+    Put16(zip, e.method);
+    Put16(zip, DosTime);
+    Put16(zip, DosDate);
+    Put32(zip, crc);
+    Put32(zip, static_cast<uint32_t>(comp.size()));
+    Put32(zip, size);
+    Put16(zip, static_cast<uint32_t>(e.name.size()));
+    Put16(zip, 4);
+    zip += e.name + "xtra" + comp;
+
+    Put32(dir, 0x02014B50);
+    Put32(dir, 0x00140014);  // made by, needed
+    Put16(dir, 0);
+    Put16(dir, e.method);
+    Put16(dir, DosTime);
+    Put16(dir, DosDate);
+    Put32(dir, crc);
+    Put32(dir, e.cmpSize.value_or(static_cast<uint32_t>(comp.size())));
+    Put32(dir, size);
+    Put16(dir, static_cast<uint32_t>(e.name.size()));
+    Put16(dir, 3);  // extra field
+    Put16(dir, 2);  // comment
+    Put32(dir, 0);  // disk, internal attributes
+    Put32(dir, e.attrib);
+    Put32(dir, e.offset.value_or(offset));
+    dir += e.name + "XYZ" + "PK";
+  }
+  if (!layout.directory) return zip;
+  const uint32_t dirOffset = static_cast<uint32_t>(zip.size());
+  zip += dir;
+  Put32(zip, 0x06054B50);
+  Put32(zip, 0);
+  Put16(zip, static_cast<uint32_t>(entries.size()));
+  Put16(zip, static_cast<uint32_t>(entries.size()));
+  Put32(zip, static_cast<uint32_t>(dir.size()));
+  Put32(zip, layout.directoryOffset.value_or(dirOffset));
+  Put16(zip, static_cast<uint32_t>(layout.comment.size()));
+  return zip + layout.comment;
+}
+
+struct Shown {
+  std::string caption, instruction, content;
+  int icon, buttons;
+};
+
+struct RecordingMessages : ITaskMessages {
+  std::vector<Shown> shown;
+  int ShowTaskMessage(const std::string& caption, const std::string& instruction,
+                      const std::string& content, int icon, int buttons) override {
+    shown.push_back({caption, instruction, content, icon, buttons});
+    return ResultOk;
+  }
+  std::vector<std::string> Instructions() const {
+    std::vector<std::string> v;
+    for (const Shown& s : shown) v.push_back(s.instruction);
+    return v;
+  }
+};
+
+std::string RandomBytes(size_t n, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::string s;
+  for (size_t i = 0; i < n; ++i) s.push_back(static_cast<char>(gen() & 0xFF));
+  return s;
+}
+
+const std::string Kml = "<kml><Document><name>Trip</name></Document></kml>\n";
+
+// ---- ExtractKmlFromKmz ----
+
+TEST(ExtractKmlFromKmz, ExtractsTheRootKmlOrShowsWhyNot) {
+  const std::string notFound = "KML file not found.";
+  const std::string structure = "KMZ structure error";
+  const std::string crcError = "CRC error";
+  const std::string big = RandomBytes(6000, 1);
+  const std::string whole = BuildZip({{"doc.kml", big}});
+  const std::string firstWhole =
+      BuildZip({{"a.kml", Kml}, {"pic.png", big}}, Layout().NoDirectory());
+  std::string badStream = Deflate(Kml);
+  badStream[0] = static_cast<char>(0xFF);  // reserved block type
+  struct Row {
+    const char* what;
+    std::string archive;
+    std::vector<std::string> messages;
+    std::optional<std::string> extracted;
+  };
+  const Row rows[] = {
+      {"root doc.kml", BuildZip({{"files/x.png", "png"}, {"doc.kml", Kml}}), {}, Kml},
+      {"first of a.KML, b.kml", BuildZip({{"a.KML", "A"}, {"b.kml", "B"}}), {}, "A"},
+      {"backslash folders", BuildZip({{"sub\\doc.kml", "S"}, {"top.kml", "T"}}), {}, "T"},
+      {"no end record, local headers",
+       BuildZip({{"doc.kml", Kml}}, Layout().NoDirectory()),
+       {},
+       Kml},
+      {"comment holding P and PK",
+       BuildZip({{"doc.kml", Kml}}, Layout().Comment("PPK\x01\x02 PK made by P")),
+       {},
+       Kml},
+      {"truncated after a whole first entry",
+       firstWhole.substr(0, firstWhole.size() - 2000),
+       {},
+       Kml},
+      {"empty entry", BuildZip({{"doc.kml", ""}}), {}, ""},
+      {"only files/doc.kml", BuildZip({{"files/doc.kml", Kml}}), {notFound}, std::nullopt},
+      {"no .kml extension", BuildZip({{"doc.kmz", Kml}, {"kml", Kml}}), {notFound}, std::nullopt},
+      {"stored",
+       BuildZip({Entry("doc.kml", Kml).Method(0)}),
+       {"Compression method not supported"},
+       std::nullopt},
+      {"not a ZIP", std::string(5000, 'x'), {structure, notFound}, std::nullopt},
+      {"shorter than 22 bytes", "PK\x03\x04 short", {structure, notFound}, std::nullopt},
+      {"empty archive", BuildZip({}), {structure, notFound}, std::nullopt},
+      {"wrong CRC", BuildZip({Entry("doc.kml", Kml).Crc(0x12345678)}), {crcError}, std::nullopt},
+      {"corrupt deflate",
+       BuildZip({Entry("doc.kml", Kml).Stream(badStream)}),
+       {crcError},
+       std::nullopt},
+      {"truncated deflate",
+       BuildZip({Entry("doc.kml", Kml).Stream(Deflate(Kml).substr(0, 10))}),
+       {crcError},
+       std::nullopt},
+      {"truncated archive", whole.substr(0, whole.size() / 2), {structure, notFound}, std::nullopt},
+      {"local header past the end",
+       BuildZip({Entry("doc.kml", Kml).Offset(0x7FFFFFF0)}),
+       {"Unknown KMZ header"},
+       std::nullopt},
+      {"local header offset wrong",
+       BuildZip({Entry("doc.kml", Kml).Offset(1)}),
+       {"Unknown KMZ header"},
+       std::nullopt},
+      {"compressed size past the end",
+       BuildZip({Entry("doc.kml", Kml).CmpSize(0xFFFFFF00)}),
+       {crcError},
+       std::nullopt},
+      {"directory past the end",
+       BuildZip({{"doc.kml", Kml}}, Layout().DirectoryOffset(0x40000000)),
+       {structure, notFound},
+       std::nullopt},
+      {"zip bomb",
+       BuildZip({Entry("doc.kml", std::string(8 << 20, ' ')).Size(1000)}),
+       {crcError},
+       std::nullopt},
+      {"more than the cap",
+       BuildZip({Entry("doc.kml", Kml).Size(0x80000000u)}),
+       {ZipExtractMessage(ZipExtractTooLarge)},
+       std::nullopt},
+      {"folder attribute",
+       BuildZip({Entry("doc.kml", Kml).Attrib(16)}),
+       {"Not a valid file"},
+       std::nullopt},
+  };
+  ScratchDir archives, temp;
+  const std::regex tempName("[A-Za-z0-9]{8}\\.dat");
+  std::mt19937 random(42);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string kmz = archives.Write("trip.kmz", r.archive);
+    RecordingMessages messages;
+    std::string kmlPath = "stale";
+    const bool ok = ExtractKmlFromKmz(kmz, temp.Folder(), random, messages, kmlPath);
+    EXPECT_EQ(messages.Instructions(), r.messages);
+    for (const Shown& s : messages.shown) {
+      EXPECT_EQ(s.caption, MessageCaption);
+      EXPECT_EQ(s.icon, IconError);
+      EXPECT_EQ(s.buttons, ButtonOk);
+    }
+    EXPECT_EQ(ok, r.extracted.has_value());
+    if (r.extracted) {
+      ASSERT_EQ(temp.Names().size(), 1u);
+      EXPECT_EQ(kmlPath, temp.Folder() + temp.Names()[0]);
+      EXPECT_TRUE(std::regex_match(temp.Names()[0], tempName)) << kmlPath;
+      EXPECT_EQ(ReadFile(kmlPath), *r.extracted);
+      ::unlink(kmlPath.c_str());
+    } else {
+      EXPECT_EQ(kmlPath, "");
+      EXPECT_TRUE(temp.Names().empty()) << "left behind: " << temp.Names()[0];
+    }
+  }
+}
+
+TEST(ExtractKmlFromKmz, ReportsArchivesThatCannotBeRead) {
+  ScratchDir archives, temp;
+  const std::string fifo = archives.Folder() + "pipe.kmz";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Row {
+    std::string path;
+    const char* first;
+  };
+  const Row rows[] = {{archives.Folder() + "missing.kmz", "KMZ file not found"},
+                      {archives.Folder(), "KMZ file not found"},
+                      {fifo, "Cannot open KMZ file"}};
+  std::mt19937 random(1);
+  for (const Row& r : rows) {
+    RecordingMessages messages;
+    std::string kmlPath;
+    EXPECT_FALSE(ExtractKmlFromKmz(r.path, temp.Folder(), random, messages, kmlPath));
+    EXPECT_EQ(messages.Instructions(), (std::vector<std::string>{r.first, "KML file not found."}))
+        << r.path;
+  }
+}
+
+// ---- ReadZipDirectory ----
+
+TEST(ReadZipDirectory, ReadsTheCentralDirectoryOrTheLocalHeaders) {
+  const std::vector<Entry> entries = {
+      {"doc.kml", Kml}, Entry("files/", "").Attrib(16), {"files/img\\a.png", "png"}};
+  struct Expected {
+    const char* name;
+    const char* path;
+    uint32_t attrib;
+  };
+  const Expected expected[] = {
+      {"doc.kml", "/", 0x20}, {"", "files/", 16}, {"a.png", "files/img/", 0x20}};
+  ScratchDir dir;
+  for (bool directory : {true, false}) {
+    SCOPED_TRACE(directory ? "central directory" : "local headers");
+    const std::string zip =
+        BuildZip(entries, directory ? Layout().Comment("P") : Layout().NoDirectory());
+    std::vector<TZipFileInfo> list;
+    ASSERT_EQ(ReadZipDirectory(dir.Write("a.kmz", zip), list, 1.5), ZipDirOk);
+    ASSERT_EQ(list.size(), 3u);
+    uint32_t offset = 0;
+    for (size_t i = 0; i < 3; ++i) {
+      const TZipFileInfo& info = list[i];
+      EXPECT_EQ(info.Name, expected[i].name);
+      EXPECT_EQ(info.Path, expected[i].path);
+      EXPECT_EQ(info.Attrib, directory ? expected[i].attrib : 0u);
+      EXPECT_EQ(info.Size, entries[i].data.size());
+      EXPECT_EQ(info.CmpSize, Deflate(entries[i].data).size());
+      EXPECT_EQ(info.Crc, CrcOf(entries[i].data));
+      EXPECT_EQ(info.Offset, offset);
+      EXPECT_DOUBLE_EQ(info.Date, 43968 + (12 * 3600 + 34 * 60 + 48) / 86400.0);
+      offset += 30 + static_cast<uint32_t>(entries[i].name.size()) + 4 + info.CmpSize;
+    }
+  }
+}
+
+TEST(ZipEntryDate, FallsBackToNowForInvalidDates) {
+  struct Row {
+    uint16_t date, time;
+    double value;
+  };
+  const double now = 45000.25;
+  const Row rows[] = {
+      {DosDate, DosTime, 43968 + (12 * 3600 + 34 * 60 + 48) / 86400.0},
+      {0x0021, 0, 29221},              // 1 January 1980
+      {0, DosTime, now},               // no date
+      {0x5000 | 13 << 5 | 1, 0, now},  // month 13
+      {0x5000 | 2 << 5 | 30, 0, now},  // 30 February
+      {DosDate, 24 << 11, now},        // hour 24
+  };
+  for (const Row& r : rows) EXPECT_DOUBLE_EQ(ZipEntryDate(r.date, r.time, now), r.value) << r.date;
+}
+
+// ---- ExtractZipEntry ----
+
+TEST(ExtractZipEntry, ChecksItsArgumentsAndNeverOpensAnExistingOutput) {
+  ScratchDir dir;
+  const std::string kmz = dir.Write("a.kmz", BuildZip({{"doc.kml", Kml}}));
+  std::vector<TZipFileInfo> list;
+  ASSERT_EQ(ReadZipDirectory(kmz, list), ZipDirOk);
+  const TZipFileInfo& entry = list[0];
+  const std::string victim = dir.Write("victim.txt", "keep me");
+  const std::string link = dir.Folder() + "link.dat";
+  ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+  TZipFileInfo noName = entry;
+  noName.Name = "";
+
+  EXPECT_EQ(ExtractZipEntry(dir.Folder() + "gone.kmz", &entry, dir.Folder() + "o"), 1);
+  EXPECT_EQ(ExtractZipEntry(kmz, nullptr, dir.Folder() + "o"), 2);
+  EXPECT_EQ(ExtractZipEntry(kmz, &entry, ""), 2);
+  EXPECT_EQ(ExtractZipEntry(kmz, &noName, dir.Folder() + "o"), 5);
+  EXPECT_EQ(ExtractZipEntry(kmz, &entry, victim), 7);
+  EXPECT_EQ(ExtractZipEntry(kmz, &entry, link), 7);
+  EXPECT_EQ(ExtractZipEntry(kmz, &entry, dir.Folder() + "no/such/folder.dat"), 7);
+  EXPECT_EQ(ReadFile(victim), "keep me");
+  EXPECT_EQ(ExtractZipEntry(kmz, &entry, dir.Folder() + "o.dat"), 0);
+  EXPECT_EQ(ReadFile(dir.Folder() + "o.dat"), Kml);
+}
+
+TEST(InflateRawStream, StopsAtTheDeclaredSize) {
+  ScratchDir dir;
+  const std::string data = RandomBytes(300000, 3) + std::string(300000, 'z');
+  const std::string stream = Deflate(data);
+  const auto bytes =
+      std::span(reinterpret_cast<const unsigned char*>(stream.data()), stream.size());
+  struct Row {
+    uint64_t limit;
+    TInflateResult result;
+  };
+  for (const Row& r :
+       {Row{data.size(), TInflateResult::Done}, Row{data.size() - 1, TInflateResult::TooLarge},
+        Row{0, TInflateResult::TooLarge}}) {
+    const std::string out = dir.Folder() + "out";
+    int fd = ::open(out.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(InflateRawStream(bytes, fd, r.limit), r.result);
+    ::close(fd);
+    const std::string written = ReadFile(out);
+    EXPECT_LE(written.size(), r.limit);
+    EXPECT_EQ(written, data.substr(0, written.size()));
+  }
+}
+
+// ---- CRC-32, temporary names ----
+
+TEST(Crc32, MatchesZlib) {
+  const std::string data = RandomBytes(100003, 9);
+  for (size_t n : {0, 1, 7, 8, 9, 15, 16, 17, 100003}) {
+    EXPECT_EQ(Crc32Update(0, data.data(), n), CrcOf(data.substr(0, n))) << n;
+  }
+  uint32_t pieces = Crc32Update(0, data.data(), 13);
+  pieces = Crc32Update(pieces, data.data() + 13, data.size() - 13);
+  EXPECT_EQ(pieces, CrcOf(data));
+
+  ScratchDir dir;
+  const std::string file = dir.Write("f", data);
+  int fd = ::open(file.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  uint32_t crc = 0;
+  EXPECT_TRUE(StreamCrc32(fd, crc));
+  EXPECT_EQ(crc, CrcOf(data));
+  ::close(fd);
+}
+
+TEST(NewTempFileName, DrawsEightCharactersAndAvoidsExistingFiles) {
+  const std::string alphabet =
+      "Aa0Bb1Cc2Dd3Ee4Ff5Gg6Hh7Ii8Jj9Kk0Ll1Mm2Nn3Oo4Pp5Qq6Rr7Ss8Tt9UuVvWwXxYyZz";
+  std::mt19937 random(5);
+  const std::string text = RandomText(72000, random);
+  std::map<char, int> counts;
+  for (char c : text) counts[c]++;
+  ASSERT_EQ(counts.size(), 62u);  // every letter and digit, nothing else
+  for (auto [c, n] : counts) {
+    EXPECT_NE(alphabet.find(c), std::string::npos);
+    const int expected = std::isdigit(static_cast<unsigned char>(c)) ? 2000 : 1000;
+    EXPECT_NEAR(n, expected, expected / 4) << c;
+  }
+
+  ScratchDir dir;
+  std::mt19937 a(11), b(11);
+  const std::string first = NewTempFileName(dir.Folder(), a);
+  EXPECT_TRUE(std::regex_match(first, std::regex(dir.Folder() + "[A-Za-z0-9]{8}\\.dat")));
+  dir.Write(first.substr(dir.Folder().size()), "taken");
+  const std::string second = NewTempFileName(dir.Folder(), b);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second.size(), first.size());
+}
+
+}  // namespace
+}  // namespace marovel
