@@ -1,0 +1,94 @@
+// Loading big KML and KMZ files through the same road as `marovel-cli tree`
+// (without printing), next to `xmllint --noout --huge` on the same file.
+//
+//   bench_load [benchmark flags] FILE...     time both for every FILE
+//   bench_load --peak FILE                   load once, print peak memory (KiB)
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/Environment.h"
+#include "common/TaskMessage.h"
+#include "kml/KmlReader.h"
+#include "kml/LoadKml.h"
+
+namespace {
+
+using namespace marovel;
+
+class TSilentMessages : public ITaskMessages {
+ public:
+  int ShowTaskMessage(const std::string&, const std::string& instruction, const std::string&, int,
+                      int) override {
+    std::fprintf(stderr, "message: %s\n", instruction.c_str());
+    return ResultOk;
+  }
+};
+
+size_t LoadOnce(const std::string& path) {
+  TSilentMessages messages;
+  std::mt19937 random(1);
+  TLoadEnvironment env;
+  env.TempFolder = SystemTempFolder();
+  env.Random = &random;
+  env.Time = SystemTimeContext();
+  env.Messages = &messages;
+  TKmlTree tree;
+  LoadKmlInto(path, tree, env);
+  const size_t nodes = tree.NodeCount();
+  ReleaseKmlTree(tree);
+  return nodes;
+}
+
+void BM_Load(benchmark::State& state, std::string path) {
+  size_t nodes = 0;
+  for (auto _ : state) nodes = LoadOnce(path);
+  state.counters["nodes"] = static_cast<double>(nodes);
+}
+
+void BM_Xmllint(benchmark::State& state, std::string path) {
+  const std::string command = "xmllint --noout --huge '" + path + "'";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) state.SkipWithError("xmllint failed");
+  }
+}
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) {
+    const size_t nodes = LoadOnce(argv[2]);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%ld KiB peak, %zu nodes\n", usage.ru_maxrss, nodes);
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  for (int i = 1; i < argc; ++i) {
+    const std::string path = argv[i];
+    const std::string name = BaseName(path);
+    if (LowerExtension(path) == ".kml") {
+      benchmark::RegisterBenchmark(("xmllint/" + name).c_str(), BM_Xmllint, path)
+          ->Unit(benchmark::kMillisecond)
+          ->MeasureProcessCPUTime()
+          ->UseRealTime();
+    }
+    benchmark::RegisterBenchmark(("load/" + name).c_str(), BM_Load, path)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Runs the benchmarks on demand: builds an optimised tree in build-bench,
+# makes the big input files in bench/data (not kept in git), then times the
+# load of each file next to xmllint and reports peak memory of both.
+#   bench/run.sh          all benchmarks
+#   bench/run.sh load     only the loading benchmark
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/dev.sh setup
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DMAROVEL_BUILD_APP=OFF >/dev/null
+cmake --build build-bench --target bench_load bench_html
+
+data=bench/data
+mkdir -p "$data"
+gen() {  # gen FILE genkml-args...
+  local f=$1
+  shift
+  [ -s "$data/$f" ] || python3 tools/genkml.py "$@" -o "$data/$f"
+}
+gen track1m.kml --track-points 1000000
+gen track1m.kmz --track-points 1000000 --kmz
+gen placemarks100k.kml --placemarks 100000
+
+what=${1:-all}
+if [ "$what" = all ]; then
+  build-bench/bench/bench_html --benchmark_min_time=0.5
+fi
+build-bench/bench/bench_load --benchmark_min_time=1 \
+  "$data/track1m.kml" "$data/track1m.kmz" "$data/placemarks100k.kml"
+
+echo
+echo "Peak memory (maximum resident set):"
+for f in track1m.kml placemarks100k.kml; do
+  x=$(/usr/bin/time -f %M xmllint --noout --huge "$data/$f" 2>&1 >/dev/null | tail -1)
+  echo "  $f: xmllint ${x} KiB; load $(build-bench/bench/bench_load --peak "$data/$f")"
+done
+echo "  track1m.kmz: load $(build-bench/bench/bench_load --peak "$data/track1m.kmz")"

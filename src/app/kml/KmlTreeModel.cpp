@@ -1,0 +1,89 @@
+#include "kml/KmlTreeModel.h"
+
+#include <QString>
+#include <limits>
+
+#include "shell/Images.h"
+
+namespace marovel {
+
+namespace {
+
+int ToInt(size_t n) {
+  return n > static_cast<size_t>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
+                                                                  : static_cast<int>(n);
+}
+
+}  // namespace
+
+TKmlTreeModel::TKmlTreeModel(QObject* parent)
+    : QAbstractItemModel(parent), Tree_(std::make_unique<TKmlTree>()) {}
+
+TKmlTreeModel::~TKmlTreeModel() = default;
+
+std::unique_ptr<TKmlTree> TKmlTreeModel::ReplaceTree(std::unique_ptr<TKmlTree> tree) {
+  if (!tree) tree = std::make_unique<TKmlTree>();
+  beginResetModel();
+  std::swap(Tree_, tree);
+  endResetModel();
+  return tree;
+}
+
+TKmlNodeRef TKmlTreeModel::NodeRef(const QModelIndex& index) {
+  if (!index.isValid()) return {};
+  return FromId(static_cast<uintptr_t>(index.internalId()));
+}
+
+QModelIndex TKmlTreeModel::IndexOf(TKmlNodeRef ref) const {
+  if (ref.IsNull()) return {};
+  return createIndex(ToInt(Row(ref)), 0, static_cast<quintptr>(ToId(ref)));
+}
+
+QModelIndex TKmlTreeModel::index(int row, int column, const QModelIndex& parent) const {
+  if (row < 0 || column != 0) return {};
+  if (!parent.isValid()) {
+    if (static_cast<size_t>(row) >= Tree_->TopLevelCount()) return {};
+    return createIndex(row, 0, static_cast<quintptr>(ToId(Tree_->TopLevelRef(row))));
+  }
+  const TKmlNodeRef ref = NodeRef(parent);
+  if (static_cast<size_t>(row) >= ChildCount(ref)) return {};
+  return createIndex(row, 0, static_cast<quintptr>(ToId(Child(ref, row))));
+}
+
+QModelIndex TKmlTreeModel::parent(const QModelIndex& child) const {
+  return IndexOf(Parent(NodeRef(child)));
+}
+
+int TKmlTreeModel::rowCount(const QModelIndex& parent) const {
+  if (parent.column() > 0) return 0;
+  if (!parent.isValid()) return ToInt(Tree_->TopLevelCount());
+  return ToInt(ChildCount(NodeRef(parent)));
+}
+
+int TKmlTreeModel::columnCount(const QModelIndex&) const {
+  return 1;
+}
+
+bool TKmlTreeModel::hasChildren(const QModelIndex& parent) const {
+  return rowCount(parent) > 0;
+}
+
+QVariant TKmlTreeModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  const TKmlNodeRef ref = NodeRef(index);
+  switch (role) {
+    case Qt::DisplayRole:
+      return QString::fromStdString(Caption(ref));
+    case Qt::DecorationRole:
+      return ItemImage(ImageIndex(ref));
+    default:
+      return {};
+  }
+}
+
+Qt::ItemFlags TKmlTreeModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+}
+
+}  // namespace marovel

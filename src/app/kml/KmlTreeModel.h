@@ -1,0 +1,44 @@
+// A thin, non-copying item model over the core KML tree: every index names a
+// node or a leaf line of the tree, which answers captions, pictures and
+// children on demand. A tree of millions of nodes costs the view nothing
+// until it shows them.
+#pragma once
+
+#include <QAbstractItemModel>
+#include <memory>
+
+#include "kml/KmlTree.h"
+
+namespace marovel {
+
+class TKmlTreeModel : public QAbstractItemModel {
+  Q_OBJECT
+ public:
+  explicit TKmlTreeModel(QObject* parent = nullptr);
+  ~TKmlTreeModel() override;
+
+  // The tree shown; empty at start. The model owns it.
+  TKmlTree& Tree() { return *Tree_; }
+  const TKmlTree& Tree() const { return *Tree_; }
+
+  // Shows another tree in one step (the view repaints once); the previous one
+  // is handed back to the caller, who releases it.
+  std::unique_ptr<TKmlTree> ReplaceTree(std::unique_ptr<TKmlTree> tree);
+
+  // The node or leaf line an index names (a null ref for the invalid index).
+  static TKmlNodeRef NodeRef(const QModelIndex& index);
+  QModelIndex IndexOf(TKmlNodeRef ref) const;
+
+  QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+  QModelIndex parent(const QModelIndex& child) const override;
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  bool hasChildren(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ private:
+  std::unique_ptr<TKmlTree> Tree_;
+};
+
+}  // namespace marovel

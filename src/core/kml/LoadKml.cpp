@@ -1,0 +1,86 @@
+#include "kml/LoadKml.h"
+
+#include <unistd.h>
+
+#include "kml/KmlReader.h"
+#include "kml/TextDecode.h"
+#include "kml/Zip.h"
+
+namespace marovel {
+
+namespace {
+
+// Removes the extracted copy of a KMZ's document on every way out.
+class TTempFileGuard {
+ public:
+  TTempFileGuard() = default;
+  TTempFileGuard(const TTempFileGuard&) = delete;
+  TTempFileGuard& operator=(const TTempFileGuard&) = delete;
+  ~TTempFileGuard() {
+    if (!Path.empty()) ::unlink(Path.c_str());
+  }
+  std::string Path;
+};
+
+}  // namespace
+
+std::string LowerExtension(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos) return {};
+  std::string ext = path.substr(dot);
+  for (char& c : ext) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return ext;
+}
+
+TLoadOutcome LoadKmlInto(const std::string& path, TKmlTree& tree, const TLoadEnvironment& env) {
+  ITaskMessages& messages = *env.Messages;
+  IWorkFeedback& feedback = env.Feedback ? *env.Feedback : NoFeedback();
+  TLoadOutcome outcome;
+
+  TTempFileGuard extracted;
+  std::string textFile;
+  const std::string ext = LowerExtension(path);
+  if (ext == ".kml") {
+    textFile = path;
+  } else if (ext == ".kmz") {
+    std::mt19937 fallback(std::random_device{}());
+    std::mt19937& random = env.Random ? *env.Random : fallback;
+    if (!ExtractKmlFromKmz(path, env.TempFolder, random, messages, extracted.Path)) {
+      outcome.Status = TLoadStatus::KmzFailed;
+      return outcome;
+    }
+    textFile = extracted.Path;
+  } else {
+    outcome.Status = TLoadStatus::NotKmlOrKmz;
+    return outcome;
+  }
+
+  std::string text;
+  const int r = LoadTextFile(textFile, text, feedback);
+  if (r == LoadTextUnsupported) {
+    ShowMessage(messages, "Text encoding not supported", IconError);
+    outcome.Status = TLoadStatus::EncodingNotSupported;
+  } else if (r != LoadTextOk) {
+    ShowMessage(messages, "Cannot open file", IconError);
+    outcome.Status = TLoadStatus::CannotOpen;
+  } else {
+    TKmlReadOptions options;
+    options.TimeContext = env.Time;
+    const int c = ReadKmlDocument(text, tree, options, feedback);
+    outcome.ReadResult = c;
+    if (c == KmlReadOk) {
+      outcome.Status = TLoadStatus::Loaded;
+    } else if (c == KmlReadNoContent) {
+      ShowMessage(messages, "No items found.", IconInformation);
+      outcome.Status = TLoadStatus::NoItems;
+    } else {
+      ShowMessage(messages, "Selected file is not a valid XML file.", IconError);
+      outcome.Status = TLoadStatus::NotValidXml;
+    }
+  }
+  return outcome;
+}
+
+}  // namespace marovel

@@ -1,0 +1,56 @@
+// The road of a KML or KMZ file into the KML tree, shared by the window and
+// the command-line front: extension test, KMZ extraction into the temporary
+// folder, text decoding, reading, the messages of each failure, and the
+// removal of the extracted file whatever happens.
+#pragma once
+
+#include <optional>
+#include <random>
+#include <string>
+
+#include "common/TaskMessage.h"
+#include "common/WorkFeedback.h"
+#include "convert/Iso8601.h"
+#include "kml/KmlTree.h"
+
+namespace marovel {
+
+enum class TLoadStatus {
+  Loaded,                // read; the tree may be empty
+  NoItems,               // the root element had no content ("No items found.")
+  NotValidXml,           // not XML, or the reading failed part-way
+  CannotOpen,            // the text file could not be opened
+  EncodingNotSupported,  // UTF-32 big-endian
+  KmzFailed,             // the archive could not be unpacked (its messages were shown)
+  NotKmlOrKmz,           // another extension: nothing was read, nothing shown
+};
+
+// What loading needs of the world.
+struct TLoadEnvironment {
+  std::string TempFolder;  // with a trailing '/'
+  std::mt19937* Random = nullptr;
+  TTimeContext Time;
+  ITaskMessages* Messages = nullptr;
+  IWorkFeedback* Feedback = nullptr;  // null: no feedback
+};
+
+struct TLoadOutcome {
+  TLoadStatus Status = TLoadStatus::NotKmlOrKmz;
+  // The result code of the reading, when a reading took place.
+  std::optional<int> ReadResult;
+  // True when an error message was shown (the load failed).
+  bool Failed() const {
+    return Status != TLoadStatus::Loaded && Status != TLoadStatus::NoItems &&
+           Status != TLoadStatus::NotKmlOrKmz;
+  }
+};
+
+// Lower-cased extension of path, from its last "." on ("" without one).
+std::string LowerExtension(const std::string& path);
+
+// Loads the file at path into tree, which the caller has emptied. Shows the
+// failure messages through env.Messages. An extracted temporary file is
+// deleted before this returns, also when it throws.
+TLoadOutcome LoadKmlInto(const std::string& path, TKmlTree& tree, const TLoadEnvironment& env);
+
+}  // namespace marovel

@@ -1,0 +1,144 @@
+// End-to-end runs of marovel-cli: messages, exit statuses and printed trees.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TRun {
+  int Status = -1;
+  std::string Out;
+  std::string Err;
+};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/marovel-cli-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    Dir = tmpl;
+    TempDir = Dir / "tmp";
+    fs::create_directory(TempDir);
+  }
+  void TearDown() override { fs::remove_all(Dir); }
+
+  fs::path Write(const std::string& name, const std::string& bytes) {
+    const fs::path p = Dir / name;
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p;
+  }
+
+  // Runs marovel-cli with the arguments (already quoted for the shell), with
+  // its own temporary folder so that left-over files can be seen.
+  TRun Run(const std::string& args) {
+    const fs::path out = Dir / "stdout", err = Dir / "stderr";
+    const std::string command = "TMPDIR='" + TempDir.string() + "' '" + MAROVEL_CLI + "' " + args +
+                                " >'" + out.string() + "' 2>'" + err.string() + "'";
+    const int raw = std::system(command.c_str());
+    TRun run;
+    run.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.Out = ReadAll(out);
+    run.Err = ReadAll(err);
+    return run;
+  }
+
+  bool TempFolderEmpty() const { return fs::is_empty(TempDir); }
+
+  fs::path Dir, TempDir;
+};
+
+TEST_F(CliTest, TreeOfAKmzPrintsTheDocumentAndLeavesNoTemporaryFile) {
+  const TRun run = Run(std::string("tree '") + MAROVEL_TEST_DATA + "/trip.kmz'");
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(run.Out.rfind("[0] Sierra weekend\n"
+                          "  [1] Huts & springs\n"
+                          "    [2] Refugio Elorrieta\n",
+                          0),
+            0u)
+      << run.Out;
+  EXPECT_NE(run.Out.find("    [4] Day 2\n      [6] Path (2 points)\n        [5] Point 1\n"),
+            std::string::npos);
+  EXPECT_NE(run.Out.find("\n  [11] Old map\n"), std::string::npos);
+  EXPECT_TRUE(TempFolderEmpty());
+}
+
+TEST_F(CliTest, KmlAndKmzOfTheSameDocumentPrintTheSameTree) {
+  const std::string data = MAROVEL_TEST_DATA;
+  EXPECT_EQ(Run("tree --json '" + data + "/trip.kml'").Out,
+            Run("tree --json '" + data + "/trip.kmz'").Out);
+}
+
+TEST_F(CliTest, FailuresPrintTheWindowsMessagesAndAnEmptyTree) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    int status;
+    const char* err;
+    const char* json;
+  };
+  const Row rows[] = {
+      {"empty-root.kml", "<kml></kml>", 0, "No items found.\n",
+       "{\"result\": 3,\n \"nodes\": []}\n"},
+      {"nothing.kml", "<kml><Style/></kml>", 0, "", "{\"result\": 0,\n \"nodes\": []}\n"},
+      {"broken.kml", "<kml><Document>", 1, "Selected file is not a valid XML file.\n",
+       "{\"result\": 1,\n \"nodes\": []}\n"},
+      {"utf32be.kml", std::string("\0\0\0<\0\0\0k", 8), 1, "Text encoding not supported\n",
+       "{\"result\": null,\n \"nodes\": []}\n"},
+      {"notzip.kmz", "this is not an archive at all", 1,
+       "KMZ structure error\nKML file not found.\n", "{\"result\": null,\n \"nodes\": []}\n"},
+  };
+  for (const Row& r : rows) {
+    const fs::path file = Write(r.name, r.bytes);
+    const TRun run = Run("tree --json '" + file.string() + "'");
+    EXPECT_EQ(run.Status, r.status) << r.name;
+    EXPECT_EQ(run.Err, r.err) << r.name;
+    EXPECT_EQ(run.Out, r.json) << r.name;
+  }
+  EXPECT_TRUE(TempFolderEmpty());
+}
+
+TEST_F(CliTest, MissingFileAndOtherExtensions) {
+  TRun run = Run("tree '" + (Dir / "missing.kml").string() + "'");
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Err, "Cannot open file\n");
+  EXPECT_EQ(run.Out, "");
+
+  const fs::path gpx = Write("track.gpx", "<gpx/>");
+  run = Run("tree '" + gpx.string() + "'");
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Err, gpx.string() + ": not a KML or KMZ file\n");
+
+  // The extension is compared without regard to letter case.
+  const fs::path upper = Write("UPPER.KML", "<kml><Document><name>D</name><x/></Document></kml>");
+  run = Run("tree '" + upper.string() + "'");
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Out, "[0] D\n");
+}
+
+TEST_F(CliTest, UsageErrorsExitWithTwo) {
+  for (const char* args : {"", "tree", "tree --json", "frobnicate x.kml", "tree a.kml b.kml"}) {
+    const TRun run = Run(args);
+    EXPECT_EQ(run.Status, 2) << args;
+    EXPECT_NE(run.Err, "") << args;
+  }
+  EXPECT_EQ(Run("--version").Status, 0);
+  EXPECT_EQ(Run("--help").Status, 0);
+}
+
+}  // namespace
