@@ -1,0 +1,387 @@
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitterHandle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <QUrl>
+#include <QtTest>
+#include <memory>
+
+#include "common/WorkFeedback.h"
+#include "shell/Images.h"
+#include "shell/MainForm.h"
+
+using namespace marovel;
+
+namespace {
+
+// Records the files the window was given by a drop.
+class TDropRecorder : public TMainForm {
+ public:
+  QList<QStringList> Drops;
+  void WMDropFiles(const QStringList& paths) override { Drops << paths; }
+};
+
+// Counts the key presses that reach one control.
+class TKeyCounter : public QObject {
+ public:
+  int Count = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) ++Count;
+    return false;
+  }
+};
+
+// Runs the event loop until it has waited once for new events.
+void RunUntilIdle() {
+  QEventLoop loop;
+  QTimer::singleShot(50, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+QString CaptionOf(TMainForm& form, QObject* object) {
+  if (auto* button = qobject_cast<QAbstractButton*>(object)) return button->text();
+  if (auto* label = qobject_cast<QLabel*>(object)) return label->text();
+  if (auto* action = qobject_cast<QAction*>(object)) return action->text();
+  if (auto* memo = qobject_cast<QPlainTextEdit*>(object)) return memo->toPlainText();
+  if (auto* edit = qobject_cast<QLineEdit*>(object)) return edit->text();
+  const int tab = form.PageControl->indexOf(qobject_cast<QWidget*>(object));
+  if (tab >= 0) return form.PageControl->tabText(tab);
+  return QString();
+}
+
+QRect ClientRect(TMainForm& form, const QString& name) {
+  auto* widget = form.findChild<QWidget*>(name);
+  if (widget == nullptr) return QRect();
+  return QRect(widget->mapTo(&form, QPoint(0, 0)), widget->size());
+}
+
+}  // namespace
+
+class TestMainForm : public QObject {
+  Q_OBJECT
+ private slots:
+  void init();
+  void cleanup();
+  void startState_data();
+  void startState();
+  void docking_data();
+  void docking();
+  void tabsAndPopupsCarryTheirPictures();
+  void f1ShowsTheHelpFromAnyControl_data();
+  void f1ShowsTheHelpFromAnyControl();
+  void clicksOnTheHelpHideIt_data();
+  void clicksOnTheHelpHideIt();
+  void waitPanelHiddenAtTheNextIdleMoment();
+  void firstShowWorkRunsOnce();
+  void filesDroppedAnywhereAreTaken_data();
+  void filesDroppedAnywhereAreTaken();
+  void closeIsNeverRefused();
+
+ private:
+  std::unique_ptr<TDropRecorder> Form;
+};
+
+void TestMainForm::init() {
+  Form = std::make_unique<TDropRecorder>();
+  Form->show();
+  Form->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(Form.get()));
+}
+
+void TestMainForm::cleanup() {
+  Form.reset();
+}
+
+void TestMainForm::startState_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<bool>("visible");
+  QTest::addColumn<bool>("enabled");
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<QString>("hint");
+  auto row = [](const char* name, const char* kind, bool visible, bool enabled,
+                const QString& caption, const QString& hint = QString()) {
+    QTest::newRow(name) << kind << visible << enabled << caption << hint;
+  };
+  row("BackPanel", "QFrame", true, true, "");
+  row("TopPanel", "QFrame", true, true, "");
+  row("OpenBt", "QPushButton", true, true, "Open KMZ/KML", "Select and open KMZ or KML files...");
+  row("GeOptionsBt", "QPushButton", true, true, "+", "more options...");
+  row("SaveBt", "QPushButton", true, false, "Save GPX file");
+  row("AboutBt", "QToolButton", true, true, "", "About...");
+  row("KmlTreeView", "QTreeView", true, true, "");
+  row("Splitter1", "QSplitterHandle", true, true, "");
+  row("CmtMemo", "QPlainTextEdit", true, true, "Additional information...");
+  row("HelpPanel", "QFrame", true, true, "");
+  row("HelpImage", "QLabel", true, true, "");
+  row("HelpLabel", "QLabel", true, true,
+      "Open your KMZ or KML file, drag-and-drop or right-click to add single waypoints, routes "
+      "(folders containing waypoints) and tracks to the right list, then edit and save your new "
+      "GPX file.");
+  row("Label4", "QLabel", true, true, "[F1]", "Press <F1> key to open this help again...");
+  row("VideoLabel", "QLabel", true, true, "<  watch a demonstration video  >");
+  row("WaitPanel", "QFrame", false, true, "Please wait...");
+  row("UtilPanel", "QFrame", false, true, "");
+  row("KmlOptionsBt", "QToolButton", false, true, "",
+      "Select your Google Earth item and click here to display the option menu...");
+  row("RightPanel", "QFrame", true, true, "");
+  row("PageControl", "QTabWidget", true, true, "");
+  row("WaypointsTab", "QWidget", true, true, "Waypoints (0)");
+  row("RoutesTab", "QWidget", false, true, "Routes (0)");
+  row("TracksTab", "QWidget", false, true, "Tracks (0)");
+  row("WaypointsTree", "QTreeView", true, true, "");
+  row("RoutesTree", "QTreeView", false, true, "");
+  row("TracksTree", "QTreeView", false, true, "");
+  row("ItemsPanel", "QFrame", true, true, "");
+  row("Label1", "QLabel", true, true, "Name");
+  row("Label5", "QLabel", true, true, "Date/Time");
+  row("Label2", "QLabel", true, true, "Description");
+  row("Label3", "QLabel", true, true, "Comments");
+  row("NameEdit", "QLineEdit", true, false, "");
+  row("TimeEdit", "QLineEdit", true, false, "");
+  row("DescEdit", "QLineEdit", true, false, "");
+  row("CmtEdit", "QLineEdit", true, false, "");
+  row("TimeNowBt", "QToolButton", true, false, "", "Set date/time to now");
+  row("ClearTimeBt", "QToolButton", true, false, "", "Clear date/time");
+  row("ClearDescBt", "QToolButton", true, false, "", "Clear description");
+  row("ClearCmtBt", "QToolButton", true, false, "", "Clear comments");
+  row("ApplyItemBt", "QPushButton", true, false, "Apply changes");
+  row("DelItemBt", "QPushButton", true, false, "Delete this item");
+  row("DelAllItemsBt", "QPushButton", true, false, "Delete all items");
+  row("KmlTreePopup", "QMenu", false, true, "");
+  row("GeOptionsPopup", "QMenu", false, true, "");
+  row("OpenGeBt", "QAction", true, true, "Open Google Earth");
+  row("LoadMyPlacesBt", "QAction", true, true, "Load My Places");
+}
+
+void TestMainForm::startState() {
+  QFETCH(QString, kind);
+  QFETCH(bool, visible);
+  QFETCH(bool, enabled);
+  QFETCH(QString, caption);
+  QFETCH(QString, hint);
+  const QString name = QTest::currentDataTag();
+  QObject* object = Form->findChild<QObject*>(name);
+  QVERIFY2(object != nullptr, qPrintable(name));
+  QVERIFY2(object->inherits(qPrintable(kind)), object->metaObject()->className());
+  if (auto* widget = qobject_cast<QWidget*>(object)) {
+    QCOMPARE(widget->isVisible(), visible);
+    QCOMPARE(widget->isEnabled(), enabled);
+    QCOMPARE(widget->toolTip(), hint);
+    if (!hint.isEmpty()) QCOMPARE(widget->toolTipDuration(), 10000);
+  } else {
+    auto* action = qobject_cast<QAction*>(object);
+    QCOMPARE(action->isVisible(), visible);
+    QCOMPARE(action->isEnabled(), enabled);
+  }
+  QCOMPARE(CaptionOf(*Form, object), caption);
+  QCOMPARE(Form->windowTitle(), QString("Marovel"));
+  QCOMPARE(Form->minimumSize(), QSize(640, 420));
+}
+
+void TestMainForm::docking_data() {
+  QTest::addColumn<QRect>("designed");  // in the 640 x 420 client area
+  QTest::addColumn<QRect>("grown");     // in an 840 x 560 client area
+  auto row = [](const char* name, QRect designed, QRect grown) {
+    QTest::newRow(name) << designed << grown;
+  };
+  row("BackPanel", {0, 0, 290, 420}, {0, 0, 490, 560});
+  row("TopPanel", {0, 0, 290, 40}, {0, 0, 490, 40});
+  row("OpenBt", {10, 8, 110, 25}, {10, 8, 110, 25});
+  row("GeOptionsBt", {119, 8, 16, 25}, {119, 8, 16, 25});
+  row("SaveBt", {141, 8, 110, 25}, {141, 8, 110, 25});
+  row("AboutBt", {259, 9, 23, 23}, {459, 9, 23, 23});
+  row("KmlTreeView", {0, 40, 290, 352}, {0, 40, 490, 492});  // the splitter bar: 3 pixels
+  row("CmtMemo", {0, 395, 290, 25}, {0, 535, 490, 25});
+  row("HelpPanel", {30, 145, 230, 130}, {130, 215, 230, 130});
+  row("WaitPanel", {95, 197, 100, 25}, {195, 267, 100, 25});
+  row("UtilPanel", {238, 46, 30, 30}, {438, 46, 30, 30});
+  row("RightPanel", {290, 0, 350, 420}, {490, 0, 350, 560});
+  row("ItemsPanel", {290, 275, 350, 145}, {490, 415, 350, 145});
+  row("NameEdit", {370, 281, 240, 21}, {570, 421, 240, 21});
+  row("DelAllItemsBt", {523, 390, 110, 25}, {723, 530, 110, 25});
+}
+
+void TestMainForm::docking() {
+  QFETCH(QRect, designed);
+  QFETCH(QRect, grown);
+  const QString name = QTest::currentDataTag();
+  Form->resize(640, 420);
+  QTRY_COMPARE(ClientRect(*Form, name), designed);
+  Form->resize(840, 560);
+  QTRY_COMPARE(ClientRect(*Form, name), grown);
+}
+
+void TestMainForm::tabsAndPopupsCarryTheirPictures() {
+  for (int tab = 0; tab < 3; ++tab)
+    QCOMPARE(Form->PageControl->tabIcon(tab).cacheKey(), ItemImage(2 + tab).cacheKey());
+  QCOMPARE(Form->PageControl->currentIndex(), 0);
+
+  const QStringList order = {"UtilsExpand",
+                             "UtilsContract",
+                             "UtilsCount",
+                             "N1",
+                             "UtilsAddWayBt",
+                             "UtilsAddAllWayBt",
+                             "UtilsAddAllWayAsRteBt",
+                             "UtilsAddAllWayAsTrkBt",
+                             "N2",
+                             "UtilsAddFolAsRteBt",
+                             "UtilsAddFolAsTrkBt",
+                             "UtilsAddAllWayOnFolBt",
+                             "N3",
+                             "UtilsAddTrkBt",
+                             "UtilsAddTrkAsRteBt",
+                             "UtilsAddAllWayOnTrkBt",
+                             "N4",
+                             "UtilsAddSegAsRteBt",
+                             "UtilsAddSegAsTrkBt",
+                             "UtilsAddAllWayOnSegBt"};
+  const int images[] = {0, 1, 2, -1, 3, 3, 4, 5, -1, 4, 5, 3, -1, 5, 4, 3, -1, 4, 5, 3};
+  const QList<QAction*> entries = Form->KmlTreePopup->actions();
+  QCOMPARE(entries.size(), order.size());
+  for (int i = 0; i < entries.size(); ++i) {
+    QCOMPARE(entries[i]->objectName(), order[i]);
+    QCOMPARE(entries[i]->isSeparator(), images[i] < 0);
+    if (images[i] >= 0) QCOMPARE(entries[i]->icon().cacheKey(), PopupImage(images[i]).cacheKey());
+  }
+  for (QAction* entry : Form->GeOptionsPopup->actions()) QVERIFY(!entry->icon().isNull());
+  for (int i = 0; i < ItemImageCount; ++i) QVERIFY(!ItemImage(i).pixmap(16, 16).isNull());
+}
+
+void TestMainForm::f1ShowsTheHelpFromAnyControl_data() {
+  QTest::addColumn<QString>("focus");
+  QTest::newRow("tree") << "KmlTreeView";
+  QTest::newRow("list") << "WaypointsTree";
+  QTest::newRow("button") << "OpenBt";
+  QTest::newRow("comment area") << "CmtMemo";
+}
+
+void TestMainForm::f1ShowsTheHelpFromAnyControl() {
+  QFETCH(QString, focus);
+  auto* control = Form->findChild<QWidget*>(focus);
+  control->setFocus();
+  QTRY_COMPARE(QApplication::focusWidget(), control);
+  TKeyCounter reached;
+  control->installEventFilter(&reached);
+
+  QVERIFY(Form->HelpPanel->isVisible());
+  QTest::keyClick(control, Qt::Key_F1);  // visible: stays visible
+  QVERIFY(Form->HelpPanel->isVisible());
+  Form->HelpClick();
+  QVERIFY(!Form->HelpPanel->isVisible());
+  QTest::keyClick(control, Qt::Key_F2);
+  QVERIFY(!Form->HelpPanel->isVisible());
+  QTest::keyClick(control, Qt::Key_F1);
+  QVERIFY(Form->HelpPanel->isVisible());
+  QCOMPARE(reached.Count, 3);  // the window never takes the key away
+  control->removeEventFilter(&reached);
+}
+
+void TestMainForm::clicksOnTheHelpHideIt_data() {
+  QTest::addColumn<QPoint>("at");  // in the panel; null for the centre of the control
+  QTest::addColumn<bool>("hides");
+  QTest::newRow("HelpPanel") << QPoint(220, 120) << true;
+  QTest::newRow("HelpImage") << QPoint() << true;
+  QTest::newRow("HelpLabel") << QPoint() << true;
+  QTest::newRow("Label4") << QPoint() << true;
+  QTest::newRow("VideoLabel") << QPoint() << false;
+}
+
+void TestMainForm::clicksOnTheHelpHideIt() {
+  QFETCH(QPoint, at);
+  QFETCH(bool, hides);
+  auto* target = Form->findChild<QWidget*>(QTest::currentDataTag());
+  QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier,
+                    at.isNull() ? target->rect().center() : at);
+  QCOMPARE(Form->HelpPanel->isVisible(), !hides);
+}
+
+void TestMainForm::waitPanelHiddenAtTheNextIdleMoment() {
+  IWorkFeedback& feedback = Form->Feedback();
+  feedback.ShowWaitPanel();
+  QVERIFY(Form->WaitPanel->isVisible());
+  feedback.ProcessEvents();  // the repaint before long work does not count as idle
+  QVERIFY(Form->WaitPanel->isVisible());
+  RunUntilIdle();
+  QVERIFY(!Form->WaitPanel->isVisible());
+  RunUntilIdle();  // and nothing shows it again
+  QVERIFY(!Form->WaitPanel->isVisible());
+}
+
+void TestMainForm::firstShowWorkRunsOnce() {
+  TMainForm fresh;
+  QCOMPARE(fresh.CmtMemo->toPlainText(), QString());  // nothing before the first show
+  QVERIFY(fresh.TempFolder().endsWith('/'));
+  QCOMPARE(QDir(fresh.TempFolder()).absolutePath(), QDir::tempPath());
+
+  fresh.show();
+  QCOMPARE(fresh.CmtMemo->toPlainText(), QString("Additional information..."));
+  QCOMPARE(fresh.CmtTag(), 0);
+  QCOMPARE(fresh.CmtMemo->palette().color(QPalette::Text), QColor(0x80, 0x80, 0x80));
+  QVERIFY(!fresh.TreeSelected.isValid());
+
+  fresh.SetCmtText("Placemark 1");
+  QCOMPARE(fresh.CmtTag(), 1);
+  QCOMPARE(fresh.CmtMemo->palette().color(QPalette::Text), QColor(Qt::black));
+  fresh.hide();
+  fresh.show();
+  QCOMPARE(fresh.CmtMemo->toPlainText(), QString("Placemark 1"));
+  QCOMPARE(fresh.CmtTag(), 1);
+  fresh.SetCmtPlaceholder();
+  QCOMPARE(fresh.CmtTag(), 0);
+}
+
+void TestMainForm::filesDroppedAnywhereAreTaken_data() {
+  QTest::addColumn<QString>("target");
+  QTest::addColumn<bool>("files");
+  QTest::newRow("window") << "MainForm" << true;
+  QTest::newRow("tree") << "KmlTreeView" << true;
+  QTest::newRow("list") << "TracksTree" << true;
+  QTest::newRow("comment area") << "CmtMemo" << true;
+  QTest::newRow("help text") << "HelpLabel" << true;
+  QTest::newRow("text, not files") << "KmlTreeView" << false;
+}
+
+void TestMainForm::filesDroppedAnywhereAreTaken() {
+  QFETCH(QString, target);
+  QFETCH(bool, files);
+  QWidget* widget = target == Form->objectName() ? Form.get() : Form->findChild<QWidget*>(target);
+  if (auto* view = qobject_cast<QAbstractScrollArea*>(widget)) widget = view->viewport();
+  QMimeData data;
+  if (files)
+    data.setUrls({QUrl::fromLocalFile("/data/trip.kmz"), QUrl::fromLocalFile("/data/b.kml")});
+  else
+    data.setText("/data/trip.kmz");
+  const QPoint at = widget->rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &enter);
+  QCOMPARE(enter.isAccepted(), files);
+  QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                  Qt::NoModifier);
+  QApplication::sendEvent(widget, &drop);
+  if (files)
+    QCOMPARE(Form->Drops, QList<QStringList>{QStringList({"/data/trip.kmz", "/data/b.kml"})});
+  else
+    QVERIFY(Form->Drops.isEmpty());
+}
+
+void TestMainForm::closeIsNeverRefused() {
+  QVERIFY(Form->close());
+  QVERIFY(!Form->isVisible());
+}
+
+QTEST_MAIN(TestMainForm)
+#include "tst_mainform.moc"
