@@ -276,12 +276,16 @@ void TMainForm::CreateOverlays() {
   Label4->move(205, 6);
   SetColor(Label4, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
   VideoLabel = MakeLabel(HelpPanel, "VideoLabel", "<  watch a demonstration video  >");
-  VideoLabel->setGeometry(30, 105, 170, 13);
   VideoLabel->setAlignment(Qt::AlignCenter);
   VideoLabel->setCursor(Qt::PointingHandCursor);
   QFont link = VideoLabel->font();
   link.setUnderline(true);
   VideoLabel->setFont(link);
+  // The substitute fonts run wider than the designed one: the link grows
+  // about its centre rather than losing its angle brackets.
+  const int linkWidth =
+      qMax(170, VideoLabel->fontMetrics().horizontalAdvance(VideoLabel->text()) + 4);
+  VideoLabel->setGeometry((HelpPanel->width() - linkWidth) / 2, 105, linkWidth, 13);
   SetColor(VideoLabel, QPalette::WindowText, QColor(0x00, 0x00, 0xFF));
   for (QWidget* w : {static_cast<QWidget*>(HelpPanel), static_cast<QWidget*>(HelpImage),
                      static_cast<QWidget*>(HelpLabel), static_cast<QWidget*>(Label4),
