@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kml/KmlReader.h"
+#include "kml/KmlTreePrint.h"
+
+namespace marovel {
+namespace {
+
+const char* const kDoc =
+    "<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document><name>D</name>"
+    "<Placemark><name>P \"q\"</name><Snippet>s</Snippet><TimeStamp><when>2010-05-28T14:02:09+02:00"
+    "</when></TimeStamp><Point><coordinates>-122.08,37.42,0</coordinates></Point></Placemark>"
+    "<Placemark><LineString><coordinates>1,2 3,4</coordinates></LineString></Placemark>"
+    "</Document></kml>";
+
+// Every row reached from the top through Child() leads back through Parent()
+// and Row(), and survives the round trip through an integer id.
+void CheckNavigation(const TKmlTree& tree, TKmlNodeRef parent, size_t& rows) {
+  size_t count = parent.IsNull() ? tree.TopLevelCount() : ChildCount(parent);
+  for (size_t row = 0; row < count; ++row) {
+    TKmlNodeRef child = parent.IsNull() ? tree.TopLevelRef(row) : Child(parent, row);
+    ++rows;
+    ASSERT_FALSE(child.IsNull());
+    EXPECT_EQ(Parent(child), parent);
+    EXPECT_EQ(Row(child), row);
+    EXPECT_EQ(FromId(ToId(child)), child);
+    CheckNavigation(tree, child, rows);
+  }
+}
+
+TEST(KmlTree, NavigationForATreeView) {
+  TKmlTree tree;
+  ASSERT_EQ(ReadKmlDocument(kDoc, tree), KmlReadOk);
+  size_t rows = 0;
+  CheckNavigation(tree, {}, rows);
+  EXPECT_EQ(rows, tree.NodeCount());
+  EXPECT_EQ(rows, 1u + 4u + 9u);
+
+  TKmlNodeRef point = Child(tree.TopLevelRef(0), 0);
+  EXPECT_EQ(ChildCount(point), 3u);
+  EXPECT_EQ(point.Node->RealChildCount(), 0u);
+  TKmlNodeRef alt = Child(point, 2);
+  EXPECT_TRUE(alt.IsLeaf());
+  EXPECT_EQ(Caption(alt), "Alt: 0");
+  EXPECT_EQ(ImageIndex(alt), ImgAlt);
+  EXPECT_EQ(Data(alt), nullptr);
+  EXPECT_EQ(ChildCount(alt), 0u);
+  EXPECT_TRUE(Child(alt, 0).IsNull());
+  EXPECT_TRUE(Child(point, 3).IsNull());
+  EXPECT_EQ(Data(point), point.Node->Data());
+  EXPECT_EQ(Data(point)->Kind, KndPoint);
+  EXPECT_EQ(FromId(0), TKmlNodeRef{});
+  EXPECT_EQ(ToId({}), 0u);
+
+  // A path point: its leaf lines come after its (no) real children, and the
+  // path node's children are the points only.
+  TKmlNodeRef path = Child(tree.TopLevelRef(0), 1);
+  EXPECT_EQ(Caption(path), "Path (2 points)");
+  EXPECT_EQ(ChildCount(path), 2u);
+  EXPECT_EQ(Caption(Child(Child(path, 1), 1)), "Lon: 3");
+}
+
+TEST(KmlTree, KindNames) {
+  const std::pair<TKind, const char*> cases[] = {
+      {KndDocument, "KndDocument"},
+      {KndFolder, "KndFolder"},
+      {KndPoint, "KndPoint"},
+      {KndRouteSegments, "KndRouteSegments"},
+      {KndRoutePoints, "KndRoutePoints"},
+      {KndRtePoint, "KndRtePoint"},
+      {KndNotsupported, "KndNotsupported"},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(static_cast<size_t>(cases[i].first), i);
+    EXPECT_STREQ(KindName(cases[i].first), cases[i].second);
+  }
+  static_assert(sizeof(TKind) == 1);
+}
+
+TEST(KmlTree, JsonForm) {
+  TKmlTree tree;
+  ASSERT_EQ(ReadKmlDocument(kDoc, tree), KmlReadOk);
+  const std::string leaf = "\"item\": null, \"children\": []}";
+  const std::string expected =
+      "{\"result\": 0,\n \"nodes\": ["
+      "{\"caption\": \"D\", \"image\": 0, \"item\": {\"kind\": \"KndDocument\", \"name\": \"D\", "
+      "\"description\": \"\", \"snippet\": \"\", \"open\": \"\", \"visibility\": \"\", "
+      "\"styleUrl\": \"\", \"point\": {\"lat\": \"\", \"lon\": \"\", \"alt\": \"\"}, "
+      "\"when\": null, \"begin\": null, \"end\": null, \"dataset\": null}, \"children\": ["
+      "{\"caption\": \"P \\\"q\\\"\", \"image\": 2, \"item\": {\"kind\": \"KndPoint\", "
+      "\"name\": \"P \\\"q\\\"\", \"description\": \"\", \"snippet\": \"s\", \"open\": \"\", "
+      "\"visibility\": \"\", \"styleUrl\": \"\", \"point\": {\"lat\": \"37.42\", "
+      "\"lon\": \"-122.08\", \"alt\": \"0\"}, \"when\": \"2010-05-28T14:02:09+02:00\", "
+      "\"begin\": null, \"end\": null, \"dataset\": null}, \"children\": ["
+      "{\"caption\": \"Lat: 37.42\", \"image\": 8, " +
+      leaf + ", {\"caption\": \"Lon: -122.08\", \"image\": 8, " + leaf +
+      ", {\"caption\": \"Alt: 0\", \"image\": 9, " + leaf +
+      "]}, "
+      "{\"caption\": \"Path (2 points)\", \"image\": 6, \"item\": {\"kind\": \"KndRoutePoints\", "
+      "\"name\": \"Path (2 points)\", \"description\": \"\", \"snippet\": \"\", \"open\": \"\", "
+      "\"visibility\": \"\", \"styleUrl\": \"\", \"point\": {\"lat\": \"\", \"lon\": \"\", "
+      "\"alt\": \"\"}, \"when\": null, \"begin\": null, \"end\": null, \"dataset\": 2}, "
+      "\"children\": [";
+  std::string json = KmlTreeJson(tree, 0);
+  ASSERT_GE(json.size(), expected.size());
+  EXPECT_EQ(json.substr(0, expected.size()), expected);
+  EXPECT_EQ(json.substr(json.size() - 9), "]}]}]}]}\n");
+
+  EXPECT_EQ(KmlTreeJson(TKmlTree(), std::nullopt), "{\"result\": null,\n \"nodes\": []}\n");
+  EXPECT_EQ(KmlTreeJson(TKmlTree(), 3), "{\"result\": 3,\n \"nodes\": []}\n");
+}
+
+TEST(KmlTree, JsonStringEscaping) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain", "\"plain\""},
+      {"a\"b\\c", "\"a\\\"b\\\\c\""},
+      {"\n\r\t\b\f", "\"\\n\\r\\t\\b\\f\""},
+      {std::string("\x01\x1f\x7f", 3), "\"\\u0001\\u001f\x7f\""},
+      {std::string("nul\0x", 5), "\"nul\\u0000x\""},
+      {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\""},
+      {"\xFF", "\"\xEF\xBF\xBD\""},                                  // not a UTF-8 byte
+      {"\xC3", "\"\xEF\xBF\xBD\""},                                  // cut sequence
+      {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},                  // overlong
+      {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // surrogate
+  };
+  for (const auto& [text, expected] : cases) {
+    std::string out;
+    AppendJsonString(out, text);
+    EXPECT_EQ(out, expected) << text;
+  }
+}
+
+TEST(KmlTree, DeepTreesPrintAndReleaseWithoutRecursion) {
+  auto chain = [](TKmlTree& tree, int depth) {
+    TKmlNode* parent = nullptr;
+    for (int i = 0; i < depth; ++i) {
+      TKmlItem* item = tree.NewItem();
+      item->Name = "f";
+      item->Kind = KndFolder;
+      parent = tree.AddNode(parent, item, ImgFolder);
+    }
+  };
+  TKmlTree deep;
+  chain(deep, 200000);
+  EXPECT_EQ(deep.NodeCount(), 200000u);
+  std::string json = KmlTreeJson(deep, 0);
+  EXPECT_EQ(json.substr(json.size() - 5), "]}]}\n");
+  ReleaseKmlTree(deep);
+  EXPECT_TRUE(deep.Empty());
+
+  // The text form's indent grows with the depth, so a shallower chain.
+  TKmlTree tree;
+  chain(tree, 3000);
+  std::string text = KmlTreeText(tree);
+  EXPECT_EQ(text.substr(0, 12), "[1] f\n  [1] ");
+  EXPECT_EQ(text.substr(text.size() - 8), "  [1] f\n");
+}
+
+}  // namespace
+}  // namespace marovel
