@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QEventLoop>
 #include <QFrame>
@@ -88,6 +89,8 @@ class TestMainForm : public QObject {
   void firstShowWorkRunsOnce();
   void filesDroppedAnywhereAreTaken_data();
   void filesDroppedAnywhereAreTaken();
+  void contextMenusOpenTheirPopups_data();
+  void contextMenusOpenTheirPopups();
   void closeIsNeverRefused();
 
  private:
@@ -376,6 +379,26 @@ void TestMainForm::filesDroppedAnywhereAreTaken() {
     QCOMPARE(Form->Drops, QList<QStringList>{QStringList({"/data/trip.kmz", "/data/b.kml"})});
   else
     QVERIFY(Form->Drops.isEmpty());
+}
+
+void TestMainForm::contextMenusOpenTheirPopups_data() {
+  QTest::addColumn<QString>("menu");
+  QTest::newRow("KmlTreeView") << "KmlTreePopup";
+  QTest::newRow("KmlOptionsBt") << "KmlTreePopup";
+  QTest::newRow("GeOptionsBt") << "GeOptionsPopup";
+}
+
+void TestMainForm::contextMenusOpenTheirPopups() {
+  QFETCH(QString, menu);
+  Form->UtilPanel->show();
+  auto* control = Form->findChild<QWidget*>(QTest::currentDataTag());
+  if (auto* view = qobject_cast<QAbstractScrollArea*>(control)) control = view->viewport();
+  auto* popup = Form->findChild<QMenu*>(menu);
+  QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            control->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(control, &request);
+  QTRY_VERIFY(popup->isVisible());
+  popup->hide();
 }
 
 void TestMainForm::closeIsNeverRefused() {

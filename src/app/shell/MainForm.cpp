@@ -147,10 +147,16 @@ void AddSeparator(QMenu* menu, const char* name) {
   menu->addSeparator()->setObjectName(name);
 }
 
+// The widget's context menu is menu. Item views report the place of the
+// request in the coordinates of their viewport.
 void ShowMenuAt(QWidget* widget, QMenu* menu) {
   widget->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(widget, &QWidget::customContextMenuRequested, menu,
-                   [widget, menu](const QPoint& pos) { menu->popup(widget->mapToGlobal(pos)); });
+                   [widget, menu](const QPoint& pos) {
+                     auto* view = qobject_cast<QAbstractScrollArea*>(widget);
+                     QWidget* origin = view != nullptr ? view->viewport() : widget;
+                     menu->popup(origin->mapToGlobal(pos));
+                   });
 }
 
 }  // namespace
@@ -163,7 +169,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 TMainForm::~TMainForm() {
-  qApp->removeEventFilter(this);
+  if (qApp != nullptr) qApp->removeEventFilter(this);
   StopWorker();
 }
 
@@ -446,8 +452,7 @@ void TMainForm::CreatePopups() {
       AddEntry(m, "UtilsAddSegAsTrkBt", "Add this Segment as a Track", PopupImage(5));
   UtilsAddAllWayOnSegBt =
       AddEntry(m, "UtilsAddAllWayOnSegBt", "Add all Waypoints on this Segment", PopupImage(3));
-  ShowMenuAt(KmlTreeView->viewport(), KmlTreePopup);
-  KmlTreeView->setContextMenuPolicy(Qt::NoContextMenu);
+  ShowMenuAt(KmlTreeView, KmlTreePopup);
 
   GeOptionsPopup = MakePopup(this, "GeOptionsPopup");
   OpenGeBt = AddEntry(GeOptionsPopup, "OpenGeBt", "Open Google Earth", NamedImage("googleearth"));
