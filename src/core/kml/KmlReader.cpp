@@ -5,6 +5,7 @@
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
+#include <charconv>
 #include <climits>
 #include <memory>
 #include <new>
@@ -503,7 +504,9 @@ class TKmlWalker {
       TCoord position = TakeTuple(rest, complete, u, scratch);
       if (!complete) continue;  // a lone last number is no position
       TKmlItem* point = Tree_.NewItem();
-      point->Name = "Point " + std::to_string(list.size() + 1);
+      char name[32] = "Point ";
+      char* end = std::to_chars(name + 6, name + sizeof name, list.size() + 1).ptr;
+      point->Name.assign(name, end);
       point->Kind = KndRtePoint;
       point->Point = std::move(position);
       if (zero) point->Point.Alt = "0";
@@ -524,7 +527,7 @@ class TKmlWalker {
               (type == 3 ? "Polygon (" : "Path (") + std::to_string(list.size()) + " points)";
         Tree_.FinishNode(node, type == 3 ? ImgPolygon : ImgLineString);
         Tree_.ReserveChildren(node, list.size());
-        for (TKmlItem* point : list) Tree_.AddNode(node, point, ImgPathPoint);
+        for (TKmlItem* point : list) Tree_.AddPathPointNode(node, point);
         break;
       }
       default:

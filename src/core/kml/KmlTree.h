@@ -186,6 +186,17 @@ class TKmlTree {
   // Gives the node its picture and its item's Name as caption; a node whose
   // item is a point kind gets its three leaf lines.
   void FinishNode(TKmlNode* node, int image);
+  // A finished node for a path point (a KndRtePoint item): picture 5, the
+  // item's Name as caption, three leaf lines. Does not look at the item, so a
+  // million points stay cheap.
+  TKmlNode* AddPathPointNode(TKmlNode* parent, TKmlItem* item) {
+    TKmlNode* node = AddNode(parent, item);
+    node->Image_ = ImgPathPoint;
+    node->CaptionIsName_ = true;
+    node->HasLeaves_ = true;
+    ++LeafParents_;
+    return node;
+  }
   // Room for count more children of node (a path about to get its points).
   void ReserveChildren(TKmlNode* node, size_t count) {
     node->Children_.reserve(node->Children_.size() + count);
