@@ -375,6 +375,7 @@ void TestMainForm::filesDroppedAnywhereAreTaken() {
   QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
                   Qt::NoModifier);
   QApplication::sendEvent(widget, &drop);
+  QCoreApplication::processEvents();  // the drop is taken right after it is answered
   if (files)
     QCOMPARE(Form->Drops, QList<QStringList>{QStringList({"/data/trip.kmz", "/data/b.kml"})});
   else

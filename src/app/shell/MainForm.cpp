@@ -24,9 +24,10 @@
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <cstdlib>
-#include <ctime>
+#include <chrono>
 
+#include "kml/KmlReader.h"
+#include "kml/KmlTreeModel.h"
 #include "shell/Images.h"
 #include "shell/MessageDialogs.h"
 #include "shell/WindowFeedback.h"
@@ -236,6 +237,8 @@ void TMainForm::CreateLeftSide() {
   KmlTreeView->setRootIsDecorated(false);
   KmlTreeView->setDragEnabled(true);
   KmlTreeView->setDragDropMode(QAbstractItemView::DragOnly);
+  KmlModel = new TKmlTreeModel(this);
+  KmlTreeView->setModel(KmlModel);
   CmtMemo = new QPlainTextEdit(split);
   CmtMemo->setObjectName("CmtMemo");
   CmtMemo->setReadOnly(true);
@@ -496,7 +499,8 @@ void TMainForm::FormCreate() {
   setAcceptDrops(true);
   qApp->installEventFilter(this);
   // 6. The random seed for temporary file names.
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  FRandom.seed(static_cast<std::mt19937::result_type>(
+      std::chrono::system_clock::now().time_since_epoch().count()));
   // 7. The idle handler: QAbstractEventDispatcher::aboutToBlock is emitted
   //    when the event loop has handled every pending event and is about to
   //    wait for new ones, which is the moment the application becomes idle.
@@ -546,12 +550,6 @@ void TMainForm::HelpClick() {
   HelpPanel->hide();
 }
 
-void TMainForm::LoadBtClick() {}
-
-void TMainForm::WMDropFiles(const QStringList& paths) {
-  (void)paths;
-}
-
 void TMainForm::StopWorker() {
   if (WorkTh != nullptr) {
     WorkTh->requestInterruption();
@@ -576,7 +574,10 @@ void TMainForm::FormClose() {
   FreeGpxItems();
 }
 
-void TMainForm::ReleaseKmlTree() {}
+void TMainForm::ReleaseKmlTree() {
+  std::unique_ptr<TKmlTree> old = KmlModel->ReplaceTree(nullptr);
+  marovel::ReleaseKmlTree(*old, Feedback());
+}
 
 void TMainForm::FreeGpxItems() {}
 
@@ -605,7 +606,11 @@ bool TMainForm::HandleDrag(QEvent* event) {
   if (paths.isEmpty()) return false;
   drop->setDropAction(Qt::CopyAction);
   drop->accept();
-  if (event->type() == QEvent::Drop) WMDropFiles(paths);
+  // The drop is answered at once; the file is loaded right after, so that the
+  // file manager is not kept waiting by the load and its messages.
+  if (event->type() == QEvent::Drop)
+    QMetaObject::invokeMethod(
+        this, [this, paths] { WMDropFiles(paths); }, Qt::QueuedConnection);
   return true;
 }
 

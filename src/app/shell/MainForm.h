@@ -10,8 +10,10 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <random>
 
 class QAction;
+class QFileDialog;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -30,6 +32,7 @@ namespace marovel {
 class ITaskMessages;
 class IWorkFeedback;
 class TDialogMessages;
+class TKmlTreeModel;
 class TWindowFeedback;
 
 class TMainForm : public QMainWindow {
@@ -81,6 +84,11 @@ class TMainForm : public QMainWindow {
   QPushButton* DelItemBt = nullptr;
   QPushButton* DelAllItemsBt = nullptr;
 
+  // The open-file dialog; it keeps the last file name from one use to the next.
+  QFileDialog* OpenVistaDialog = nullptr;
+  // The KML tree shown in KmlTreeView.
+  TKmlTreeModel* KmlModel = nullptr;
+
   // Context menu of the KML tree and of KmlOptionsBt, with its entries.
   QMenu* KmlTreePopup = nullptr;
   QAction* UtilsExpand = nullptr;
@@ -111,7 +119,7 @@ class TMainForm : public QMainWindow {
   const QString& TempFolder() const { return FTempFolder; }
 
   // Messages and busy feedback of the core, shown on this window.
-  ITaskMessages& Messages();
+  virtual ITaskMessages& Messages();
   IWorkFeedback& Feedback();
 
   // The comment area is either in the placeholder state ("Additional
@@ -124,8 +132,12 @@ class TMainForm : public QMainWindow {
   // F1 shows the help panel again when it is hidden; other keys change nothing.
   void FormKeyDown(int key);
 
-  // Files dropped anywhere on the window, in the order they were dropped.
+  // Files dropped anywhere on the window, in the order they were dropped:
+  // the first one is loaded.
   virtual void WMDropFiles(const QStringList& paths);
+
+  // Opens a KML or KMZ file into the KML tree; an empty path asks the user.
+  void LoadKmlFile(QString path);
 
  public slots:
   void LoadBtClick();
@@ -161,6 +173,7 @@ class TMainForm : public QMainWindow {
   bool WorkWorking = false;
   QThread* WorkTh = nullptr;
   QString FTempFolder;
+  std::mt19937 FRandom;  // temporary file names
   std::unique_ptr<TDialogMessages> FMessages;
   std::unique_ptr<TWindowFeedback> FFeedback;
 };

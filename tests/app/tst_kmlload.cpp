@@ -1,0 +1,163 @@
+// The file loading command of the window: the Open dialog, drops, and what a
+// load leaves on screen.
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QtTest>
+
+#include "common/TaskMessage.h"
+#include "kml/KmlTreeModel.h"
+#include "shell/MainForm.h"
+
+using namespace marovel;
+
+namespace {
+
+// The window with its messages recorded instead of shown.
+class TRecordingForm : public TMainForm, public ITaskMessages {
+ public:
+  QStringList Shown;  // "icon instruction"
+  ITaskMessages& Messages() override { return *this; }
+  int ShowTaskMessage(const std::string&, const std::string& instruction, const std::string&,
+                      int icon, int) override {
+    Shown << QString::number(icon) + " " + QString::fromStdString(instruction);
+    return ResultOk;
+  }
+};
+
+// Answers the next Open dialog as soon as it is up: cancels it, or chooses
+// file. (The window handles pending events before it opens the dialog, so
+// the answer waits for the dialog rather than firing once.)
+void AnswerOpenDialog(const QString& file) {
+  auto* timer = new QTimer(qApp);
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, qApp, [timer, file] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    timer->deleteLater();
+    timer->stop();
+    QCOMPARE(dialog->objectName(), QString("OpenVistaDialog"));
+    QCOMPARE(dialog->nameFilters().size(), 3);
+    QCOMPARE(dialog->selectedNameFilter(), dialog->nameFilters().first());
+    if (file.isEmpty()) {
+      dialog->reject();
+    } else {
+      // Typed into the file name box, as a user would.
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      QVERIFY(name);
+      name->setText(file);
+      QMetaObject::invokeMethod(dialog, "accept");
+    }
+  });
+  timer->start();
+}
+
+}  // namespace
+
+class TestKmlLoad : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() {
+    Form = std::make_unique<TRecordingForm>();
+    Form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+    QVERIFY(Dir.isValid());
+  }
+  void cleanup() { Form.reset(); }
+
+  void loadingAKmzShowsItsTreeAndRemovesTheExtractedFile() {
+    const QStringList before = QDir(Form->TempFolder()).entryList({"*.dat"}, QDir::Files);
+    Form->WMDropFiles({QString(MAROVEL_TEST_DATA) + "/trip.kmz"});
+    QCOMPARE(Form->Shown, QStringList());
+    QCOMPARE(QDir(Form->TempFolder()).entryList({"*.dat"}, QDir::Files), before);
+    QVERIFY(Form->HelpPanel->isHidden());
+    QVERIFY(Form->UtilPanel->isVisible());
+    const QModelIndex document = Form->KmlModel->index(0, 0);
+    QCOMPARE(document.data().toString(), QString("Sierra weekend"));
+    // The first top-level node is expanded one level, deeper nodes are not.
+    QVERIFY(Form->KmlTreeView->isExpanded(document));
+    QVERIFY(!Form->KmlTreeView->isExpanded(Form->KmlModel->index(0, 0, document)));
+    QCOMPARE(Form->CmtTag(), 0);
+    QCOMPARE(Form->CmtMemo->toPlainText(), QString("Additional information..."));
+  }
+
+  void cancellingTheOpenDialogKeepsTheTree() {
+    Form->WMDropFiles({QString(MAROVEL_TEST_DATA) + "/trip.kml"});
+    QCOMPARE(Form->KmlModel->rowCount(), 1);
+    Form->HelpPanel->show();
+    AnswerOpenDialog(QString());
+    Form->LoadBtClick();
+    QVERIFY(Form->HelpPanel->isHidden());
+    QCOMPARE(Form->KmlModel->rowCount(), 1);
+    QVERIFY(Form->UtilPanel->isVisible());
+    QCOMPARE(Form->Shown, QStringList());
+  }
+
+  void theOpenDialogLoadsTheChosenFile() {
+    AnswerOpenDialog(QString(MAROVEL_TEST_DATA) + "/trip.kml");
+    Form->LoadBtClick();
+    QCOMPARE(Form->KmlModel->index(0, 0).data().toString(), QString("Sierra weekend"));
+  }
+
+  void onlyTheFirstDroppedFileIsLoadedAndProposedNextTime() {
+    const QString first =
+        Write("first.KML", "<kml><Document><name>First</name><x/></Document></kml>");
+    const QString second =
+        Write("second.kml", "<kml><Document><name>Second</name><x/></Document></kml>");
+    Form->WMDropFiles({"  " + first + "\n", second, second});
+    QCOMPARE(Form->KmlModel->rowCount(), 1);
+    QCOMPARE(Form->KmlModel->index(0, 0).data().toString(), QString("First"));
+    QCOMPARE(Form->OpenVistaDialog->selectedFiles().value(0), first);
+  }
+
+  void failuresLeaveAnEmptyTreeWithTheirMessage_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("not XML") << "bad.kml" << QByteArray("<kml><Document>")
+                             << QStringList{"98 Selected file is not a valid XML file."};
+    QTest::newRow("empty root") << "empty.kml" << QByteArray("<kml/>")
+                                << QStringList{"81 No items found."};
+    QTest::newRow("nothing known")
+        << "plain.kml" << QByteArray("<kml><Style><x/></Style></kml>") << QStringList{};
+    QTest::newRow("other extension") << "track.gpx" << QByteArray("<gpx/>") << QStringList{};
+    QTest::newRow("UTF-32 big-endian") << "be.kml" << QByteArray("\0\0\0<\0\0\0k", 8)
+                                       << QStringList{"98 Text encoding not supported"};
+    QTest::newRow("not a ZIP") << "bad.kmz" << QByteArray("no archive here")
+                               << QStringList{"98 KMZ structure error", "98 KML file not found."};
+  }
+  void failuresLeaveAnEmptyTreeWithTheirMessage() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, shown);
+    Form->WMDropFiles({QString(MAROVEL_TEST_DATA) + "/trip.kml"});
+    QVERIFY(Form->UtilPanel->isVisible());
+    Form->WMDropFiles({Write(name, bytes)});
+    QCOMPARE(Form->Shown, shown);
+    QCOMPARE(Form->KmlModel->rowCount(), 0);
+    QVERIFY(Form->UtilPanel->isHidden());
+    QVERIFY(!Form->TreeSelected.isValid());
+  }
+
+  void aMissingFileCannotBeOpened() {
+    Form->WMDropFiles({Dir.filePath("gone.kml")});
+    QCOMPARE(Form->Shown, QStringList{"98 Cannot open file"});
+  }
+
+ private:
+  QString Write(const QString& name, const QByteArray& bytes) {
+    QFile file(Dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    file.write(bytes);
+    return file.fileName();
+  }
+
+  std::unique_ptr<TRecordingForm> Form;
+  QTemporaryDir Dir;
+};
+
+QTEST_MAIN(TestKmlLoad)
+#include "tst_kmlload.moc"
