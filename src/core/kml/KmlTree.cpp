@@ -1,6 +1,11 @@
 #include "kml/KmlTree.h"
 
+#include <sys/mman.h>
+
 #include <cassert>
+#include <cstddef>
+#include <new>
+#include <type_traits>
 
 namespace marovel {
 
@@ -88,23 +93,94 @@ TKmlNodeRef FromId(uintptr_t id) {
   return {reinterpret_cast<const TKmlNode*>(id & ~uintptr_t{7}), static_cast<int>(id & 7) - 1};
 }
 
-// Objects of one type in chunks that never move: few allocations, stable
-// addresses, and freeing a million of them needs no recursion.
+// Objects of one type in blocks that never move: few allocations, stable
+// addresses, and freeing a million of them needs no recursion. The first
+// blocks are small heap blocks, so a small tree stays small. Later blocks are
+// 2 MiB mappings aligned to 2 MiB and offered to the kernel for huge pages: a
+// million-point path then costs a few hundred page faults instead of about a
+// hundred thousand, and gives its memory back to the system when released.
 template <typename T>
 class TKmlTree::TStore {
  public:
+  TStore() = default;
+  TStore(const TStore&) = delete;
+  TStore& operator=(const TStore&) = delete;
+  ~TStore() { Clear(); }
+
   T* Add() {
-    if (Chunks_.empty() || Chunks_.back().size() == Chunks_.back().capacity()) {
-      Chunks_.emplace_back();
-      Chunks_.back().reserve(Chunks_.size() < 8 ? 64 : kChunk);
-    }
-    return &Chunks_.back().emplace_back();
+    if (Blocks_.empty() || Blocks_.back().Count == Blocks_.back().Capacity) NewBlock();
+    TBlock& block = Blocks_.back();
+    T* object = ::new (static_cast<void*>(block.Objects + block.Count)) T();
+    ++block.Count;
+    return object;
   }
-  void Clear() { Chunks_.clear(); }
+
+  void Clear() {
+    for (TBlock& block : Blocks_) {
+      if constexpr (!std::is_trivially_destructible_v<T>)
+        for (size_t i = 0; i < block.Count; ++i) block.Objects[i].~T();
+      Free(block);
+    }
+    Blocks_.clear();
+    Blocks_.shrink_to_fit();
+  }
 
  private:
-  static constexpr size_t kChunk = 4096;
-  std::vector<std::vector<T>> Chunks_;
+  struct TBlock {
+    T* Objects = nullptr;
+    size_t Count = 0;
+    size_t Capacity = 0;
+    bool Mapped = false;
+  };
+
+  static constexpr size_t kSmallBlocks = 8;
+  static constexpr size_t kSmallCapacity = 64;
+  static constexpr size_t kHugeBytes = size_t{2} << 20;
+  static_assert(sizeof(T) <= kHugeBytes);
+  static_assert(alignof(T) <= alignof(std::max_align_t));
+
+  void NewBlock() {
+    Blocks_.reserve(Blocks_.size() + 1);  // nothing below may throw with a block in hand
+    TBlock block;
+    if (Blocks_.size() >= kSmallBlocks) {
+      block.Objects = static_cast<T*>(MapAligned(kHugeBytes));
+      if (block.Objects) {
+        block.Capacity = kHugeBytes / sizeof(T);
+        block.Mapped = true;
+      }
+    }
+    if (!block.Objects) {
+      block.Objects = static_cast<T*>(::operator new(kSmallCapacity * sizeof(T)));
+      block.Capacity = kSmallCapacity;
+    }
+    Blocks_.push_back(block);
+  }
+
+  static void Free(const TBlock& block) {
+    if (block.Mapped)
+      ::munmap(block.Objects, kHugeBytes);
+    else
+      ::operator delete(block.Objects);
+  }
+
+  // bytes of fresh zeroed memory aligned to bytes, or null.
+  static void* MapAligned(size_t bytes) {
+    void* raw =
+        ::mmap(nullptr, 2 * bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (start + bytes - 1) & ~(uintptr_t{bytes} - 1);
+    if (aligned > start) ::munmap(raw, aligned - start);
+    if (aligned + bytes < start + 2 * bytes)
+      ::munmap(reinterpret_cast<void*>(aligned + bytes), start + 2 * bytes - aligned - bytes);
+    void* block = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+    ::madvise(block, bytes, MADV_HUGEPAGE);  // a hint only: failure changes nothing
+#endif
+    return block;
+  }
+
+  std::vector<TBlock> Blocks_;
 };
 
 TKmlTree::TKmlTree()
