@@ -219,7 +219,9 @@ std::string_view TrimView(std::string_view s) {
   return s.substr(b, e - b);
 }
 
-std::string ChildText(std::string_view name, const xmlNode* e) {
+// The trimmed text of the child element name of e, as a view into the
+// document (valid while the document lives).
+std::string_view ChildTextView(std::string_view name, const xmlNode* e) {
   if (!HasChildNodes(e)) return {};
   const xmlNode* child = FindChild(e, name);
   if (!child) return {};
@@ -227,7 +229,52 @@ std::string ChildText(std::string_view name, const xmlNode* e) {
   if (!text) return {};
   if (NextSibling(text) || (text->type != XML_TEXT_NODE && text->type != XML_CDATA_SECTION_NODE))
     throw EKmlReadError("element holds more than one text");
-  return std::string(TrimView(View(text->content)));
+  return TrimView(View(text->content));
+}
+
+std::string ChildText(std::string_view name, const xmlNode* e) {
+  return std::string(ChildTextView(name, e));
+}
+
+// The coordinates clean-up in one pass from text to out, which may be
+// text.data() itself (the output never overtakes the input). Two stages run
+// together: the first turns CR, LF and TAB into blanks, folds runs of blanks
+// into one and drops blanks beside a comma; the second drops everything after
+// a blank up to the next "-" or digit. A blank of the first stage is held back
+// until the next character shows whether a comma takes its place. Returns the
+// length written.
+size_t CleanCoordinatesInto(std::string_view text, char* out) {
+  size_t w = 0;
+  char last = 0;             // last character of the first stage (0: none yet)
+  bool heldBlank = false;    // first stage: a blank not passed on yet
+  bool afterBlank = false;   // second stage: dropping up to a "-" or digit
+  auto pass = [&](char c) {  // the second stage
+    if (afterBlank) {
+      if (c != '-' && (c < '0' || c > '9')) return;
+      afterBlank = false;
+    }
+    out[w++] = c;
+    if (c == ' ') afterBlank = true;
+  };
+  for (char c : text) {
+    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+    if (c == ' ') {
+      if (last == ' ' || last == ',') continue;
+      heldBlank = true;
+    } else if (c == ',' && heldBlank) {
+      heldBlank = false;  // the comma takes the blank's place
+      pass(c);
+    } else {
+      if (heldBlank) {
+        heldBlank = false;
+        pass(' ');
+      }
+      pass(c);
+    }
+    last = c;
+  }
+  if (heldBlank) pass(' ');
+  return w;
 }
 
 bool IsNumberChar(char c) {
@@ -251,7 +298,7 @@ void SplitCoordinateInto(std::string_view text, TCoord& out, std::string& scratc
   comma = t.find(',');
   if (comma == std::string_view::npos) {
     out.Lat.assign(t);
-    out.Alt.assign("0");
+    out.Alt.assign(1, '0');
     return;
   }
   out.Lat.assign(t.substr(0, comma));
@@ -260,7 +307,50 @@ void SplitCoordinateInto(std::string_view text, TCoord& out, std::string& scratc
     if (c != ',') out.Alt.push_back(c);
 }
 
-TCoord TakeTuple(std::string_view& rest, bool& complete, std::string& u, std::string& scratch) {
+// The number run of t starting at i: its end, and whether it holds an "e".
+size_t NumberRunEnd(std::string_view t, size_t i, bool& hasE) {
+  hasE = false;
+  for (; i < t.size() && IsNumberChar(t[i]); ++i)
+    if (t[i] == 'e') hasE = true;
+  return i;
+}
+
+// The common tuples "lon,lat,alt" and "lon,lat" (followed by a blank and a
+// number, or by the end) with plain numbers, read without the general road
+// below; false when the tuple is anything else. Gives what the general road
+// gives for these tuples.
+bool TakePlainTuple(std::string_view& rest, TCoord& out) {
+  const std::string_view t = rest;
+  const size_t n = t.size();
+  size_t i = 0;
+  while (i < n && static_cast<unsigned char>(t[i]) <= ' ') ++i;
+  bool e1 = false, e2 = false, e3 = false;
+  const size_t lonEnd = NumberRunEnd(t, i, e1);
+  if (lonEnd == i || e1 || lonEnd == n || t[lonEnd] != ',') return false;
+  const size_t latEnd = NumberRunEnd(t, lonEnd + 1, e2);
+  if (latEnd == lonEnd + 1 || e2) return false;
+  if (latEnd < n && t[latEnd] == ',') {
+    const size_t altEnd = NumberRunEnd(t, latEnd + 1, e3);
+    if (altEnd == latEnd + 1 || e3) return false;
+    out.Lon.assign(t.substr(i, lonEnd - i));
+    out.Lat.assign(t.substr(lonEnd + 1, latEnd - lonEnd - 1));
+    out.Alt.assign(t.substr(latEnd + 1, altEnd - latEnd - 1));
+    rest = t.substr(altEnd < n ? altEnd + 1 : n);
+    return true;
+  }
+  if (latEnd == n || (t[latEnd] == ' ' && latEnd + 1 < n && IsNumberChar(t[latEnd + 1]))) {
+    out.Lon.assign(t.substr(i, lonEnd - i));
+    out.Lat.assign(t.substr(lonEnd + 1, latEnd - lonEnd - 1));
+    out.Alt.assign(1, '0');
+    rest = t.substr(latEnd < n ? latEnd + 1 : n);
+    return true;
+  }
+  return false;
+}
+
+// Takes the first tuple off rest into out; false for a lone last number.
+bool TakeTupleInto(std::string_view& rest, TCoord& out, std::string& u, std::string& scratch) {
+  if (TakePlainTuple(rest, out)) return true;
   const std::string_view t = rest;
   const size_t n = t.size();
   size_t i = 0;
@@ -288,7 +378,7 @@ TCoord TakeTuple(std::string_view& rest, bool& complete, std::string& u, std::st
   std::string_view second = number();
   // After skipOthers the text is at a number character or at its end, so a
   // missing second number means the text ran out: a lone last number.
-  complete = !second.empty();
+  const bool complete = !second.empty();
   if (!second.empty()) appendPiece(second, true);
 
   bool blank = true, comma = false;
@@ -311,9 +401,8 @@ TCoord TakeTuple(std::string_view& rest, bool& complete, std::string& u, std::st
     u += '0';
   }
   rest = t.substr(i);
-  TCoord result;
-  SplitCoordinateInto(TrimView(u), result, scratch);
-  return result;
+  SplitCoordinateInto(TrimView(u), out, scratch);
+  return complete;
 }
 
 // ---------------------------------------------------------------------------
@@ -449,7 +538,7 @@ class TKmlWalker {
           item.Kind = KndPoint;
           bool keep = true;
           item.Point = ReadPointCoordinates(c, keep);
-          if (!keep) item.Point.Alt = "0";
+          if (!keep) item.Point.Alt.assign(1, '0');
         }
         return 1;
       case TTag::LineString:
@@ -495,21 +584,23 @@ class TKmlWalker {
   void ReadCoordinateList(const xmlNode* e, TKmlItem& item, bool zero) {
     if (!item.DataSet) item.DataSet = std::make_unique<std::vector<TKmlItem*>>();
     std::vector<TKmlItem*>& list = *item.DataSet;
-    std::string text = ChildText("coordinates", e);
-    CleanCoordinateText(text);
-    std::string_view rest = text;
+    // Cleaned on the way out of the document: the text (tens of megabytes
+    // for a long track) is copied once.
+    const std::string_view raw = ChildTextView("coordinates", e);
+    auto cleaned = std::make_unique_for_overwrite<char[]>(raw.size());
+    std::string_view rest(cleaned.get(), CleanCoordinatesInto(raw, cleaned.get()));
+    TCoord position;
     std::string u, scratch;
+    char name[32] = "Point ";
     while (!rest.empty()) {
-      bool complete = true;
-      TCoord position = TakeTuple(rest, complete, u, scratch);
-      if (!complete) continue;  // a lone last number is no position
+      if (!TakeTupleInto(rest, position, u, scratch))
+        continue;  // a lone last number is no position
       TKmlItem* point = Tree_.NewItem();
-      char name[32] = "Point ";
       char* end = std::to_chars(name + 6, name + sizeof name, list.size() + 1).ptr;
       point->Name.assign(name, end);
       point->Kind = KndRtePoint;
       point->Point = std::move(position);
-      if (zero) point->Point.Alt = "0";
+      if (zero) point->Point.Alt.assign(1, '0');
       list.push_back(point);
     }
   }
@@ -605,37 +696,14 @@ TCoord SplitCoordinate(std::string_view text) {
 }
 
 void CleanCoordinateText(std::string& text) {
-  // CR, LF and TAB to blanks, runs of blanks to one, no blank beside a comma.
-  size_t w = 0;
-  for (char c : text) {
-    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
-    if (c == ' ') {
-      if (w > 0 && (text[w - 1] == ' ' || text[w - 1] == ',')) continue;
-      text[w++] = ' ';
-    } else if (c == ',' && w > 0 && text[w - 1] == ' ') {
-      text[w - 1] = ',';
-    } else {
-      text[w++] = c;
-    }
-  }
-  text.resize(w);
-  // After each blank, drop everything up to the next "-" or digit.
-  w = 0;
-  bool skipping = false;
-  for (char c : text) {
-    if (skipping) {
-      if (c != '-' && (c < '0' || c > '9')) continue;
-      skipping = false;
-    }
-    text[w++] = c;
-    if (c == ' ') skipping = true;
-  }
-  text.resize(w);
+  text.resize(CleanCoordinatesInto(text, text.data()));
 }
 
 TCoord TakeCoordinateTuple(std::string_view& rest, bool& complete) {
   std::string u, scratch;
-  return TakeTuple(rest, complete, u, scratch);
+  TCoord position;
+  complete = TakeTupleInto(rest, position, u, scratch);
+  return position;
 }
 
 std::vector<TCoord> SplitCoordinateList(std::string text, bool zeroAltitude) {
@@ -643,11 +711,10 @@ std::vector<TCoord> SplitCoordinateList(std::string text, bool zeroAltitude) {
   std::vector<TCoord> points;
   std::string_view rest = text;
   std::string u, scratch;
+  TCoord position;
   while (!rest.empty()) {
-    bool complete = true;
-    TCoord position = TakeTuple(rest, complete, u, scratch);
-    if (!complete) continue;
-    if (zeroAltitude) position.Alt = "0";
+    if (!TakeTupleInto(rest, position, u, scratch)) continue;
+    if (zeroAltitude) position.Alt.assign(1, '0');
     points.push_back(std::move(position));
   }
   return points;

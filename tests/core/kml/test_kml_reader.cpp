@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -463,6 +465,135 @@ TEST(KmlReader, TakeCoordinateTupleAdvancesTheText) {
   TakeCoordinateTuple(rest, complete);
   EXPECT_FALSE(complete);
   EXPECT_EQ(rest, "");
+}
+
+// A plain model of the coordinate scans, one rule at a time and without the
+// shortcuts of the reader: the clean-up in two passes, and every tuple built
+// as "first, second, third" and split again at its commas.
+namespace model {
+
+std::string Clean(std::string text) {
+  std::string a;
+  for (char c : text) {
+    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+    if (c == ' ') {
+      if (!a.empty() && (a.back() == ' ' || a.back() == ',')) continue;
+      a += ' ';
+    } else if (c == ',' && !a.empty() && a.back() == ' ') {
+      a.back() = ',';
+    } else {
+      a += c;
+    }
+  }
+  std::string b;
+  bool skipping = false;
+  for (char c : a) {
+    if (skipping && c != '-' && (c < '0' || c > '9')) continue;
+    skipping = false;
+    b += c;
+    if (c == ' ') skipping = true;
+  }
+  return b;
+}
+
+bool IsNumberChar(char c) {
+  return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e';
+}
+
+// One tuple off the front of rest; false for a lone last number.
+bool Take(std::string& rest, std::vector<std::string>& out) {
+  size_t i = 0;
+  auto number = [&] {
+    size_t start = i;
+    while (i < rest.size() && IsNumberChar(rest[i])) ++i;
+    std::string n = rest.substr(start, i - start);
+    return n.find('e') == std::string::npos ? n : std::string(n.empty() ? "" : "0");
+  };
+  auto others = [&] {
+    std::string skipped;
+    while (i < rest.size() && !IsNumberChar(rest[i])) skipped += rest[i++];
+    return skipped;
+  };
+  while (i < rest.size() && static_cast<unsigned char>(rest[i]) <= ' ') ++i;
+  std::string u;
+  std::string first = number();
+  if (!first.empty()) u += first + ", ";
+  others();
+  std::string second = number();
+  bool complete = !second.empty();
+  if (complete) u += second + ", ";
+  std::string between = i < rest.size() ? others() : " ";
+  if (between.find(',') != std::string::npos) {
+    std::string third = number();
+    if (!third.empty()) {
+      u += third;
+      if (i < rest.size()) ++i;
+    }
+  } else if (between.find(' ') != std::string::npos) {
+    u += '0';
+  }
+  rest.erase(0, i);
+  std::string t;
+  for (char c : u)
+    if (c != ' ') t += c;
+  size_t c1 = t.find(',');
+  if (c1 == std::string::npos) {
+    out = {"", "", ""};
+  } else if (size_t c2 = t.find(',', c1 + 1); c2 == std::string::npos) {
+    out = {t.substr(0, c1), t.substr(c1 + 1), "0"};
+  } else {
+    std::string alt;
+    for (char c : t.substr(c2 + 1))
+      if (c != ',') alt += c;
+    out = {t.substr(0, c1), t.substr(c1 + 1, c2 - c1 - 1), alt};
+  }
+  return complete;
+}
+
+}  // namespace model
+
+// Random coordinate texts, plain tuples and their near misses among them,
+// give what the model gives: the clean-up, each tuple taken off the front of
+// a text as it is, and the points of a whole path.
+TEST(KmlReader, CoordinateScansAgreeWithAPlainModel) {
+  const std::string pieces[] = {"1",  "-2.5", "+3", ".4", "10.25", "7e", "e", "E", ",",
+                                ",,", " ",    "  ", "\n", "\t",    "\r", ";", "x", ", "};
+  std::mt19937 random(20240601);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const int count = static_cast<int>(random() % 14);
+    for (int k = 0; k < count; ++k) text += pieces[random() % std::size(pieces)];
+    if (round % 3 == 0) text = "1.5,-2.25,30 4,5 6,7,8" + text;  // mostly plain tuples
+
+    std::string cleaned = text;
+    CleanCoordinateText(cleaned);
+    ASSERT_EQ(cleaned, model::Clean(text)) << "[" << text << "]";
+
+    std::string_view rest = text;
+    std::string modelRest = text;
+    while (!rest.empty()) {
+      bool complete = false;
+      TCoord p = TakeCoordinateTuple(rest, complete);
+      std::vector<std::string> expected;
+      bool expectedComplete = model::Take(modelRest, expected);
+      ASSERT_EQ(complete, expectedComplete) << "[" << text << "]";
+      ASSERT_EQ((std::vector<std::string>{p.Lon, p.Lat, p.Alt}), expected) << "[" << text << "]";
+      ASSERT_EQ(rest, modelRest) << "[" << text << "]";
+    }
+
+    std::vector<TCoord> points = SplitCoordinateList(text, false);
+    std::string modelText = model::Clean(text);
+    std::vector<std::string> expected;
+    size_t n = 0;
+    while (!modelText.empty()) {
+      if (!model::Take(modelText, expected)) continue;
+      ASSERT_LT(n, points.size()) << "[" << text << "]";
+      ASSERT_EQ((std::vector<std::string>{points[n].Lon, points[n].Lat, points[n].Alt}), expected)
+          << "[" << text << "]";
+      ++n;
+    }
+    ASSERT_EQ(n, points.size()) << "[" << text << "]";
+  }
 }
 
 TEST(KmlReader, Times) {
