@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "common/ConvertError.h"
 #include "convert/HtmlConvert.h"
@@ -256,7 +257,20 @@ size_t CleanCoordinatesInto(std::string_view text, char* out) {
     out[w++] = c;
     if (c == ' ') afterBlank = true;
   };
-  for (char c : text) {
+  const size_t n = text.size();
+  for (size_t r = 0; r < n;) {
+    if (!heldBlank && !afterBlank) {
+      // Between blanks both stages pass every other character on as it is
+      // (commas included): copy such runs without the stages.
+      for (; r < n; ++r) {
+        const char c = text[r];
+        if (c == ' ' || c == '\r' || c == '\n' || c == '\t') break;
+        out[w++] = c;
+        last = c;
+      }
+      if (r == n) break;
+    }
+    char c = text[r++];
     if (c == '\r' || c == '\n' || c == '\t') c = ' ';
     if (c == ' ') {
       if (last == ' ' || last == ',') continue;
@@ -349,8 +363,8 @@ bool TakePlainTuple(std::string_view& rest, TCoord& out) {
 }
 
 // Takes the first tuple off rest into out; false for a lone last number.
-bool TakeTupleInto(std::string_view& rest, TCoord& out, std::string& u, std::string& scratch) {
-  if (TakePlainTuple(rest, out)) return true;
+// Any tuple: the pieces are put together as text and split again.
+bool TakeGeneralTuple(std::string_view& rest, TCoord& out, std::string& u, std::string& scratch) {
   const std::string_view t = rest;
   const size_t n = t.size();
   size_t i = 0;
@@ -403,6 +417,10 @@ bool TakeTupleInto(std::string_view& rest, TCoord& out, std::string& u, std::str
   rest = t.substr(i);
   SplitCoordinateInto(TrimView(u), out, scratch);
   return complete;
+}
+
+bool TakeTupleInto(std::string_view& rest, TCoord& out, std::string& u, std::string& scratch) {
+  return TakePlainTuple(rest, out) || TakeGeneralTuple(rest, out, u, scratch);
 }
 
 // ---------------------------------------------------------------------------
@@ -592,16 +610,20 @@ class TKmlWalker {
     TCoord position;
     std::string u, scratch;
     char name[32] = "Point ";
+    // Each item is made before its tuple is read, so that plain tuples go
+    // straight into it; after a lone last number one blank item stays unused.
+    TKmlItem* point = nullptr;
     while (!rest.empty()) {
-      if (!TakeTupleInto(rest, position, u, scratch))
-        continue;  // a lone last number is no position
-      TKmlItem* point = Tree_.NewItem();
+      if (!point) point = Tree_.NewItem();
+      if (!TakePlainTuple(rest, point->Point)) {
+        if (!TakeGeneralTuple(rest, position, u, scratch)) continue;  // a lone last number
+        point->Point = std::move(position);
+      }
       char* end = std::to_chars(name + 6, name + sizeof name, list.size() + 1).ptr;
       point->Name.assign(name, end);
       point->Kind = KndRtePoint;
-      point->Point = std::move(position);
       if (zero) point->Point.Alt.assign(1, '0');
-      list.push_back(point);
+      list.push_back(std::exchange(point, nullptr));
     }
   }
 
