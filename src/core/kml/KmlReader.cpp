@@ -674,17 +674,17 @@ class TBusyScope {
   IWorkFeedback& Feedback_;
 };
 
-}  // namespace
-
-int ReadKmlDocument(const std::string& text, TKmlTree& tree, const TKmlReadOptions& options,
-                    IWorkFeedback& feedback) {
+// With releaseText, text is emptied (its memory given back) once it is parsed.
+int ReadKmlText(const std::string& text, std::string* releaseText, TKmlTree& tree,
+                const TKmlReadOptions& options, IWorkFeedback& feedback) {
   TBusyScope busy(feedback);
   TDocPtr doc;
   try {
     doc = ParseKmlText(text, options.MaxDepth);
   } catch (const std::bad_alloc&) {
-    return KmlReadNotReadable;
+    doc.reset();  // not readable
   }
+  if (releaseText) std::string().swap(*releaseText);
   if (!doc) return KmlReadNotReadable;
   const xmlNode* root = xmlDocGetRootElement(doc.get());
   if (!root) return KmlReadNotReadable;
@@ -700,6 +700,18 @@ int ReadKmlDocument(const std::string& text, TKmlTree& tree, const TKmlReadOptio
     return KmlReadNotReadable;
   }
   return KmlReadOk;
+}
+
+}  // namespace
+
+int ReadKmlDocument(const std::string& text, TKmlTree& tree, const TKmlReadOptions& options,
+                    IWorkFeedback& feedback) {
+  return ReadKmlText(text, nullptr, tree, options, feedback);
+}
+
+int ReadKmlDocument(std::string&& text, TKmlTree& tree, const TKmlReadOptions& options,
+                    IWorkFeedback& feedback) {
+  return ReadKmlText(text, &text, tree, options, feedback);
 }
 
 void ReleaseKmlTree(TKmlTree& tree, IWorkFeedback& feedback) {

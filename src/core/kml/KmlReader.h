@@ -34,6 +34,10 @@ struct TKmlReadOptions {
 // button are restored whatever happens.
 int ReadKmlDocument(const std::string& text, TKmlTree& tree, const TKmlReadOptions& options = {},
                     IWorkFeedback& feedback = NoFeedback());
+// The same for a text the caller gives away: it is emptied as soon as it is
+// parsed, so that a big file's text and its walked tree are not held at once.
+int ReadKmlDocument(std::string&& text, TKmlTree& tree, const TKmlReadOptions& options = {},
+                    IWorkFeedback& feedback = NoFeedback());
 
 // Releases every item and node of the tree (the tree is empty afterwards).
 // Shows the wait panel and processes events once when the tree has more than

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 #include "kml/KmlReader.h"
 #include "kml/TextDecode.h"
 #include "kml/Zip.h"
@@ -68,7 +70,7 @@ TLoadOutcome LoadKmlInto(const std::string& path, TKmlTree& tree, const TLoadEnv
   } else {
     TKmlReadOptions options;
     options.TimeContext = env.Time;
-    const int c = ReadKmlDocument(text, tree, options, feedback);
+    const int c = ReadKmlDocument(std::move(text), tree, options, feedback);
     outcome.ReadResult = c;
     if (c == KmlReadOk) {
       outcome.Status = TLoadStatus::Loaded;

@@ -596,6 +596,27 @@ TEST(KmlReader, CoordinateScansAgreeWithAPlainModel) {
   }
 }
 
+// A text given away gives the same result and tree as one that is lent, and
+// is empty afterwards, whatever the result.
+TEST(KmlReader, GivenAwayTextIsReadTheSameAndReleased) {
+  const std::string texts[] = {
+      Path("1,2,3 4,5,6"),
+      Kml("<Folder><name>F</name><Placemark><Point><coordinates>7,8</coordinates></Point>"
+          "</Placemark></Folder>"),
+      Kml(""),
+      "<kml><Folder>",
+      "",
+  };
+  for (const std::string& text : texts) {
+    TRead lent = Read(text);
+    std::string given = text;
+    TKmlTree tree;
+    EXPECT_EQ(ReadKmlDocument(std::move(given), tree), lent.Result) << text;
+    EXPECT_EQ(KmlTreeText(tree), lent.Tree) << text;
+    EXPECT_TRUE(given.empty()) << text;
+  }
+}
+
 TEST(KmlReader, Times) {
   TKmlTree tree;
   ASSERT_EQ(ReadKmlDocument(Kml("<Folder><name>F</name><TimeStamp><when>2010-05-28T14:02:09+02:00"
