@@ -140,7 +140,9 @@ class TKmlTree::TStore {
   static_assert(alignof(T) <= alignof(std::max_align_t));
 
   void NewBlock() {
-    Blocks_.reserve(Blocks_.size() + 1);  // nothing below may throw with a block in hand
+    // Room first: nothing below may throw with a block in hand.
+    if (Blocks_.size() == Blocks_.capacity())
+      Blocks_.reserve(Blocks_.empty() ? 16 : 2 * Blocks_.size());
     TBlock block;
     if (Blocks_.size() >= kSmallBlocks) {
       block.Objects = static_cast<T*>(MapAligned(kHugeBytes));
