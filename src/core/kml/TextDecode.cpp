@@ -1,77 +1,13 @@
 #include "kml/TextDecode.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
+#include "common/ReadOnlyFile.h"
+#include "common/Utf8.h"
+
 namespace marovel {
 namespace {
-
-// A file opened for reading. Only regular files are accepted, so that a
-// dropped FIFO or device never blocks the program or streams without end.
-class TReadFile {
- public:
-  explicit TReadFile(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd_ < 0) return;
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd_);
-      fd_ = -1;
-      return;
-    }
-    size_ = static_cast<uint64_t>(st.st_size);
-  }
-  ~TReadFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  TReadFile(const TReadFile&) = delete;
-  TReadFile& operator=(const TReadFile&) = delete;
-
-  bool IsOpen() const { return fd_ >= 0; }
-
-  // Reads up to n bytes at offset into buf; answers the count, -1 on error.
-  int64_t ReadAt(uint64_t offset, char* buf, size_t n) const {
-    size_t done = 0;
-    while (done < n) {
-      ssize_t r = ::pread(fd_, buf + done, n - done, static_cast<off_t>(offset + done));
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        return -1;
-      }
-      if (r == 0) break;
-      done += static_cast<size_t>(r);
-    }
-    return static_cast<int64_t>(done);
-  }
-
-  // Reads everything from offset on into out (replacing its content).
-  bool ReadAll(uint64_t offset, std::string& out) const {
-    out.clear();
-    if (offset < size_) {
-      out.resize(static_cast<size_t>(size_ - offset));
-      int64_t got = ReadAt(offset, out.data(), out.size());
-      if (got < 0) return false;
-      out.resize(static_cast<size_t>(got));
-    }
-    // The file may have grown since it was measured.
-    char more[65536];
-    for (;;) {
-      int64_t got = ReadAt(offset + out.size(), more, sizeof more);
-      if (got < 0) return false;
-      if (got == 0) return true;
-      out.append(more, static_cast<size_t>(got));
-    }
-  }
-
- private:
-  int fd_ = -1;
-  uint64_t size_ = 0;
-};
 
 // Restores the normal cursor however the loading ends.
 class TBusyCursor {
@@ -88,24 +24,6 @@ class TBusyCursor {
 };
 
 constexpr char32_t Replacement = 0xFFFD;
-
-inline void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    char b[2] = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
-    out.append(b, 2);
-  } else if (cp < 0x10000) {
-    char b[3] = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
-                 static_cast<char>(0x80 | (cp & 0x3F))};
-    out.append(b, 3);
-  } else {
-    char b[4] = {
-        static_cast<char>(0xF0 | (cp >> 18)), static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
-        static_cast<char>(0x80 | ((cp >> 6) & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
-    out.append(b, 4);
-  }
-}
 
 // Length of the ASCII run at p (at most n bytes), eight bytes at a time.
 inline size_t AsciiRun(const unsigned char* p, size_t n) {
@@ -159,7 +77,9 @@ inline bool IsReplacementAt(const unsigned char* p) {
   return p[0] == 0xEF && p[1] == 0xBF && p[2] == 0xBD;
 }
 
-bool IsWellFormedUtf8(std::string_view bytes) {
+// True when bytes are well-formed UTF-8; with noReplacement, also when they
+// hold no U+FFFD.
+bool Utf8Check(std::string_view bytes, bool noReplacement) {
   auto p = reinterpret_cast<const unsigned char*>(bytes.data());
   const unsigned char* end = p + bytes.size();
   while (p < end) {
@@ -167,7 +87,7 @@ bool IsWellFormedUtf8(std::string_view bytes) {
     if (p == end) break;
     int bad = 0;
     int len = Utf8Sequence(p, end, bad);
-    if (len == 0) return false;
+    if (len == 0 || (noReplacement && len == 3 && IsReplacementAt(p))) return false;
     p += len;
   }
   return true;
@@ -175,7 +95,7 @@ bool IsWellFormedUtf8(std::string_view bytes) {
 
 // Decodes UTF-8 held in text, in place when it is already well-formed.
 void DecodeUtf8InPlace(std::string& text) {
-  if (!IsWellFormedUtf8(text)) text = DecodeUtf8(text);
+  if (!Utf8Check(text, false)) text = DecodeUtf8(text);
 }
 
 // Windows-1252 bytes 80 to 9F. The five bytes the code page leaves undefined
@@ -207,10 +127,10 @@ int DetectTextForm(std::string_view head) {
 
 bool DetectTextEncoding(const std::string& path, int& form) {
   form = FormUnmarked;
-  TReadFile file(path);
+  TReadOnlyFile file(path);
   if (!file.IsOpen()) return false;
   char head[4];
-  int64_t got = file.ReadAt(0, head, sizeof head);
+  int64_t got = file.ReadSome(0, head, sizeof head);
   if (got < 0) return false;
   form = DetectTextForm(std::string_view(head, static_cast<size_t>(got)));
   return true;
@@ -221,17 +141,7 @@ bool ContainsReplacementChar(std::string_view text) {
 }
 
 bool IsCleanUtf8(std::string_view bytes) {
-  auto p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const unsigned char* end = p + bytes.size();
-  while (p < end) {
-    p += AsciiRun(p, static_cast<size_t>(end - p));
-    if (p == end) break;
-    int bad = 0;
-    int len = Utf8Sequence(p, end, bad);
-    if (len == 0 || (len == 3 && IsReplacementAt(p))) return false;
-    p += len;
-  }
-  return true;
+  return Utf8Check(bytes, true);
 }
 
 std::string DecodeUtf8(std::string_view bytes) {
@@ -360,7 +270,7 @@ void NormalizeLineBreaks(std::string& text) {
 
 bool ReadUtf32LeFile(const std::string& path, bool skipMark, std::string& text) {
   text.clear();
-  TReadFile file(path);
+  TReadOnlyFile file(path);
   if (!file.IsOpen()) return false;
   std::string bytes;
   if (!file.ReadAll(skipMark ? 4 : 0, bytes)) return false;
@@ -389,7 +299,7 @@ int LoadDecodedText(const std::string& path, std::string& text, IWorkFeedback& f
     default:
       break;
   }
-  TReadFile file(path);
+  TReadOnlyFile file(path);
   std::string bytes;
   uint64_t markSize = form == FormUtf8Bom                                  ? 3
                       : (form == FormUtf16LeBom || form == FormUtf16BeBom) ? 2

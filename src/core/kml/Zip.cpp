@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "common/ReadOnlyFile.h"
 #include "kml/TextDecode.h"
 
 namespace marovel {
@@ -31,55 +32,11 @@ inline uint32_t Le32(const unsigned char* p) {
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-// An archive opened for reading. Every read is exact: a read that would run
-// past the end of the file, or that comes back short, fails.
-class TArchiveFile {
- public:
-  explicit TArchiveFile(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd_ < 0) return;
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd_);
-      fd_ = -1;
-      return;
-    }
-    size_ = static_cast<uint64_t>(st.st_size);
-  }
-  ~TArchiveFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  TArchiveFile(const TArchiveFile&) = delete;
-  TArchiveFile& operator=(const TArchiveFile&) = delete;
-
-  bool IsOpen() const { return fd_ >= 0; }
-  uint64_t Size() const { return size_; }
-
-  // True when the n bytes from offset lie inside the file.
-  bool Holds(uint64_t offset, uint64_t n) const { return offset <= size_ && n <= size_ - offset; }
-
-  bool ReadAt(uint64_t offset, void* buf, size_t n) const {
-    if (!Holds(offset, n)) return false;
-    auto out = static_cast<char*>(buf);
-    size_t done = 0;
-    while (done < n) {
-      ssize_t r = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) return false;
-      done += static_cast<size_t>(r);
-    }
-    return true;
-  }
-
-  bool ReadString(uint64_t offset, size_t n, std::string& out) const {
-    out.resize(n);
-    return ReadAt(offset, out.data(), n);
-  }
-
- private:
-  int fd_ = -1;
-  uint64_t size_ = 0;
-};
+// Reads n bytes at offset into out; false when they are not all in the file.
+bool ReadString(const TReadOnlyFile& file, uint64_t offset, size_t n, std::string& out) {
+  out.resize(n);
+  return file.ReadExact(offset, out.data(), n);
+}
 
 // The output file of an extraction, deleted when it is not kept, whatever
 // way the extraction ends.
@@ -130,13 +87,13 @@ TZipFileInfo MakeInfo(const std::string& fileName, uint16_t flags, uint16_t date
 // Finds the end-of-central-directory record in the last 64 KiB + 22 bytes
 // of the file (an archive comment is at most 65535 bytes long). The search
 // goes backwards from 22 bytes before the end; offset 0 is never examined.
-bool FindEndRecord(const TArchiveFile& file, TZipECD& ecd) {
+bool FindEndRecord(const TReadOnlyFile& file, TZipECD& ecd) {
   const uint64_t size = file.Size();
   if (size < EcdSize) return false;
   const uint64_t window = std::min(size, MaxCommentSize + EcdSize);
   const uint64_t start = size - window;
   std::vector<unsigned char> buf(static_cast<size_t>(window));
-  if (!file.ReadAt(start, buf.data(), buf.size())) return false;
+  if (!file.ReadExact(start, buf.data(), buf.size())) return false;
   const uint64_t lowest = std::max<uint64_t>(start, 1);
   for (uint64_t p = size - EcdSize; p >= lowest; --p) {
     const unsigned char* r = buf.data() + (p - start);
@@ -161,10 +118,10 @@ bool FindEndRecord(const TArchiveFile& file, TZipECD& ecd) {
 
 // Reads central directory headers from offset on. A header that does not fit
 // in the file ends the directory.
-void ReadCentralDirectory(const TArchiveFile& file, uint64_t pos, double now,
+void ReadCentralDirectory(const TReadOnlyFile& file, uint64_t pos, double now,
                           std::vector<TZipFileInfo>& list) {
   unsigned char h[CfhSize];
-  while (file.ReadAt(pos, h, CfhSize) && Le32(h) == ZipCfhSignature) {
+  while (file.ReadExact(pos, h, CfhSize) && Le32(h) == ZipCfhSignature) {
     TZipCFH cfh;
     cfh.Signature = Le32(h);
     cfh.VerMade = h[4];
@@ -187,8 +144,8 @@ void ReadCentralDirectory(const TArchiveFile& file, uint64_t pos, double now,
     cfh.Ofst = Le32(h + 42);
     const uint64_t name = pos + CfhSize;
     const uint64_t comment = name + cfh.FnamLen + cfh.XtraLen;
-    if (!file.ReadString(name, cfh.FnamLen, cfh.FileName) ||
-        !file.ReadString(comment, cfh.CmtLen, cfh.Cmt))
+    if (!ReadString(file, name, cfh.FnamLen, cfh.FileName) ||
+        !ReadString(file, comment, cfh.CmtLen, cfh.Cmt))
       return;
     TZipFileInfo info = MakeInfo(cfh.FileName, cfh.GenFlag, cfh.Date, cfh.Time, now);
     info.Size = cfh.UnCmp;
@@ -201,9 +158,9 @@ void ReadCentralDirectory(const TArchiveFile& file, uint64_t pos, double now,
   }
 }
 
-bool ReadLocalHeader(const TArchiveFile& file, uint64_t pos, TZipLFH& lfh) {
+bool ReadLocalHeader(const TReadOnlyFile& file, uint64_t pos, TZipLFH& lfh) {
   unsigned char h[LfhSize];
-  if (!file.ReadAt(pos, h, LfhSize)) return false;
+  if (!file.ReadExact(pos, h, LfhSize)) return false;
   lfh.Signature = Le32(h);
   if (lfh.Signature != ZipLfhSignature) return false;
   lfh.VerNeed = Le16(h + 4);
@@ -217,14 +174,14 @@ bool ReadLocalHeader(const TArchiveFile& file, uint64_t pos, TZipLFH& lfh) {
   lfh.FnamLen = Le16(h + 26);
   lfh.XtraLen = Le16(h + 28);
   // The name and the extra field must be there too.
-  return file.ReadString(pos + LfhSize, lfh.FnamLen, lfh.FileName) &&
+  return ReadString(file, pos + LfhSize, lfh.FnamLen, lfh.FileName) &&
          file.Holds(pos + LfhSize + lfh.FnamLen, lfh.XtraLen);
 }
 
 // Reads the local headers from the start of the file, skipping each entry's
 // data. An entry whose header or data runs past the end of the file ends the
 // scan and is not listed.
-void ScanLocalHeaders(const TArchiveFile& file, double now, std::vector<TZipFileInfo>& list) {
+void ScanLocalHeaders(const TReadOnlyFile& file, double now, std::vector<TZipFileInfo>& list) {
   uint64_t pos = 0;
   TZipLFH lfh;
   while (pos <= UINT32_MAX && ReadLocalHeader(file, pos, lfh)) {
@@ -309,7 +266,7 @@ int ExtractEntry(const std::string& archivePath, const TZipFileInfo* entry,
   struct stat st {};
   if (::stat(archivePath.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return ZipExtractNotFound;
   if (entry == nullptr || outputPath.empty()) return ZipExtractNoEntry;
-  TArchiveFile file(archivePath);
+  TReadOnlyFile file(archivePath);
   if (!file.IsOpen()) return ZipExtractCannotOpen;
   TZipLFH lfh;
   if (!ReadLocalHeader(file, entry->Offset, lfh)) return ZipExtractBadHeader;
@@ -327,7 +284,7 @@ int ExtractEntry(const std::string& archivePath, const TZipFileInfo* entry,
     return ZipExtractCannotCreate;
   }
   std::vector<unsigned char> compressed(entry->CmpSize);
-  if (!file.ReadAt(data, compressed.data(), compressed.size())) return ZipExtractCrcError;
+  if (!file.ReadExact(data, compressed.data(), compressed.size())) return ZipExtractCrcError;
   switch (InflateRawStream(compressed, out.Fd(), entry->Size)) {
     case TInflateResult::TooLarge:
       return ZipExtractCrcError;
@@ -421,7 +378,7 @@ void SplitZipEntryPath(const std::string& entryPath, std::string& name, std::str
 int ReadZipDirectory(const std::string& path, std::vector<TZipFileInfo>& list, double now) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return ZipDirNotFound;
-  TArchiveFile file(path);
+  TReadOnlyFile file(path);
   if (!file.IsOpen()) return ZipDirCannotOpen;
   const size_t before = list.size();
   TZipECD ecd;

@@ -137,7 +137,7 @@ TEST(KmlTree, DeepTreesPrintAndReleaseWithoutRecursion) {
     TKmlNode* parent = nullptr;
     for (int i = 0; i < depth; ++i) {
       TKmlItem* item = tree.NewItem();
-      item->Name = "f";
+      item->Name.assign(1, 'f');  // (a literal here trips a false -Wrestrict in GCC 12 at -O3)
       item->Kind = KndFolder;
       parent = tree.AddNode(parent, item, ImgFolder);
     }
