@@ -14,6 +14,7 @@
 
 #include "common/ConvertError.h"
 #include "convert/HtmlConvert.h"
+#include "convert/TextNumbers.h"
 
 namespace marovel {
 
@@ -213,13 +214,6 @@ const xmlNode* FindChild(const xmlNode* e, std::string_view name) {
   return nullptr;
 }
 
-std::string_view TrimView(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
 // The trimmed text of the child element name of e, as a view into the
 // document (valid while the document lives).
 std::string_view ChildTextView(std::string_view name, const xmlNode* e) {
@@ -230,7 +224,7 @@ std::string_view ChildTextView(std::string_view name, const xmlNode* e) {
   if (!text) return {};
   if (NextSibling(text) || (text->type != XML_TEXT_NODE && text->type != XML_CDATA_SECTION_NODE))
     throw EKmlReadError("element holds more than one text");
-  return TrimView(View(text->content));
+  return TrimControl(View(text->content));
 }
 
 std::string ChildText(std::string_view name, const xmlNode* e) {
@@ -415,7 +409,7 @@ bool TakeGeneralTuple(std::string_view& rest, TCoord& out, std::string& u, std::
     u += '0';
   }
   rest = t.substr(i);
-  SplitCoordinateInto(TrimView(u), out, scratch);
+  SplitCoordinateInto(TrimControl(u), out, scratch);
   return complete;
 }
 
