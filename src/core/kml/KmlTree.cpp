@@ -96,9 +96,10 @@ TKmlNodeRef FromId(uintptr_t id) {
 // Objects of one type in blocks that never move: few allocations, stable
 // addresses, and freeing a million of them needs no recursion. The first
 // blocks are small heap blocks, so a small tree stays small. Later blocks are
-// 2 MiB mappings aligned to 2 MiB and offered to the kernel for huge pages: a
-// million-point path then costs a few hundred page faults instead of about a
-// hundred thousand, and gives its memory back to the system when released.
+// 2 MiB mappings of their own (aligned, so a kernel that uses huge pages on
+// its own can), which go back to the system when the tree is released. They
+// are not marked for huge pages: where the kernel compacts memory on demand
+// for such regions, loads stalled now and then for up to a second.
 template <typename T>
 class TKmlTree::TStore {
  public:
@@ -176,9 +177,6 @@ class TKmlTree::TStore {
     if (aligned + bytes < start + 2 * bytes)
       ::munmap(reinterpret_cast<void*>(aligned + bytes), start + 2 * bytes - aligned - bytes);
     void* block = reinterpret_cast<void*>(aligned);
-#ifdef MADV_HUGEPAGE
-    ::madvise(block, bytes, MADV_HUGEPAGE);  // a hint only: failure changes nothing
-#endif
     return block;
   }
 
