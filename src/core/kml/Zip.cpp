@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <ctime>
 
 #include "common/ReadOnlyFile.h"
+#include "convert/Iso8601.h"
 #include "kml/TextDecode.h"
 
 namespace marovel {
@@ -198,23 +198,6 @@ void ScanLocalHeaders(const TReadOnlyFile& file, double now, std::vector<TZipFil
   }
 }
 
-// Days from 1 January 1970 to the given civil date (proleptic Gregorian).
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
-double DateTimeValue(int year, int month, int day, int hour, int minute, int second) {
-  const int64_t days =
-      DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
-      DaysFromCivil(1899, 12, 30);
-  return static_cast<double>(days) + (hour * 3600 + minute * 60 + second) / 86400.0;
-}
-
 bool HasKmlExtension(const std::string& name) {
   const size_t dot = name.rfind('.');
   if (dot == std::string::npos || name.size() - dot != 4) return false;
@@ -340,27 +323,17 @@ std::string ZipExtractMessage(int code) {
   }
 }
 
-double LocalDateTimeNow() {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  return DateTimeValue(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-                       tm.tm_sec);
-}
-
 double ZipEntryDate(uint16_t date, uint16_t time, double now) {
-  const int year = 1980 + (date >> 9);
-  const int month = (date >> 5) & 15;
-  const int day = date & 31;
-  const int hour = time >> 11;
-  const int minute = (time >> 5) & 63;
-  const int second = (time & 31) * 2;
-  static constexpr int MonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (date == 0 || month < 1 || month > 12 || day < 1) return now;
-  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-  if (day > MonthDays[month - 1] + (month == 2 && leap ? 1 : 0)) return now;
-  if (hour > 23 || minute > 59 || second > 59) return now;
-  return DateTimeValue(year, month, day, hour, minute, second);
+  TDateTimeParts p;
+  p.Year = 1980 + (date >> 9);
+  p.Month = (date >> 5) & 15;
+  p.Day = date & 31;
+  p.Hour = time >> 11;
+  p.Minute = (time >> 5) & 63;
+  p.Second = (time & 31) * 2;
+  if (date == 0 || !IsValidDate(p.Year, p.Month, p.Day)) return now;
+  if (p.Hour > 23 || p.Minute > 59 || p.Second > 59) return now;
+  return EncodeDateTime(p);
 }
 
 void SplitZipEntryPath(const std::string& entryPath, std::string& name, std::string& path) {

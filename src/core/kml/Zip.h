@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/TaskMessage.h"
+#include "convert/Iso8601.h"
 
 namespace marovel {
 
@@ -121,18 +122,16 @@ constexpr uint64_t MaxZipEntrySize = uint64_t{1} << 30;
 std::string ZipDirectoryMessage(int code);
 std::string ZipExtractMessage(int code);
 
-// Current local date and time as days since 30 December 1899.
-double LocalDateTimeNow();
-
 // The date of an entry: its MS-DOS date and time, or now when they are not valid.
 double ZipEntryDate(uint16_t date, uint16_t time, double now);
 
 // Splits an entry path into TZipFileInfo's Name and Path.
 void SplitZipEntryPath(const std::string& entryPath, std::string& name, std::string& path);
 
-// Reads the directory of the archive into list (appending).
+// Reads the directory of the archive into list (appending). now is the date
+// given to entries without a valid one (the current local time by default).
 int ReadZipDirectory(const std::string& path, std::vector<TZipFileInfo>& list,
-                     double now = LocalDateTimeNow());
+                     double now = SystemTimeContext().Now);
 
 // Inflates the entry into a new file at outputPath. The file is created
 // exclusively: an existing file of that name is never opened (code 7). On any
