@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/AsciiText.h"
 #include "convert/TextNumbers.h"
 
 namespace marovel {
@@ -249,9 +250,7 @@ TDateTimeZ ParseIso8601(const std::string& text, const TTimeContext& context) {
   result.Exists = false;
   if (text.empty()) return result;
 
-  std::string lower = text;
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string lower = AsciiLowerCase(text);
   const std::string_view all(lower);
 
   const size_t t = all.find('t');
@@ -429,7 +428,7 @@ bool HasDesignator(const std::vector<TPatternToken>& tokens) {
 std::string AsciiCase(std::string text, bool upper) {
   for (char& c : text) {
     if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (!upper) c = AsciiLower(c);
   }
   return text;
 }

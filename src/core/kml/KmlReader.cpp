@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "common/AsciiText.h"
 #include "common/ConvertError.h"
 #include "convert/HtmlConvert.h"
 #include "convert/TextNumbers.h"
@@ -147,16 +148,6 @@ enum class TTag {
   Model
 };
 
-bool EqualsLower(std::string_view name, std::string_view lower) {
-  if (name.size() != lower.size()) return false;
-  for (size_t i = 0; i < name.size(); ++i) {
-    char c = name[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower[i]) return false;
-  }
-  return true;
-}
-
 TTag TagOf(const xmlNode* n) {
   if (n->type != XML_ELEMENT_NODE) return TTag::Other;
   if (n->ns && n->ns->prefix && *n->ns->prefix) return TTag::Other;
@@ -172,23 +163,12 @@ TTag TagOf(const xmlNode* n) {
       {"polygon", TTag::Polygon},
       {"model", TTag::Model}};
   for (const auto& [lower, tag] : kTags)
-    if (EqualsLower(name, lower)) return tag;
+    if (EqualsIgnoringAsciiCase(name, lower)) return tag;
   return TTag::Other;
 }
 
 std::string_view NamespaceUri(const xmlNode* n) {
   return n->ns ? View(n->ns->href) : "";
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // Qualified name or local name equal to name, letter case included.

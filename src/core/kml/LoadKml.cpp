@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "common/AsciiText.h"
 #include "kml/KmlReader.h"
 #include "kml/TextDecode.h"
 #include "kml/Zip.h"
@@ -28,12 +29,8 @@ class TTempFileGuard {
 
 std::string LowerExtension(const std::string& path) {
   const size_t dot = path.rfind('.');
-  if (dot == std::string::npos) return {};
-  std::string ext = path.substr(dot);
-  for (char& c : ext) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return ext;
+  return dot == std::string::npos ? std::string()
+                                  : AsciiLowerCase(std::string_view(path).substr(dot));
 }
 
 TLoadOutcome LoadKmlInto(const std::string& path, TKmlTree& tree, const TLoadEnvironment& env) {

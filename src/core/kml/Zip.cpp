@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 
+#include "common/AsciiText.h"
 #include "common/ReadOnlyFile.h"
 #include "convert/Iso8601.h"
 #include "kml/TextDecode.h"
@@ -200,11 +201,8 @@ void ScanLocalHeaders(const TReadOnlyFile& file, double now, std::vector<TZipFil
 
 bool HasKmlExtension(const std::string& name) {
   const size_t dot = name.rfind('.');
-  if (dot == std::string::npos || name.size() - dot != 4) return false;
-  std::string ext = name.substr(dot);
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return ext == ".kml";
+  return dot != std::string::npos &&
+         EqualsIgnoringAsciiCase(std::string_view(name).substr(dot), ".kml");
 }
 
 // The CRC-32 tables of the reflected polynomial 0xEDB88320, built at compile
