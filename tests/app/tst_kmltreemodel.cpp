@@ -28,10 +28,8 @@ void PrintModel(const QAbstractItemModel& model, const QModelIndex& parent, int 
   for (int row = 0; row < model.rowCount(parent); ++row) {
     const QModelIndex index = model.index(row, 0, parent);
     out += std::string(2 * depth, ' ') + "[" +
-           std::to_string(TKmlTreeModel::NodeRef(index).IsLeaf()
-                              ? ImageIndex(TKmlTreeModel::NodeRef(index))
-                              : TKmlTreeModel::NodeRef(index).Node->ImageIndex()) +
-           "] " + index.data().toString().toStdString() + "\n";
+           std::to_string(ImageIndex(TKmlTreeModel::NodeRef(index))) + "] " +
+           index.data().toString().toStdString() + "\n";
     PrintModel(model, index, depth + 1, out);
   }
 }

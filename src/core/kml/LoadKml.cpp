@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <optional>
 #include <utility>
 
 #include "common/AsciiText.h"
@@ -44,8 +45,9 @@ TLoadOutcome LoadKmlInto(const std::string& path, TKmlTree& tree, const TLoadEnv
   if (ext == ".kml") {
     textFile = path;
   } else if (ext == ".kmz") {
-    std::mt19937 fallback(std::random_device{}());
-    std::mt19937& random = env.Random ? *env.Random : fallback;
+    std::optional<std::mt19937> own;  // only when the caller gives no generator
+    if (!env.Random) own.emplace(std::random_device{}());
+    std::mt19937& random = env.Random ? *env.Random : *own;
     if (!ExtractKmlFromKmz(path, env.TempFolder, random, messages, extracted.Path)) {
       outcome.Status = TLoadStatus::KmzFailed;
       return outcome;
