@@ -25,8 +25,27 @@ what=${1:-all}
 if [ "$what" = all ]; then
   build-bench/bench/bench_html --benchmark_min_time=0.5
 fi
-build-bench/bench/bench_load --benchmark_min_time=1 \
+# Five rounds, interleaved, so that a noisy neighbour hits both sides alike;
+# the ratios are taken between medians.
+build-bench/bench/bench_load --benchmark_min_time=0.5 --benchmark_repetitions=5 \
+  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
+  --benchmark_out=build-bench/load.json --benchmark_out_format=json \
   "$data/track1m.kml" "$data/track1m.kmz" "$data/placemarks100k.kml"
+python3 - build-bench/load.json <<'PY'
+import json, sys
+rows = json.load(open(sys.argv[1]))["benchmarks"]
+median = {r["run_name"]: r["real_time"] for r in rows if r.get("aggregate_name") == "median"}
+def ms(name):
+    return next((v for k, v in median.items() if k.startswith(name + "/")), None)
+print("\nMedian load time against xmllint --noout --huge on the same KML:")
+for kml, others in (("track1m.kml", ["track1m.kml", "track1m.kmz"]),
+                    ("placemarks100k.kml", ["placemarks100k.kml"])):
+    ref = ms("xmllint/" + kml)
+    for f in others:
+        t = ms("load/" + f)
+        if ref and t:
+            print(f"  {f}: {t:.0f} ms, xmllint {ref:.0f} ms, ratio {t / ref:.1f}x")
+PY
 
 echo
 echo "Peak memory (maximum resident set):"

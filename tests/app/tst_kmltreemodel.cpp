@@ -23,13 +23,12 @@ std::unique_ptr<TKmlTree> ReadFixture(const char* name) {
 }
 
 // The model printed the way the core prints a tree.
-void PrintModel(const QAbstractItemModel& model, const QModelIndex& parent, int depth,
+void PrintModel(const TKmlTreeModel& model, const QModelIndex& parent, int depth,
                 std::string& out) {
   for (int row = 0; row < model.rowCount(parent); ++row) {
     const QModelIndex index = model.index(row, 0, parent);
-    out += std::string(2 * depth, ' ') + "[" +
-           std::to_string(ImageIndex(TKmlTreeModel::NodeRef(index))) + "] " +
-           index.data().toString().toStdString() + "\n";
+    out += std::string(2 * depth, ' ') + "[" + std::to_string(ImageIndex(model.NodeRef(index))) +
+           "] " + index.data().toString().toStdString() + "\n";
     PrintModel(model, index, depth + 1, out);
   }
 }
@@ -61,7 +60,7 @@ class TestKmlTreeModel : public QObject {
     QCOMPARE(model.rowCount(alt), 0);
     QCOMPARE(model.parent(alt), point);
     QVERIFY(!alt.data(Qt::DecorationRole).value<QIcon>().isNull());
-    QCOMPARE(Data(TKmlTreeModel::NodeRef(alt)), nullptr);
+    QCOMPARE(Data(model.NodeRef(alt)), nullptr);
 
     // Replacing the tree hands the old one back and empties the view.
     std::unique_ptr<TKmlTree> old = model.ReplaceTree(nullptr);

@@ -29,25 +29,27 @@ std::unique_ptr<TKmlTree> TKmlTreeModel::ReplaceTree(std::unique_ptr<TKmlTree> t
   return tree;
 }
 
-TKmlNodeRef TKmlTreeModel::NodeRef(const QModelIndex& index) {
-  if (!index.isValid()) return {};
-  return FromId(static_cast<uintptr_t>(index.internalId()));
+static_assert(sizeof(quintptr) >= sizeof(uint64_t), "row ids need 64 bits");
+
+TKmlNodeRef TKmlTreeModel::NodeRef(const QModelIndex& index) const {
+  if (!index.isValid() || index.model() != this) return {};
+  return Tree_->FromId(static_cast<uint64_t>(index.internalId()));
 }
 
 QModelIndex TKmlTreeModel::IndexOf(TKmlNodeRef ref) const {
   if (ref.IsNull()) return {};
-  return createIndex(ToInt(Row(ref)), 0, static_cast<quintptr>(ToId(ref)));
+  return createIndex(ToInt(Row(ref)), 0, static_cast<quintptr>(Tree_->ToId(ref)));
 }
 
 QModelIndex TKmlTreeModel::index(int row, int column, const QModelIndex& parent) const {
   if (row < 0 || column != 0) return {};
   if (!parent.isValid()) {
     if (static_cast<size_t>(row) >= Tree_->TopLevelCount()) return {};
-    return createIndex(row, 0, static_cast<quintptr>(ToId(Tree_->TopLevelRef(row))));
+    return createIndex(row, 0, static_cast<quintptr>(Tree_->ToId(Tree_->TopLevelRef(row))));
   }
   const TKmlNodeRef ref = NodeRef(parent);
   if (static_cast<size_t>(row) >= ChildCount(ref)) return {};
-  return createIndex(row, 0, static_cast<quintptr>(ToId(Child(ref, row))));
+  return createIndex(row, 0, static_cast<quintptr>(Tree_->ToId(Child(ref, row))));
 }
 
 QModelIndex TKmlTreeModel::parent(const QModelIndex& child) const {

@@ -26,7 +26,7 @@ class TKmlTreeModel : public QAbstractItemModel {
   std::unique_ptr<TKmlTree> ReplaceTree(std::unique_ptr<TKmlTree> tree);
 
   // The node or leaf line an index names (a null ref for the invalid index).
-  static TKmlNodeRef NodeRef(const QModelIndex& index);
+  TKmlNodeRef NodeRef(const QModelIndex& index) const;
   QModelIndex IndexOf(TKmlNodeRef ref) const;
 
   QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;

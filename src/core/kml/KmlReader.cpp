@@ -4,9 +4,13 @@
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
-#include <charconv>
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -34,6 +38,13 @@ struct TParseGuard {
   bool Refused = false;
   int MaxDepth = 0;
   startElementNsSAX2Func BuildElement = nullptr;
+  charactersSAXFunc AddText = nullptr;
+  charactersSAXFunc AddCdata = nullptr;
+  // The longest run of text and CDATA inside one element (an upper bound of
+  // the longest text node).
+  const xmlNode* RunElement = nullptr;
+  size_t Run = 0;
+  size_t LongestRun = 0;
 };
 
 TParseGuard& GuardOf(void* ctx) {
@@ -63,15 +74,51 @@ void StartElementBounded(void* ctx, const xmlChar* localname, const xmlChar* pre
                      nbDefaulted, attributes);
 }
 
+void MeasureRun(void* ctx, int len) {
+  TParseGuard& guard = GuardOf(ctx);
+  const xmlNode* element = static_cast<xmlParserCtxtPtr>(ctx)->node;
+  if (element != guard.RunElement) {
+    guard.RunElement = element;
+    guard.Run = 0;
+  }
+  guard.Run += static_cast<size_t>(len);
+  guard.LongestRun = std::max(guard.LongestRun, guard.Run);
+}
+
+void AddTextMeasured(void* ctx, const xmlChar* ch, int len) {
+  MeasureRun(ctx, len);
+  GuardOf(ctx).AddText(ctx, ch, len);
+}
+
+void AddCdataMeasured(void* ctx, const xmlChar* ch, int len) {
+  MeasureRun(ctx, len);
+  GuardOf(ctx).AddCdata(ctx, ch, len);
+}
+
 void SilentError(void*, xmlErrorPtr) {}
 
+// Frees a parsed document. A document of many small elements is millions of
+// small blocks; glibc would park them in its fast bins and merge them all at
+// the next big allocation, long after they left the cache (a quarter of the
+// load time of 100,000 placemarks). With the fast bins off while the document
+// goes, each block merges as it is freed.
 struct TDocFree {
-  void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
+  void operator()(xmlDocPtr doc) const {
+#ifdef __GLIBC__
+    mallopt(M_MXFAST, 0);
+    xmlFreeDoc(doc);
+    mallopt(M_MXFAST, 64 * static_cast<int>(sizeof(size_t)) / 4);  // glibc's default
+#else
+    xmlFreeDoc(doc);
+#endif
+  }
 };
 using TDocPtr = std::unique_ptr<xmlDoc, TDocFree>;
 
-// Null when the text is not a well-formed document we accept.
-TDocPtr ParseKmlText(const std::string& text, int maxDepth) {
+// Null when the text is not a well-formed document we accept. longestText
+// gets an upper bound of the length of its longest text node.
+TDocPtr ParseKmlText(const std::string& text, int maxDepth, size_t& longestText) {
+  longestText = 0;
   if (text.empty() || text.size() > static_cast<size_t>(INT_MAX)) return nullptr;
   xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size()));
   if (!ctxt) return nullptr;
@@ -83,11 +130,15 @@ TDocPtr ParseKmlText(const std::string& text, int maxDepth) {
   TParseGuard guard;
   guard.MaxDepth = maxDepth;
   guard.BuildElement = ctxt->sax->startElementNs;
+  guard.AddText = ctxt->sax->characters;
+  guard.AddCdata = ctxt->sax->cdataBlock;
   ctxt->_private = &guard;
   ctxt->sax->internalSubset = RefuseDoctype;
   ctxt->sax->externalSubset = nullptr;
   ctxt->sax->resolveEntity = nullptr;
   ctxt->sax->startElementNs = StartElementBounded;
+  if (guard.AddText) ctxt->sax->characters = AddTextMeasured;
+  if (guard.AddCdata) ctxt->sax->cdataBlock = AddCdataMeasured;
   ctxt->sax->serror = SilentError;
   ctxt->sax->error = nullptr;
   ctxt->sax->warning = nullptr;
@@ -99,6 +150,7 @@ TDocPtr ParseKmlText(const std::string& text, int maxDepth) {
   TDocPtr doc(ctxt->myDoc);
   ctxt->myDoc = nullptr;
   bool ok = ctxt->wellFormed && !guard.Refused && ctxt->errNo == XML_ERR_OK;
+  longestText = guard.LongestRun;
   xmlFreeParserCtxt(ctxt);
   if (!ok) return nullptr;
   return doc;
@@ -194,11 +246,9 @@ const xmlNode* FindChild(const xmlNode* e, std::string_view name) {
   return nullptr;
 }
 
-// The trimmed text of the child element name of e, as a view into the
+// The trimmed text of the element child (none: empty), as a view into the
 // document (valid while the document lives).
-std::string_view ChildTextView(std::string_view name, const xmlNode* e) {
-  if (!HasChildNodes(e)) return {};
-  const xmlNode* child = FindChild(e, name);
+std::string_view TextOf(const xmlNode* child) {
   if (!child) return {};
   const xmlNode* text = FirstChild(child);
   if (!text) return {};
@@ -207,8 +257,60 @@ std::string_view ChildTextView(std::string_view name, const xmlNode* e) {
   return TrimControl(View(text->content));
 }
 
+// The trimmed text of the child element name of e.
+std::string_view ChildTextView(std::string_view name, const xmlNode* e) {
+  return TextOf(FindChild(e, name));
+}
+
 std::string ChildText(std::string_view name, const xmlNode* e) {
   return std::string(ChildTextView(name, e));
+}
+
+// The children the fields of an item come from: for each name, the child
+// FindChild finds, all in one pass over the children.
+struct TFieldChildren {
+  const xmlNode* Name = nullptr;
+  const xmlNode* TimeStamp = nullptr;
+  const xmlNode* TimeSpan = nullptr;
+  const xmlNode* Description = nullptr;
+  const xmlNode* Snippet = nullptr;
+  const xmlNode* Open = nullptr;
+  const xmlNode* Visibility = nullptr;
+  const xmlNode* StyleUrl = nullptr;
+};
+
+TFieldChildren FindFieldChildren(const xmlNode* e) {
+  TFieldChildren found;
+  // None of these names holds a ":", so a child matches by its local name.
+  const std::pair<std::string_view, const xmlNode**> slots[] = {
+      {"name", &found.Name},
+      {"TimeStamp", &found.TimeStamp},
+      {"TimeSpan", &found.TimeSpan},
+      {"description", &found.Description},
+      {"Snippet", &found.Snippet},
+      {"open", &found.Open},
+      {"visibility", &found.Visibility},
+      {"styleUrl", &found.StyleUrl},
+  };
+  const std::string_view uri = NamespaceUri(e);
+  for (const xmlNode* c = FirstChild(e); c; c = NextSibling(c)) {
+    if (c->type != XML_ELEMENT_NODE) continue;
+    const std::string_view local = View(c->name);
+    for (const auto& [name, slot] : slots) {
+      if (local != name) continue;
+      if (!*slot && (uri.empty() || EqualsIgnoringAsciiCase(NamespaceUri(c), uri))) *slot = c;
+      break;
+    }
+  }
+  return found;
+}
+
+// Whether any of the eight bytes of word is below 0x21 (blank, TAB, CR and
+// LF are). Never false when one is; now and then true when none is.
+constexpr bool MayHoldBlank(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  return ((word - 0x21 * kOnes) & ~word & kHigh) != 0;
 }
 
 // The coordinates clean-up in one pass from text to out, which may be
@@ -235,7 +337,17 @@ size_t CleanCoordinatesInto(std::string_view text, char* out) {
   for (size_t r = 0; r < n;) {
     if (!heldBlank && !afterBlank) {
       // Between blanks both stages pass every other character on as it is
-      // (commas included): copy such runs without the stages.
+      // (commas included): copy such runs without the stages, eight bytes at
+      // a time while none of them can be a blank.
+      while (r + 8 <= n) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + r, 8);
+        if (MayHoldBlank(word)) break;
+        std::memcpy(out + w, &word, 8);
+        r += 8;
+        w += 8;
+        last = text[r - 1];
+      }
       for (; r < n; ++r) {
         const char c = text[r];
         if (c == ' ' || c == '\r' || c == '\n' || c == '\t') break;
@@ -265,8 +377,9 @@ size_t CleanCoordinatesInto(std::string_view text, char* out) {
   return w;
 }
 
+// 0-9 + - . and e: the characters of a number in a coordinates text.
 bool IsNumberChar(char c) {
-  return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e';
+  return CoordinateCharClass(c) != CoordNotNumber;
 }
 
 void SplitCoordinateInto(std::string_view text, TCoord& out, std::string& scratch) {
@@ -297,18 +410,27 @@ void SplitCoordinateInto(std::string_view text, TCoord& out, std::string& scratc
 
 // The number run of t starting at i: its end, and whether it holds an "e".
 size_t NumberRunEnd(std::string_view t, size_t i, bool& hasE) {
-  hasE = false;
-  for (; i < t.size() && IsNumberChar(t[i]); ++i)
-    if (t[i] == 'e') hasE = true;
+  uint8_t seen = 0;
+  for (; i < t.size(); ++i) {
+    const uint8_t c = CoordinateCharClass(t[i]);
+    if (c == CoordNotNumber) break;
+    seen |= c;
+  }
+  hasE = (seen & CoordExponent) != 0;
   return i;
 }
 
+// Where the parts of a plain tuple stand in a text.
+struct TPlainTuple {
+  size_t Lon = 0, LonEnd = 0, LatEnd = 0, AltEnd = 0;  // AltEnd 0: "lon,lat" only
+  size_t Next = 0;                                     // where the next tuple starts
+};
+
 // The common tuples "lon,lat,alt" and "lon,lat" (followed by a blank and a
-// number, or by the end) with plain numbers, read without the general road
-// below; false when the tuple is anything else. Gives what the general road
-// gives for these tuples.
-bool TakePlainTuple(std::string_view& rest, TCoord& out) {
-  const std::string_view t = rest;
+// number, or by the end) with plain numbers at the front of t, found without
+// the general road below; false when the tuple is anything else. Gives what
+// the general road gives for these tuples.
+bool FindPlainTuple(std::string_view t, TPlainTuple& p) {
   const size_t n = t.size();
   size_t i = 0;
   while (i < n && static_cast<unsigned char>(t[i]) <= ' ') ++i;
@@ -317,23 +439,35 @@ bool TakePlainTuple(std::string_view& rest, TCoord& out) {
   if (lonEnd == i || e1 || lonEnd == n || t[lonEnd] != ',') return false;
   const size_t latEnd = NumberRunEnd(t, lonEnd + 1, e2);
   if (latEnd == lonEnd + 1 || e2) return false;
+  p.Lon = i;
+  p.LonEnd = lonEnd;
+  p.LatEnd = latEnd;
   if (latEnd < n && t[latEnd] == ',') {
     const size_t altEnd = NumberRunEnd(t, latEnd + 1, e3);
     if (altEnd == latEnd + 1 || e3) return false;
-    out.Lon.assign(t.substr(i, lonEnd - i));
-    out.Lat.assign(t.substr(lonEnd + 1, latEnd - lonEnd - 1));
-    out.Alt.assign(t.substr(latEnd + 1, altEnd - latEnd - 1));
-    rest = t.substr(altEnd < n ? altEnd + 1 : n);
+    p.AltEnd = altEnd;
+    p.Next = altEnd < n ? altEnd + 1 : n;
     return true;
   }
   if (latEnd == n || (t[latEnd] == ' ' && latEnd + 1 < n && IsNumberChar(t[latEnd + 1]))) {
-    out.Lon.assign(t.substr(i, lonEnd - i));
-    out.Lat.assign(t.substr(lonEnd + 1, latEnd - lonEnd - 1));
-    out.Alt.assign(1, '0');
-    rest = t.substr(latEnd < n ? latEnd + 1 : n);
+    p.AltEnd = 0;
+    p.Next = latEnd < n ? latEnd + 1 : n;
     return true;
   }
   return false;
+}
+
+bool TakePlainTuple(std::string_view& rest, TCoord& out) {
+  TPlainTuple p;
+  if (!FindPlainTuple(rest, p)) return false;
+  out.Lon.assign(rest.substr(p.Lon, p.LonEnd - p.Lon));
+  out.Lat.assign(rest.substr(p.LonEnd + 1, p.LatEnd - p.LonEnd - 1));
+  if (p.AltEnd)
+    out.Alt.assign(rest.substr(p.LatEnd + 1, p.AltEnd - p.LatEnd - 1));
+  else
+    out.Alt.assign(1, '0');
+  rest.remove_prefix(p.Next);
+  return true;
 }
 
 // Takes the first tuple off rest into out; false for a lone last number.
@@ -397,12 +531,53 @@ bool TakeTupleInto(std::string_view& rest, TCoord& out, std::string& u, std::str
   return TakePlainTuple(rest, out) || TakeGeneralTuple(rest, out, u, scratch);
 }
 
+// The points of a coordinates text, cleaned and cut into tuples, into points
+// (which must be empty). The cleaned text is kept as the points' text: plain
+// tuples are read where they stand, any other is appended in its split form.
+void ReadPathPoints(std::string_view raw, bool zero, TPathPoints& points,
+                    std::string* spare = nullptr) {
+  // A spare buffer big enough and not much bigger (its memory is already in
+  // use) takes the cleaned text; otherwise a new one.
+  std::string cleaned;
+  if (spare && raw.size() <= spare->size() && raw.size() >= spare->size() / 2) {
+    cleaned = std::move(*spare);
+    std::string().swap(*spare);
+    cleaned.resize(raw.size());
+  } else {
+    cleaned.assign(raw.size(), '\0');
+  }
+  const size_t end = CleanCoordinatesInto(raw, cleaned.data());
+  cleaned.resize(end);
+  // At most one tuple per blank, and one more.
+  points.Reserve(static_cast<size_t>(std::count(cleaned.begin(), cleaned.end(), ' ')) + 1);
+  points.SetText(std::move(cleaned));
+  // Positions, not views: appending may move the text.
+  TCoord position;
+  std::string u, scratch;
+  for (size_t at = 0; at < end;) {
+    std::string_view rest(points.Text().data() + at, end - at);
+    TPlainTuple p;
+    if (FindPlainTuple(rest, p)) {
+      points.AddInPlace(at + p.Lon);
+      at += p.Next;
+      continue;
+    }
+    const bool complete = TakeGeneralTuple(rest, position, u, scratch);
+    at = end - rest.size();
+    if (complete) points.AddCopy(position.Lon, position.Lat, position.Alt);
+  }
+  points.SetZeroAltitude(zero);
+}
+
 // ---------------------------------------------------------------------------
 // The walk
 
 class TKmlWalker {
  public:
-  TKmlWalker(TKmlTree& tree, const TKmlReadOptions& options) : Tree_(tree), Options_(options) {}
+  // spare: memory that the walk may take for the cleaned coordinates text of
+  // one big path, or null.
+  TKmlWalker(TKmlTree& tree, const TKmlReadOptions& options, std::string* spare)
+      : Tree_(tree), Options_(options), Spare_(spare) {}
 
   // Handles x and its following siblings, with tree parent p. Iterative: the
   // depth of the document costs no stack.
@@ -463,12 +638,13 @@ class TKmlWalker {
     return kept;
   }
 
-  TKmlDateTime ReadKmlTime(const xmlNode* e) {
+  // The times of an item from its TimeStamp and TimeSpan children (or none).
+  TKmlDateTime ReadKmlTime(const xmlNode* stamp, const xmlNode* span) {
     TKmlDateTime time;
-    const xmlNode* s = HasChildNodes(e) ? FindChild(e, "TimeStamp") : nullptr;
+    const xmlNode* s = stamp;
     if (s && HasChildNodes(s))
       time.TimeWhen = ParseIso8601(ChildText("when", s), Options_.TimeContext);
-    s = HasChildNodes(e) ? FindChild(e, "TimeSpan") : nullptr;
+    s = span;
     if (s && HasChildNodes(s)) {
       time.TimeBegin = ParseIso8601(ChildText("begin", s), Options_.TimeContext);
       time.TimeEnd = ParseIso8601(ChildText("end", s), Options_.TimeContext);
@@ -477,14 +653,15 @@ class TKmlWalker {
   }
 
   void ReadCommonFields(TKmlItem& item, const xmlNode* e, const char* defaultName, bool styleUrl) {
-    item.Name = ChildText("name", e);
+    const TFieldChildren c = FindFieldChildren(e);
+    item.Name = TextOf(c.Name);
     if (item.Name.empty() && defaultName) item.Name = defaultName;
-    item.Time = ReadKmlTime(e);
-    item.Description = HtmlToText(ChildText("description", e));
-    item.Snippet = ChildText("Snippet", e);
-    item.Open = ChildText("open", e);
-    item.Visibility = ChildText("visibility", e);
-    if (styleUrl) item.StyleUrl = ChildText("styleUrl", e);
+    item.Time = ReadKmlTime(c.TimeStamp, c.TimeSpan);
+    item.Description = HtmlToText(std::string(TextOf(c.Description)));
+    item.Snippet = TextOf(c.Snippet);
+    item.Open = TextOf(c.Open);
+    item.Visibility = TextOf(c.Visibility);
+    if (styleUrl) item.StyleUrl = TextOf(c.StyleUrl);
   }
 
   void ReadPlacemark(const xmlNode* m, TKmlNode* p) {
@@ -574,31 +751,8 @@ class TKmlWalker {
   }
 
   void ReadCoordinateList(const xmlNode* e, TKmlItem& item, bool zero) {
-    if (!item.DataSet) item.DataSet = std::make_unique<std::vector<TKmlItem*>>();
-    std::vector<TKmlItem*>& list = *item.DataSet;
-    // Cleaned on the way out of the document: the text (tens of megabytes
-    // for a long track) is copied once.
-    const std::string_view raw = ChildTextView("coordinates", e);
-    auto cleaned = std::make_unique_for_overwrite<char[]>(raw.size());
-    std::string_view rest(cleaned.get(), CleanCoordinatesInto(raw, cleaned.get()));
-    TCoord position;
-    std::string u, scratch;
-    char name[32] = "Point ";
-    // Each item is made before its tuple is read, so that plain tuples go
-    // straight into it; after a lone last number one blank item stays unused.
-    TKmlItem* point = nullptr;
-    while (!rest.empty()) {
-      if (!point) point = Tree_.NewItem();
-      if (!TakePlainTuple(rest, point->Point)) {
-        if (!TakeGeneralTuple(rest, position, u, scratch)) continue;  // a lone last number
-        point->Point = std::move(position);
-      }
-      char* end = std::to_chars(name + 6, name + sizeof name, list.size() + 1).ptr;
-      point->Name.assign(name, end);
-      point->Kind = KndRtePoint;
-      if (zero) point->Point.Alt.assign(1, '0');
-      list.push_back(std::exchange(point, nullptr));
-    }
+    if (!item.PathPoints) item.PathPoints = std::make_unique<TPathPoints>();
+    ReadPathPoints(ChildTextView("coordinates", e), zero, *item.PathPoints, Spare_);
   }
 
   void FinishGeometryNode(TKmlNode* node, TKmlItem& item, int type) {
@@ -607,16 +761,12 @@ class TKmlWalker {
         if (item.Name.empty()) item.Name = "Point";
         Tree_.FinishNode(node, ImgPoint);
         break;
-      case KndRoutePoints: {
-        const std::vector<TKmlItem*>& list = *item.DataSet;
+      case KndRoutePoints:
         if (item.Name.empty())
-          item.Name =
-              (type == 3 ? "Polygon (" : "Path (") + std::to_string(list.size()) + " points)";
+          item.Name = (type == 3 ? "Polygon (" : "Path (") +
+                      std::to_string(item.PathPoints->size()) + " points)";
         Tree_.FinishNode(node, type == 3 ? ImgPolygon : ImgLineString);
-        Tree_.ReserveChildren(node, list.size());
-        for (TKmlItem* point : list) Tree_.AddPathPointNode(node, point);
         break;
-      }
       default:
         if (item.Name.empty()) item.Name = "noname";
         Tree_.FinishNode(node, ImgUnsupported);
@@ -626,6 +776,7 @@ class TKmlWalker {
 
   TKmlTree& Tree_;
   const TKmlReadOptions& Options_;
+  std::string* Spare_;
 };
 
 // Restores the window's state whatever way the reading ends.
@@ -653,19 +804,27 @@ int ReadKmlText(const std::string& text, std::string* releaseText, TKmlTree& tre
                 const TKmlReadOptions& options, IWorkFeedback& feedback) {
   TBusyScope busy(feedback);
   TDocPtr doc;
+  size_t longestText = 0;
   try {
-    doc = ParseKmlText(text, options.MaxDepth);
+    doc = ParseKmlText(text, options.MaxDepth, longestText);
   } catch (const std::bad_alloc&) {
     doc.reset();  // not readable
   }
-  if (releaseText) std::string().swap(*releaseText);
+  // A given-away text is given back now, unless one text of the document is
+  // at least half of it (a long track): then its memory, in use already, is
+  // kept for that path's cleaned coordinates.
+  std::string spare;
+  if (releaseText) {
+    if (doc && longestText >= releaseText->size() / 2) spare = std::move(*releaseText);
+    std::string().swap(*releaseText);
+  }
   if (!doc) return KmlReadNotReadable;
   const xmlNode* root = xmlDocGetRootElement(doc.get());
   if (!root) return KmlReadNotReadable;
   const xmlNode* first = FirstChild(root);
   if (!first) return KmlReadNoContent;
   try {
-    TKmlWalker(tree, options).WalkKmlNodes(first, nullptr);
+    TKmlWalker(tree, options, spare.empty() ? nullptr : &spare).WalkKmlNodes(first, nullptr);
   } catch (const EKmlReadError&) {
     return KmlReadNotReadable;
   } catch (const EConvertError&) {
@@ -714,18 +873,13 @@ TCoord TakeCoordinateTuple(std::string_view& rest, bool& complete) {
   return position;
 }
 
-std::vector<TCoord> SplitCoordinateList(std::string text, bool zeroAltitude) {
-  CleanCoordinateText(text);
-  std::vector<TCoord> points;
-  std::string_view rest = text;
-  std::string u, scratch;
-  TCoord position;
-  while (!rest.empty()) {
-    if (!TakeTupleInto(rest, position, u, scratch)) continue;
-    if (zeroAltitude) position.Alt.assign(1, '0');
-    points.push_back(std::move(position));
-  }
-  return points;
+std::vector<TCoord> SplitCoordinateList(std::string_view text, bool zeroAltitude) {
+  TPathPoints points;
+  ReadPathPoints(text, zeroAltitude, points);
+  std::vector<TCoord> result;
+  result.reserve(points.size());
+  for (size_t i = 0; i < points.size(); ++i) result.push_back(points.Coord(i));
+  return result;
 }
 
 }  // namespace marovel

@@ -61,8 +61,8 @@ void CleanCoordinateText(std::string& text);
 // tuple's second number (a lone last number); such a tuple is not a point.
 TCoord TakeCoordinateTuple(std::string_view& rest, bool& complete);
 
-// The points of a path's coordinates text, after CleanCoordinateText; with
-// zeroAltitude every altitude is "0".
-std::vector<TCoord> SplitCoordinateList(std::string text, bool zeroAltitude);
+// The points of a path's coordinates text, after CleanCoordinateText, the
+// way the reader keeps them; with zeroAltitude every altitude is "0".
+std::vector<TCoord> SplitCoordinateList(std::string_view text, bool zeroAltitude);
 
 }  // namespace marovel

@@ -2,10 +2,12 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 namespace marovel {
 
@@ -34,12 +36,108 @@ const std::string kEmpty;
 const char* const kLeafPrefix[3] = {"Lat: ", "Lon: ", "Alt: "};
 }  // namespace
 
+long long TKmlItem::ListSize() const {
+  if (DataSet) return static_cast<long long>(DataSet->size());
+  if (PathPoints) return static_cast<long long>(PathPoints->size());
+  return -1;
+}
+
+// ---------------------------------------------------------------------------
+// TPathPoints
+
+std::string_view TPathPoints::Field(size_t i, int field) const {
+  // The text ends with a NUL (std::string), which is no number character, so
+  // no run can go past it.
+  const char* p = Text_.data() + Starts_[i];
+  for (int f = 0;; ++f) {
+    const char* start = p;
+    while (CoordinateCharClass(*p) != CoordNotNumber) ++p;
+    if (f == field) return {start, static_cast<size_t>(p - start)};
+    if (*p != ',') return "0";  // "lon,lat": the altitude is "0"
+    ++p;
+  }
+}
+
+std::string_view TPathPoints::Lon(size_t i) const {
+  return Field(i, 0);
+}
+std::string_view TPathPoints::Lat(size_t i) const {
+  return Field(i, 1);
+}
+std::string_view TPathPoints::Alt(size_t i) const {
+  return ZeroAltitude_ ? std::string_view("0") : Field(i, 2);
+}
+
+TCoord TPathPoints::Coord(size_t i) const {
+  return {std::string(Lat(i)), std::string(Lon(i)), std::string(Alt(i))};
+}
+
+std::string TPathPoints::Name(size_t i) const {
+  return "Point " + std::to_string(i + 1);
+}
+
+TKmlItem TPathPoints::Item(size_t i) const {
+  TKmlItem item;
+  item.Name = Name(i);
+  item.Kind = KndRtePoint;
+  item.Point = Coord(i);
+  return item;
+}
+
+const TKmlItem& TPathPoints::KeptItem(size_t i) const {
+  if (!Kept_) Kept_ = std::make_unique<std::unordered_map<size_t, std::unique_ptr<TKmlItem>>>();
+  std::unique_ptr<TKmlItem>& kept = (*Kept_)[i];
+  if (!kept) kept = std::make_unique<TKmlItem>(Item(i));
+  return *kept;
+}
+
+void TPathPoints::SetText(std::string text) {
+  Text_ = std::move(text);
+  // A blank after the text ends a last "lon,lat" before anything AddCopy
+  // appends.
+  Text_ += ' ';
+}
+
+void TPathPoints::AddInPlace(size_t start) {
+  assert(start < Text_.size());
+  Starts_.push_back(static_cast<uint32_t>(start));
+}
+
+void TPathPoints::AddCopy(std::string_view lon, std::string_view lat, std::string_view alt) {
+  const size_t start = Text_.size();
+  // Offsets are 32 bits; a coordinates text is at most about 1 GB.
+  if (start + lon.size() + lat.size() + alt.size() + 3 > UINT32_MAX) throw std::bad_alloc();
+  Text_ += lon;
+  Text_ += ',';
+  Text_ += lat;
+  Text_ += ',';
+  Text_ += alt;
+  Text_ += ' ';
+  Starts_.push_back(static_cast<uint32_t>(start));
+}
+
+// ---------------------------------------------------------------------------
+// Nodes and refs
+
 const std::string& TKmlNode::Caption() const {
   return CaptionIsName_ && Data_ ? Data_->Name : kEmpty;
 }
 
+size_t TKmlNode::PointCount() const {
+  const TPathPoints* points = PathPoints();
+  return points ? points->size() : 0;
+}
+
 std::string Caption(TKmlNodeRef ref) {
   if (!ref.Node) return {};
+  if (ref.Point != TKmlNodeRef::NoPoint) {
+    const TPathPoints& points = *ref.Node->PathPoints();
+    if (ref.Leaf < 0) return points.Name(ref.Point);
+    const std::string_view value = ref.Leaf == 0   ? points.Lat(ref.Point)
+                                   : ref.Leaf == 1 ? points.Lon(ref.Point)
+                                                   : points.Alt(ref.Point);
+    return kLeafPrefix[ref.Leaf] + std::string(value);
+  }
   if (ref.Leaf < 0) return ref.Node->Caption();
   const TCoord& p = ref.Node->Data()->Point;
   const std::string& value = ref.Leaf == 0 ? p.Lat : ref.Leaf == 1 ? p.Lon : p.Alt;
@@ -48,49 +146,83 @@ std::string Caption(TKmlNodeRef ref) {
 
 int ImageIndex(TKmlNodeRef ref) {
   if (!ref.Node) return ImgNone;
-  if (ref.Leaf < 0) return ref.Node->ImageIndex();
-  return ref.Leaf == 2 ? ImgAlt : ImgLatLon;
+  if (ref.Leaf >= 0) return ref.Leaf == 2 ? ImgAlt : ImgLatLon;
+  if (ref.Point != TKmlNodeRef::NoPoint) return ImgPathPoint;
+  return ref.Node->ImageIndex();
 }
 
 const TKmlItem* Data(TKmlNodeRef ref) {
-  return ref.Node && ref.Leaf < 0 ? ref.Node->Data() : nullptr;
+  if (!ref.Node || ref.Leaf >= 0) return nullptr;
+  if (ref.Point != TKmlNodeRef::NoPoint) return &ref.Node->PathPoints()->KeptItem(ref.Point);
+  return ref.Node->Data();
 }
 
 TKmlNodeRef Parent(TKmlNodeRef ref) {
   if (!ref.Node) return {};
-  if (ref.Leaf >= 0) return {ref.Node, -1};
-  return {ref.Node->Parent(), -1};
+  if (ref.Leaf >= 0) return {ref.Node, ref.Point, -1};
+  if (ref.Point != TKmlNodeRef::NoPoint) return {ref.Node};
+  return {ref.Node->Parent()};
 }
 
 size_t Row(TKmlNodeRef ref) {
   if (!ref.Node) return 0;
-  if (ref.Leaf >= 0) return ref.Node->RealChildCount() + static_cast<size_t>(ref.Leaf);
+  if (ref.Leaf >= 0) {
+    const size_t before = ref.Point != TKmlNodeRef::NoPoint ? 0 : ref.Node->RealChildCount();
+    return before + static_cast<size_t>(ref.Leaf);
+  }
+  if (ref.Point != TKmlNodeRef::NoPoint) return ref.Node->RealChildCount() + ref.Point;
   return ref.Node->Row();
 }
 
 size_t ChildCount(TKmlNodeRef ref) {
   if (!ref.Node || ref.Leaf >= 0) return 0;
+  if (ref.Point != TKmlNodeRef::NoPoint) return 3;
   return ref.Node->ChildCount();
 }
 
 TKmlNodeRef Child(TKmlNodeRef ref, size_t row) {
   if (!ref.Node || ref.Leaf >= 0) return {};
-  size_t real = ref.Node->RealChildCount();
-  if (row < real) return {ref.Node->RealChild(row), -1};
-  if (row - real < ref.Node->LeafCount()) return {ref.Node, static_cast<int>(row - real)};
+  if (ref.Point != TKmlNodeRef::NoPoint)
+    return row < 3 ? TKmlNodeRef{ref.Node, ref.Point, static_cast<int>(row)} : TKmlNodeRef{};
+  const size_t real = ref.Node->RealChildCount();
+  if (row < real) return {ref.Node->RealChild(row)};
+  row -= real;
+  if (row < ref.Node->LeafCount()) return {ref.Node, TKmlNodeRef::NoPoint, static_cast<int>(row)};
+  if (row < ref.Node->PointCount()) return {ref.Node, row, -1};
   return {};
 }
 
+// Ids: the low three bits say what the rest is.
+//   0      the address of a stored node (never 0 itself)
+//   1-3    the address of a stored point node, leaf line 0-2
+//   4      the tree-wide number of a path point, its row
+//   5-7    the same, leaf line 0-2
 static_assert(alignof(TKmlNode) >= 8, "leaf numbers are packed into the low bits of node pointers");
 
-uintptr_t ToId(TKmlNodeRef ref) {
+uint64_t TKmlTree::ToId(TKmlNodeRef ref) const {
   if (!ref.Node) return 0;
-  return reinterpret_cast<uintptr_t>(ref.Node) | static_cast<uintptr_t>(ref.Leaf + 1);
+  const uint64_t leaf = static_cast<uint64_t>(ref.Leaf + 1);
+  if (ref.Point == TKmlNodeRef::NoPoint) return reinterpret_cast<uintptr_t>(ref.Node) | leaf;
+  return ((ref.Node->FirstPointId_ + ref.Point) << 3) | 4 | leaf;
 }
 
-TKmlNodeRef FromId(uintptr_t id) {
+TKmlNodeRef TKmlTree::FromId(uint64_t id) const {
   if (id == 0) return {};
-  return {reinterpret_cast<const TKmlNode*>(id & ~uintptr_t{7}), static_cast<int>(id & 7) - 1};
+  const int tag = static_cast<int>(id & 7);
+  if (tag < 4)
+    return {reinterpret_cast<const TKmlNode*>(static_cast<uintptr_t>(id & ~uint64_t{7})),
+            TKmlNodeRef::NoPoint, tag - 1};
+  // The path whose numbers hold this one: the last one starting at or
+  // before it.
+  const uint64_t number = id >> 3;
+  auto after =
+      std::upper_bound(Paths_.begin(), Paths_.end(), number,
+                       [](uint64_t n, const TKmlNode* path) { return n < path->FirstPointId_; });
+  if (after == Paths_.begin()) return {};
+  const TKmlNode* path = *(after - 1);
+  const uint64_t point = number - path->FirstPointId_;
+  if (point >= path->PointCount()) return {};
+  return {path, static_cast<size_t>(point), tag - 5};
 }
 
 // Objects of one type in blocks that never move: few allocations, stable
@@ -207,20 +339,31 @@ TKmlNode* TKmlTree::AddNode(TKmlNode* parent, TKmlItem* item) {
 void TKmlTree::FinishNode(TKmlNode* node, int image) {
   node->Image_ = static_cast<int8_t>(image);
   node->CaptionIsName_ = true;
-  bool point = node->Data_ && (node->Data_->Kind == KndPoint || node->Data_->Kind == KndRtePoint);
-  if (point && !node->HasLeaves_) {
+  const TKmlItem* item = node->Data_;
+  if (!item) return;
+  if ((item->Kind == KndPoint || item->Kind == KndRtePoint) && !node->HasLeaves_) {
     node->HasLeaves_ = true;
     ++LeafParents_;
+  }
+  if (item->Kind == KndRoutePoints && item->PathPoints && !node->ShowsPoints_) {
+    Paths_.reserve(Paths_.size() + 1);  // nothing below throws
+    node->ShowsPoints_ = true;
+    node->FirstPointId_ = PathPointCount_;
+    PathPointCount_ += item->PathPoints->size();
+    Paths_.push_back(node);
   }
 }
 
 void TKmlTree::Clear() {
   TopLevel_.clear();
   TopLevel_.shrink_to_fit();
+  Paths_.clear();
+  Paths_.shrink_to_fit();
   NodeStore_->Clear();
   ItemStore_->Clear();
   StoredNodes_ = 0;
   LeafParents_ = 0;
+  PathPointCount_ = 0;
 }
 
 }  // namespace marovel

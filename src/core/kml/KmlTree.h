@@ -5,18 +5,24 @@
 // folder, placemark geometry, path point, model or overlay). Under every point
 // node (KndPoint and KndRtePoint items) hang three leaf lines without an item:
 // "Lat: ...", "Lon: ..." and "Alt: ...". A path of n points therefore shows
-// 4n + 1 nodes. The leaf lines are not stored: a point node answers them on
-// demand after its real children, and a TKmlNodeRef names them. Node counts
-// include them.
+// 4n + 1 nodes.
+//
+// Only documents, folders, placemark geometries, models and overlays are
+// stored as node objects. A path keeps its points compactly (TPathPoints);
+// the rows of its points and every leaf line are answered on demand, and a
+// TKmlNodeRef names any row, stored or not. Node counts include them all.
 //
 // The tree owns its nodes and items; items live until ReleaseKmlTree or the
 // destruction of the tree. Pointers to nodes and items stay valid until then.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "convert/Iso8601.h"
@@ -52,6 +58,8 @@ struct TKmlDateTime {
   TDateTimeZ TimeEnd;    // from TimeSpan
 };
 
+class TPathPoints;
+
 // One record per KML construct.
 struct TKmlItem {
   std::string Name;
@@ -63,11 +71,85 @@ struct TKmlItem {
   std::string StyleUrl;    // placemark items only; nothing reads it
   TKind Kind = KndNotsupported;
   TCoord Point;  // KndPoint and KndRtePoint only
-  // KndRouteSegments: its geometry items in document order. KndRoutePoints:
-  // its KndRtePoint items in coordinate order (always a list, maybe empty).
-  // Null for every other kind. The entries are not owned by the list: each is
-  // the item of a child node.
+  // KndRouteSegments: its geometry items in document order. Null for every
+  // other kind. The entries are not owned by the list: each is the item of a
+  // child node.
   std::unique_ptr<std::vector<TKmlItem*>> DataSet;
+  // KndRoutePoints: its points in coordinate order (always there, maybe
+  // empty). Null for every other kind.
+  std::unique_ptr<TPathPoints> PathPoints;
+
+  // Entries of the item's point or geometry list (DataSet or PathPoints), or
+  // -1 when it has none.
+  long long ListSize() const;
+};
+
+// Classes of the characters of a coordinates text: numbers are made of
+// 0-9 + - . (CoordNumber) and e (CoordExponent).
+enum : uint8_t { CoordNotNumber = 0, CoordNumber = 1, CoordExponent = 2 };
+inline constexpr std::array<uint8_t, 256> kCoordinateCharClasses = [] {
+  std::array<uint8_t, 256> table{};
+  for (int c = '0'; c <= '9'; ++c) table[c] = CoordNumber;
+  table['+'] = table['-'] = table['.'] = CoordNumber;
+  table['e'] = CoordExponent;
+  return table;
+}();
+inline uint8_t CoordinateCharClass(char c) {
+  return kCoordinateCharClasses[static_cast<unsigned char>(c)];
+}
+
+// The points of one path, in coordinate order. A point is one offset into a
+// text that holds "lon,lat,alt" (or "lon,lat", whose altitude is "0") for
+// every point: mostly the path's own cleaned coordinates text, read in place.
+// Each of the three values is a run of the characters 0-9 + - . e (maybe
+// empty), so a point costs four bytes beside its text.
+//
+// Each point stands for a KndRtePoint item named "Point " + its position
+// from 1, with its position as Point and nothing else; Item() makes it.
+class TPathPoints {
+ public:
+  TPathPoints() = default;
+  TPathPoints(const TPathPoints&) = delete;
+  TPathPoints& operator=(const TPathPoints&) = delete;
+
+  size_t size() const { return Starts_.size(); }
+  bool empty() const { return Starts_.empty(); }
+  // The texts of point i (from 0), as the item's Point holds them.
+  std::string_view Lon(size_t i) const;
+  std::string_view Lat(size_t i) const;
+  std::string_view Alt(size_t i) const;
+  TCoord Coord(size_t i) const;
+  // "Point " + (i + 1).
+  std::string Name(size_t i) const;
+  // A new item for point i.
+  TKmlItem Item(size_t i) const;
+  // The item of point i, made on first request and kept (at the same
+  // address) as long as the points are. For callers that need an item
+  // pointer; whoever walks many points reads the texts above instead.
+  const TKmlItem& KeptItem(size_t i) const;
+
+  // ---- Building (used by the reader) ----
+
+  // The text the points are read from, which must not contain a NUL. The
+  // points added in place refer into it; the text must not change after.
+  void SetText(std::string text);
+  const std::string& Text() const { return Text_; }
+  // A point whose "lon,lat,alt" or "lon,lat" stands in the text at start: the
+  // longitude and latitude are number runs, with a "," after each but the
+  // last; the altitude run follows the second ",", if there is one.
+  void AddInPlace(size_t start);
+  // A point with these texts (each a number run, maybe empty).
+  void AddCopy(std::string_view lon, std::string_view lat, std::string_view alt);
+  // Every altitude reads "0" (a path on the ground).
+  void SetZeroAltitude(bool zero) { ZeroAltitude_ = zero; }
+  void Reserve(size_t points) { Starts_.reserve(points); }
+
+ private:
+  std::string_view Field(size_t i, int field) const;
+  std::string Text_;
+  std::vector<uint32_t> Starts_;
+  bool ZeroAltitude_ = false;
+  mutable std::unique_ptr<std::unordered_map<size_t, std::unique_ptr<TKmlItem>>> Kept_;
 };
 
 // Indexes of the item pictures (shared with the GPX lists and tabs).
@@ -111,48 +193,58 @@ class TKmlNode {
   size_t RealChildCount() const { return Children_.size(); }
   const TKmlNode* RealChild(size_t row) const { return Children_[row]; }
   // Leaf lines after the real children: 3 for a finished point node
-  // (KndPoint or KndRtePoint item), otherwise 0.
+  // (a KndPoint item), otherwise 0.
   size_t LeafCount() const { return HasLeaves_ ? 3 : 0; }
-  // All rows the view shows under this node: real children, then leaf lines.
-  size_t ChildCount() const { return Children_.size() + LeafCount(); }
+  // Point rows of a finished path node (a KndRoutePoints item), otherwise 0.
+  // A path node has no other children.
+  const TPathPoints* PathPoints() const { return ShowsPoints_ ? Data_->PathPoints.get() : nullptr; }
+  size_t PointCount() const;
+  // All rows the view shows under this node: real children, then leaf lines
+  // or point rows.
+  size_t ChildCount() const { return Children_.size() + LeafCount() + PointCount(); }
 
  private:
   friend class TKmlTree;
   TKmlNode* Parent_ = nullptr;
   TKmlItem* Data_ = nullptr;
   std::vector<TKmlNode*> Children_;
+  uint64_t FirstPointId_ = 0;  // path nodes: tree-wide number of the first point
   uint32_t Row_ = 0;
   int8_t Image_ = ImgNone;
   bool CaptionIsName_ = false;
   bool HasLeaves_ = false;
+  bool ShowsPoints_ = false;
 };
 
-// Names any row of the tree: a stored node (Leaf < 0) or the leaf line number
-// Leaf (0 "Lat: ", 1 "Lon: ", 2 "Alt: ") under the point node Node.
-// A null Node names nothing (the invisible root above the top-level nodes).
+// Names any row of the tree:
+//   a stored node                        {Node, NoPoint, -1}
+//   a leaf line of a stored point node   {Node, NoPoint, Leaf}
+//   the row of point Point of a path     {path node, Point, -1}
+//   a leaf line of that point            {path node, Point, Leaf}
+// Leaf lines are 0 "Lat: ", 1 "Lon: ", 2 "Alt: ". A null Node names nothing
+// (the invisible root above the top-level nodes).
 struct TKmlNodeRef {
+  static constexpr size_t NoPoint = SIZE_MAX;
   const TKmlNode* Node = nullptr;
+  size_t Point = NoPoint;
   int Leaf = -1;
 
   bool IsNull() const { return Node == nullptr; }
   bool IsLeaf() const { return Node != nullptr && Leaf >= 0; }
+  bool IsPathPoint() const { return Node != nullptr && Point != NoPoint && Leaf < 0; }
   friend bool operator==(const TKmlNodeRef&, const TKmlNodeRef&) = default;
 };
 
 // What a tree view needs of any row.
 std::string Caption(TKmlNodeRef ref);
-int ImageIndex(TKmlNodeRef ref);                 // 8, 8, 9 for the leaf lines
-const TKmlItem* Data(TKmlNodeRef ref);           // null for leaf lines
+int ImageIndex(TKmlNodeRef ref);  // 8, 8, 9 for the leaf lines
+// The row's item; null for leaf lines. A path point's item is made on the
+// first request (see TPathPoints::KeptItem).
+const TKmlItem* Data(TKmlNodeRef ref);
 TKmlNodeRef Parent(TKmlNodeRef ref);             // null ref for top-level nodes
 size_t Row(TKmlNodeRef ref);                     // leaf lines come after the real children
 size_t ChildCount(TKmlNodeRef ref);              // 0 for leaf lines
 TKmlNodeRef Child(TKmlNodeRef ref, size_t row);  // row < ChildCount(ref)
-
-// A ref packed into one integer and back (for QModelIndex::internalId).
-// Zero is the null ref. Nodes are aligned to 8 bytes, so the leaf number
-// fits in the low bits.
-uintptr_t ToId(TKmlNodeRef ref);
-TKmlNodeRef FromId(uintptr_t id);
 
 // The forest of nodes, owner of every node and item in it.
 class TKmlTree {
@@ -164,11 +256,18 @@ class TKmlTree {
 
   size_t TopLevelCount() const { return TopLevel_.size(); }
   const TKmlNode* TopLevel(size_t row) const { return TopLevel_[row]; }
-  TKmlNodeRef TopLevelRef(size_t row) const { return {TopLevel_[row], -1}; }
+  TKmlNodeRef TopLevelRef(size_t row) const { return {TopLevel_[row]}; }
   bool Empty() const { return TopLevel_.empty(); }
 
-  // Every node the view shows, leaf lines included.
-  size_t NodeCount() const { return StoredNodes_ + 3 * LeafParents_; }
+  // Every node the view shows, point rows and leaf lines included.
+  size_t NodeCount() const { return StoredNodes_ + 3 * LeafParents_ + 4 * PathPointCount_; }
+
+  // A ref packed into one integer and back (for QModelIndex::internalId).
+  // Zero is the null ref. Stored nodes are aligned to 8 bytes, so a leaf
+  // number fits in the low bits of a node's address; path point rows are
+  // numbered through the whole tree.
+  uint64_t ToId(TKmlNodeRef ref) const;
+  TKmlNodeRef FromId(uint64_t id) const;
 
   // ---- Building (used by the reader) ----
 
@@ -183,24 +282,11 @@ class TKmlTree {
     FinishNode(node, image);
     return node;
   }
-  // Gives the node its picture and its item's Name as caption; a node whose
-  // item is a point kind gets its three leaf lines.
+  // Gives the node its picture and its item's Name as caption. A node whose
+  // item is a KndPoint gets its three leaf lines; one whose item is a
+  // KndRoutePoints shows the rows of its points from now on (the points must
+  // not change after).
   void FinishNode(TKmlNode* node, int image);
-  // A finished node for a path point (a KndRtePoint item): picture 5, the
-  // item's Name as caption, three leaf lines. Does not look at the item, so a
-  // million points stay cheap.
-  TKmlNode* AddPathPointNode(TKmlNode* parent, TKmlItem* item) {
-    TKmlNode* node = AddNode(parent, item);
-    node->Image_ = ImgPathPoint;
-    node->CaptionIsName_ = true;
-    node->HasLeaves_ = true;
-    ++LeafParents_;
-    return node;
-  }
-  // Room for count more children of node (a path about to get its points).
-  void ReserveChildren(TKmlNode* node, size_t count) {
-    node->Children_.reserve(node->Children_.size() + count);
-  }
 
   // Releases every item and every node; the tree is empty afterwards.
   void Clear();
@@ -211,8 +297,11 @@ class TKmlTree {
   std::unique_ptr<TStore<TKmlNode>> NodeStore_;
   std::unique_ptr<TStore<TKmlItem>> ItemStore_;
   std::vector<TKmlNode*> TopLevel_;
+  // The path nodes showing points, in the order their numbers were given.
+  std::vector<const TKmlNode*> Paths_;
   size_t StoredNodes_ = 0;
   size_t LeafParents_ = 0;
+  size_t PathPointCount_ = 0;
 };
 
 }  // namespace marovel

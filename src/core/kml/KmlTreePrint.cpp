@@ -98,8 +98,8 @@ void AppendItem(std::string& out, const TKmlItem* item) {
   out += ", \"end\": ";
   AppendTime(out, item->Time.TimeEnd);
   out += ", \"dataset\": ";
-  if (item->DataSet)
-    out += std::to_string(item->DataSet->size());
+  if (const long long size = item->ListSize(); size >= 0)
+    out += std::to_string(size);
   else
     out += "null";
   out += '}';
@@ -229,7 +229,13 @@ void PrintKmlTreeJson(const TKmlTree& tree, std::optional<int> result, std::ostr
         text += ", \"image\": ";
         text += std::to_string(ImageIndex(ref));
         text += ", \"item\": ";
-        AppendItem(text, Data(ref));
+        if (ref.IsPathPoint()) {
+          // Made for the line only: printing keeps no point items.
+          const TKmlItem point = ref.Node->PathPoints()->Item(ref.Point);
+          AppendItem(text, &point);
+        } else {
+          AppendItem(text, Data(ref));
+        }
         text += ", \"children\": [";
         buffer.MaybeFlush();
       },

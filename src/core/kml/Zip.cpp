@@ -205,29 +205,6 @@ bool HasKmlExtension(const std::string& name) {
          EqualsIgnoringAsciiCase(std::string_view(name).substr(dot), ".kml");
 }
 
-// The CRC-32 tables of the reflected polynomial 0xEDB88320, built at compile
-// time; Crc32Update takes eight bytes per step.
-struct TCrcTables {
-  uint32_t t[8][256];
-};
-
-constexpr TCrcTables MakeCrcTables() {
-  TCrcTables tables{};
-  for (uint32_t i = 0; i < 256; ++i) {
-    uint32_t c = i;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    tables.t[0][i] = c;
-  }
-  for (int s = 1; s < 8; ++s)
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t prev = tables.t[s - 1][i];
-      tables.t[s][i] = (prev >> 8) ^ tables.t[0][prev & 0xFF];
-    }
-  return tables;
-}
-
-constexpr TCrcTables CrcTables = MakeCrcTables();
-
 bool WriteAll(int fd, const unsigned char* p, size_t n) {
   while (n > 0) {
     ssize_t w = ::write(fd, p, n);
@@ -409,19 +386,9 @@ TInflateResult InflateRawStream(std::span<const unsigned char> data, int outFd,
 }
 
 uint32_t Crc32Update(uint32_t crc, const void* data, size_t size) {
-  const auto& t = CrcTables.t;
-  auto p = static_cast<const unsigned char*>(data);
-  crc = ~crc;
-  while (size >= 8) {
-    const uint32_t one = Le32(p) ^ crc;
-    const uint32_t two = Le32(p + 4);
-    crc = t[7][one & 0xFF] ^ t[6][(one >> 8) & 0xFF] ^ t[5][(one >> 16) & 0xFF] ^ t[4][one >> 24] ^
-          t[3][two & 0xFF] ^ t[2][(two >> 8) & 0xFF] ^ t[1][(two >> 16) & 0xFF] ^ t[0][two >> 24];
-    p += 8;
-    size -= 8;
-  }
-  while (size-- > 0) crc = (crc >> 8) ^ t[0][(crc ^ *p++) & 0xFF];
-  return ~crc;
+  // zlib's CRC-32 is the ZIP one (reflected polynomial 0xEDB88320, initial
+  // value and final inversion all ones).
+  return static_cast<uint32_t>(crc32_z(crc, static_cast<const Bytef*>(data), size));
 }
 
 bool StreamCrc32(int fd, uint32_t& crc) {

@@ -41,10 +41,12 @@ std::vector<std::vector<std::string>> PathPoints(const std::string& text) {
   TKmlTree tree;
   EXPECT_EQ(ReadKmlDocument(text, tree), KmlReadOk);
   std::vector<std::vector<std::string>> points;
-  if (tree.Empty() || !tree.TopLevel(0)->Data() || !tree.TopLevel(0)->Data()->DataSet)
+  if (tree.Empty() || !tree.TopLevel(0)->Data() || !tree.TopLevel(0)->Data()->PathPoints)
     return points;
-  for (const TKmlItem* p : *tree.TopLevel(0)->Data()->DataSet)
-    points.push_back({p->Point.Lon, p->Point.Lat, p->Point.Alt});
+  const TPathPoints& list = *tree.TopLevel(0)->Data()->PathPoints;
+  for (size_t i = 0; i < list.size(); ++i)
+    points.push_back(
+        {std::string(list.Lon(i)), std::string(list.Lat(i)), std::string(list.Alt(i))});
   return points;
 }
 
@@ -295,12 +297,21 @@ TEST(KmlReader, GeometryItemsTakeTheirOwnersFields) {
   EXPECT_EQ(point->StyleUrl, "");
   EXPECT_FALSE(point->DataSet);
   EXPECT_EQ(path->Kind, KndRoutePoints);
-  ASSERT_EQ(path->DataSet->size(), 1u);
-  const TKmlItem* rtePoint = (*path->DataSet)[0];
-  EXPECT_EQ(rtePoint, tree.TopLevel(0)->RealChild(1)->RealChild(0)->Data());
+  EXPECT_FALSE(path->DataSet);
+  ASSERT_EQ(path->PathPoints->size(), 1u);
+  // The point's item is made when asked for, once.
+  const TKmlNodeRef pointRow = Child({tree.TopLevel(0)->RealChild(1)}, 0);
+  const TKmlItem* rtePoint = Data(pointRow);
+  ASSERT_NE(rtePoint, nullptr);
+  EXPECT_EQ(rtePoint, Data(pointRow));
+  EXPECT_EQ(rtePoint, &path->PathPoints->KeptItem(0));
   EXPECT_EQ(rtePoint->Kind, KndRtePoint);
   EXPECT_EQ(rtePoint->Name, "Point 1");
+  EXPECT_EQ(rtePoint->Point.Lon, "3");
+  EXPECT_EQ(rtePoint->Point.Lat, "4");
+  EXPECT_EQ(rtePoint->Point.Alt, "0");
   EXPECT_FALSE(rtePoint->DataSet);
+  EXPECT_FALSE(rtePoint->PathPoints);
   EXPECT_FALSE(rtePoint->Time.TimeWhen.Exists);
 }
 
@@ -368,9 +379,9 @@ TEST(KmlReader, AltitudeRule) {
       TKmlTree tree;
       ASSERT_EQ(ReadKmlDocument(text, tree), KmlReadOk) << c.Mode;
       const TKmlItem* item = tree.TopLevel(0)->Data();
-      const TKmlItem* point = item->Kind == KndPoint ? item : (*item->DataSet).at(0);
-      EXPECT_EQ(point->Point.Alt, c.Alt) << geometry << " " << c.Mode;
-      EXPECT_EQ(point->Point.Lon, "5");
+      const TCoord point = item->Kind == KndPoint ? item->Point : item->PathPoints->Coord(0);
+      EXPECT_EQ(point.Alt, c.Alt) << geometry << " " << c.Mode;
+      EXPECT_EQ(point.Lon, "5");
     }
   }
 }
@@ -599,8 +610,16 @@ TEST(KmlReader, CoordinateScansAgreeWithAPlainModel) {
 // A text given away gives the same result and tree as one that is lent, and
 // is empty afterwards, whatever the result.
 TEST(KmlReader, GivenAwayTextIsReadTheSameAndReleased) {
+  // A path that is most of the document may take over the given-away text's
+  // memory; plain tuples are then read in place and the others appended.
+  std::string longPath;
+  for (int i = 0; i < 300; ++i) longPath += i % 7 == 0 ? "1e5,2 " : "-3.25,40.5,655.5 ";
   const std::string texts[] = {
       Path("1,2,3 4,5,6"),
+      Path(longPath),
+      Path(longPath, "<altitudeMode>clampToGround</altitudeMode>"),
+      Kml("<Placemark><description>" + std::string(4000, 'x') +
+          "</description><LineString><coordinates>1,2</coordinates></LineString></Placemark>"),
       Kml("<Folder><name>F</name><Placemark><Point><coordinates>7,8</coordinates></Point>"
           "</Placemark></Folder>"),
       Kml(""),

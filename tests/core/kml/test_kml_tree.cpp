@@ -13,6 +13,9 @@ const char* const kDoc =
     "<Placemark><name>P \"q\"</name><Snippet>s</Snippet><TimeStamp><when>2010-05-28T14:02:09+02:00"
     "</when></TimeStamp><Point><coordinates>-122.08,37.42,0</coordinates></Point></Placemark>"
     "<Placemark><LineString><coordinates>1,2 3,4</coordinates></LineString></Placemark>"
+    "<Placemark><name>M</name><MultiGeometry><LineString><coordinates>5,6 7,8 9,10</coordinates>"
+    "</LineString><Polygon><outerBoundaryIs><LinearRing><coordinates>1,1 2,2e1</coordinates>"
+    "</LinearRing></outerBoundaryIs></Polygon></MultiGeometry></Placemark>"
     "</Document></kml>";
 
 // Every row reached from the top through Child() leads back through Parent()
@@ -25,7 +28,7 @@ void CheckNavigation(const TKmlTree& tree, TKmlNodeRef parent, size_t& rows) {
     ASSERT_FALSE(child.IsNull());
     EXPECT_EQ(Parent(child), parent);
     EXPECT_EQ(Row(child), row);
-    EXPECT_EQ(FromId(ToId(child)), child);
+    EXPECT_EQ(tree.FromId(tree.ToId(child)), child);
     CheckNavigation(tree, child, rows);
   }
 }
@@ -36,7 +39,7 @@ TEST(KmlTree, NavigationForATreeView) {
   size_t rows = 0;
   CheckNavigation(tree, {}, rows);
   EXPECT_EQ(rows, tree.NodeCount());
-  EXPECT_EQ(rows, 1u + 4u + 9u);
+  EXPECT_EQ(rows, 1u + 4u + 9u + 1u + 13u + 9u);
 
   TKmlNodeRef point = Child(tree.TopLevelRef(0), 0);
   EXPECT_EQ(ChildCount(point), 3u);
@@ -51,8 +54,8 @@ TEST(KmlTree, NavigationForATreeView) {
   EXPECT_TRUE(Child(point, 3).IsNull());
   EXPECT_EQ(Data(point), point.Node->Data());
   EXPECT_EQ(Data(point)->Kind, KndPoint);
-  EXPECT_EQ(FromId(0), TKmlNodeRef{});
-  EXPECT_EQ(ToId({}), 0u);
+  EXPECT_EQ(tree.FromId(0), TKmlNodeRef{});
+  EXPECT_EQ(tree.ToId({}), 0u);
 
   // A path point: its leaf lines come after its (no) real children, and the
   // path node's children are the points only.
@@ -60,6 +63,24 @@ TEST(KmlTree, NavigationForATreeView) {
   EXPECT_EQ(Caption(path), "Path (2 points)");
   EXPECT_EQ(ChildCount(path), 2u);
   EXPECT_EQ(Caption(Child(Child(path, 1), 1)), "Lon: 3");
+
+  // Point rows of later paths: captions, pictures and items come from the
+  // path's points; ids name rows across all paths, and an id past the last
+  // point names nothing.
+  TKmlNodeRef ring = Child(Child(tree.TopLevelRef(0), 2), 1);
+  EXPECT_EQ(Caption(ring), "Polygon (2 points)");
+  TKmlNodeRef last = Child(ring, 1);
+  EXPECT_TRUE(last.IsPathPoint());
+  EXPECT_EQ(Caption(last), "Point 2");
+  EXPECT_EQ(ImageIndex(last), ImgPathPoint);
+  EXPECT_EQ(Caption(Child(last, 0)), "Lat: 0");
+  EXPECT_EQ(Caption(Child(last, 2)), "Alt: 0");
+  ASSERT_NE(Data(last), nullptr);
+  EXPECT_EQ(Data(last)->Kind, KndRtePoint);
+  EXPECT_EQ(Data(last)->Point.Lon, "2");
+  EXPECT_EQ(Data(Child(last, 0)), nullptr);
+  EXPECT_EQ(tree.FromId(tree.ToId(last) + 8), TKmlNodeRef{});
+  EXPECT_EQ(tree.FromId(4), Child(path, 0));
 }
 
 TEST(KmlTree, KindNames) {

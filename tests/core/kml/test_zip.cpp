@@ -401,11 +401,11 @@ TEST(InflateRawStream, StopsAtTheDeclaredSize) {
 
 // ---- CRC-32, temporary names ----
 
-TEST(Crc32, MatchesZlib) {
+TEST(Crc32, CheckValueInPiecesAndOverAWholeFile) {
+  const std::string check = "123456789";
+  EXPECT_EQ(Crc32Update(0, check.data(), check.size()), 0xCBF43926u);
+  EXPECT_EQ(Crc32Update(0, check.data(), 0), 0u);
   const std::string data = RandomBytes(100003, 9);
-  for (size_t n : {0, 1, 7, 8, 9, 15, 16, 17, 100003}) {
-    EXPECT_EQ(Crc32Update(0, data.data(), n), CrcOf(data.substr(0, n))) << n;
-  }
   uint32_t pieces = Crc32Update(0, data.data(), 13);
   pieces = Crc32Update(pieces, data.data() + 13, data.size() - 13);
   EXPECT_EQ(pieces, CrcOf(data));
