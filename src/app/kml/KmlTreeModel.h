@@ -1,7 +1,7 @@
 // A thin, non-copying item model over the core KML tree: every index names a
-// node or a leaf line of the tree, which answers captions, pictures and
-// children on demand. A tree of millions of nodes costs the view nothing
-// until it shows them.
+// row of the tree (a stored node, a path point or a leaf line), and the tree
+// answers captions, pictures and children on demand. A tree of millions of
+// nodes costs the view nothing until it shows them.
 #pragma once
 
 #include <QAbstractItemModel>
@@ -25,7 +25,7 @@ class TKmlTreeModel : public QAbstractItemModel {
   // is handed back to the caller, who releases it.
   std::unique_ptr<TKmlTree> ReplaceTree(std::unique_ptr<TKmlTree> tree);
 
-  // The node or leaf line an index names (a null ref for the invalid index).
+  // The row an index names (a null ref for the invalid index).
   TKmlNodeRef NodeRef(const QModelIndex& index) const;
   QModelIndex IndexOf(TKmlNodeRef ref) const;
 

@@ -92,6 +92,8 @@ const TKmlItem& TPathPoints::KeptItem(size_t i) const {
 }
 
 void TPathPoints::SetText(std::string text) {
+  // Offsets are 32 bits (a coordinates text is at most about 1 GB).
+  if (text.size() >= UINT32_MAX) throw std::bad_alloc();
   Text_ = std::move(text);
   // A blank after the text ends a last "lon,lat" before anything AddCopy
   // appends.
@@ -105,7 +107,6 @@ void TPathPoints::AddInPlace(size_t start) {
 
 void TPathPoints::AddCopy(std::string_view lon, std::string_view lat, std::string_view alt) {
   const size_t start = Text_.size();
-  // Offsets are 32 bits; a coordinates text is at most about 1 GB.
   if (start + lon.size() + lat.size() + alt.size() + 3 > UINT32_MAX) throw std::bad_alloc();
   Text_ += lon;
   Text_ += ',';
