@@ -4,6 +4,7 @@
 // --expand then opens every node of the tree.
 // The second picture, when named, shows the KML tree menu as it pops up.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMenu>
 #include <QPixmap>
@@ -42,8 +43,16 @@ int main(int argc, char* argv[]) {
   form.show();
   QApplication::processEvents();
   if (load != nullptr) {
-    form.WMDropFiles({QString::fromLocal8Bit(load)});
-    if (expand) form.KmlTreeView->expandAll();
+    QElapsedTimer clock;
+    clock.start();
+    form.LoadKmlFile(QString::fromLocal8Bit(load));
+    const qint64 loaded = clock.restart();
+    std::fprintf(stderr, "marovel-shot: loaded in %lld ms\n", static_cast<long long>(loaded));
+    if (expand) {
+      form.KmlTreeView->expandAll();
+      const qint64 expanded = clock.elapsed();
+      std::fprintf(stderr, "marovel-shot: expanded in %lld ms\n", static_cast<long long>(expanded));
+    }
   }
   // Let the event loop run dry once, so the idle handler hides the wait panel.
   // (Quitting the application itself would close the window first.)
