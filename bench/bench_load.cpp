@@ -1,5 +1,6 @@
 // Loading big KML and KMZ files through the same road as `marovel-cli tree`
-// (without printing), next to `xmllint --noout --huge` on the same file.
+// (without printing), next to `xmllint --noout --huge` on the same KML, or
+// `unzip -p` into it for a KMZ.
 //
 //   bench_load [benchmark flags] FILE...     time both for every FILE
 //   bench_load --peak FILE                   load once, print peak memory (KiB)
@@ -59,6 +60,15 @@ void BM_Xmllint(benchmark::State& state, std::string path) {
   }
 }
 
+// The same work done by standard tools for a KMZ: its document inflated by
+// unzip and parsed by xmllint.
+void BM_UnzipXmllint(benchmark::State& state, std::string path) {
+  const std::string command = "unzip -p '" + path + "' | xmllint --noout --huge -";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) state.SkipWithError("unzip | xmllint failed");
+  }
+}
+
 std::string BaseName(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -80,6 +90,11 @@ int main(int argc, char** argv) {
     const std::string name = BaseName(path);
     if (LowerExtension(path) == ".kml") {
       benchmark::RegisterBenchmark(("xmllint/" + name).c_str(), BM_Xmllint, path)
+          ->Unit(benchmark::kMillisecond)
+          ->MeasureProcessCPUTime()
+          ->UseRealTime();
+    } else {
+      benchmark::RegisterBenchmark(("unzip+xmllint/" + name).c_str(), BM_UnzipXmllint, path)
           ->Unit(benchmark::kMillisecond)
           ->MeasureProcessCPUTime()
           ->UseRealTime();

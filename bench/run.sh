@@ -37,14 +37,15 @@ rows = json.load(open(sys.argv[1]))["benchmarks"]
 median = {r["run_name"]: r["real_time"] for r in rows if r.get("aggregate_name") == "median"}
 def ms(name):
     return next((v for k, v in median.items() if k.startswith(name + "/")), None)
-print("\nMedian load time against xmllint --noout --huge on the same KML:")
-for kml, others in (("track1m.kml", ["track1m.kml", "track1m.kmz"]),
-                    ("placemarks100k.kml", ["placemarks100k.kml"])):
-    ref = ms("xmllint/" + kml)
-    for f in others:
-        t = ms("load/" + f)
-        if ref and t:
-            print(f"  {f}: {t:.0f} ms, xmllint {ref:.0f} ms, ratio {t / ref:.1f}x")
+print("\nMedian load time against the reference tools on the same input:")
+for f, refs in (("track1m.kml", ["xmllint/track1m.kml"]),
+                ("track1m.kmz", ["unzip+xmllint/track1m.kmz", "xmllint/track1m.kml"]),
+                ("placemarks100k.kml", ["xmllint/placemarks100k.kml"])):
+    t = ms("load/" + f)
+    for ref in refs:
+        r = ms(ref)
+        if r and t:
+            print(f"  {f}: {t:.0f} ms; {ref} {r:.0f} ms; ratio {t / r:.1f}x")
 PY
 
 echo
