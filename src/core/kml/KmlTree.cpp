@@ -342,7 +342,7 @@ void TKmlTree::FinishNode(TKmlNode* node, int image) {
   node->CaptionIsName_ = true;
   const TKmlItem* item = node->Data_;
   if (!item) return;
-  if ((item->Kind == KndPoint || item->Kind == KndRtePoint) && !node->HasLeaves_) {
+  if (item->Kind == KndPoint && !node->HasLeaves_) {
     node->HasLeaves_ = true;
     ++LeafParents_;
   }
