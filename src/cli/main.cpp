@@ -1,7 +1,9 @@
 // marovel-cli: the scriptable front of the same core as the window program.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <random>
 #include <string>
@@ -9,6 +11,9 @@
 
 #include "common/Environment.h"
 #include "common/TaskMessage.h"
+#include "gpx/ConvertCommands.h"
+#include "gpx/GpxWriter.h"
+#include "gpx/TreeActions.h"
 #include "kml/KmlReader.h"
 #include "kml/KmlTreePrint.h"
 #include "kml/LoadKml.h"
@@ -38,35 +43,70 @@ int UsageError(const std::string& message) {
 // instruction, then a blank and the content when there is one.
 class TPrintedMessages : public ITaskMessages {
  public:
+  explicit TPrintedMessages(std::FILE* stream = stderr) : Stream_(stream) {}
   int ShowTaskMessage(const std::string& /*caption*/, const std::string& instruction,
                       const std::string& content, int /*icon*/, int buttons) override {
     std::string line = instruction;
     if (!content.empty()) line += (line.empty() ? "" : " ") + content;
     std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", line.c_str());
-    std::fflush(stderr);
+    std::fprintf(Stream_, "%s\n", line.c_str());
+    std::fflush(Stream_);
     // Nobody can answer here: the first offered button of Yes, OK, Retry.
     if (buttons & ButtonYes) return ResultYes;
     if (buttons & ButtonOk) return ResultOk;
     if (buttons & ButtonRetry) return ResultRetry;
     return ResultCancel;
   }
+
+ private:
+  std::FILE* Stream_;
 };
+
+// The clock: the system's, or the moment in $MAROVEL_NOW (ISO 8601 with its
+// offset, such as 2016-05-28T14:02:09+02:00), which then also stands for the
+// computer's zone. Tests freeze the time of writing this way.
+TTimeContext CliTimeContext() {
+  TTimeContext context = SystemTimeContext();
+  const char* frozen = std::getenv("MAROVEL_NOW");
+  if (frozen && *frozen) {
+    try {
+      const TDateTimeZ t = ParseIso8601(frozen, context);
+      if (t.Exists) {
+        context.Now = t.DateTime;
+        context.UtcOffset = t.TimeZone;
+      }
+    } catch (const EConvertError&) {
+      // An unreadable value leaves the system clock in force.
+    }
+  }
+  return context;
+}
 
 struct TSession {
   TPrintedMessages Messages;
   std::mt19937 Random{static_cast<std::mt19937::result_type>(
       std::chrono::steady_clock::now().time_since_epoch().count())};
   TKmlTree Tree;
+  TTimeContext Time = CliTimeContext();
 
-  // Runs the load road on path; prints the message of an unknown extension.
+  // Runs the load road on path; prints the message of an unknown extension,
+  // and the window's message when memory runs out (the tree is then empty).
   TLoadOutcome Load(const std::string& path) {
     TLoadEnvironment env;
     env.TempFolder = SystemTempFolder();
     env.Random = &Random;
-    env.Time = SystemTimeContext();
+    env.Time = Time;
     env.Messages = &Messages;
-    TLoadOutcome outcome = LoadKmlInto(path, Tree, env);
+    TLoadOutcome outcome;
+    try {
+      outcome = LoadKmlInto(path, Tree, env);
+    } catch (const std::bad_alloc&) {
+      Tree.Clear();
+      ShowMessage(Messages, kNoMemoryToLoad, IconError);
+      outcome = TLoadOutcome{};
+      outcome.Status = TLoadStatus::CannotOpen;
+      return outcome;
+    }
     if (outcome.Status == TLoadStatus::NotKmlOrKmz) {
       std::fprintf(stderr, "%s: not a KML or KMZ file\n", path.c_str());
     }
@@ -99,6 +139,107 @@ int TreeCommand(const std::vector<std::string>& args) {
   return (outcome.Failed() || outcome.Status == TLoadStatus::NotKmlOrKmz) ? ExitFailed : ExitOk;
 }
 
+// A NODE path: 1-based positions separated by "/". Null when it names no
+// node.
+TKmlNodeRef ResolveNode(const TKmlTree& tree, const std::string& path) {
+  TKmlNodeRef ref;
+  size_t start = 0;
+  bool top = true;
+  while (true) {
+    const size_t slash = path.find('/', start);
+    const std::string part = path.substr(start, slash == std::string::npos ? slash : slash - start);
+    if (part.empty() || part.size() > 18 || part[0] == '0' ||
+        part.find_first_not_of("0123456789") != std::string::npos)
+      return {};
+    const size_t row = std::stoull(part) - 1;
+    if (top) {
+      if (row >= tree.TopLevelCount()) return {};
+      ref = tree.TopLevelRef(row);
+      top = false;
+    } else {
+      if (row >= ChildCount(ref)) return {};
+      ref = Child(ref, row);
+    }
+    if (slash == std::string::npos) return ref;
+    start = slash + 1;
+  }
+}
+
+// One ACTION NODE pair of the command line.
+struct TStep {
+  std::string Action;
+  std::string NodePath;
+  const TTreeActionInfo* Info = nullptr;  // null for drop
+  TKmlNodeRef Node;
+};
+
+int StepError(const TStep& step, const std::string& why) {
+  std::fprintf(stderr, "marovel-cli: gpx: %s %s: %s\n", step.Action.c_str(), step.NodePath.c_str(),
+               why.c_str());
+  return ExitUsage;
+}
+
+int GpxCommand(const std::vector<std::string>& args) {
+  if (args.size() < 2) return UsageError("gpx: FILE and OUT are needed");
+  if (args.size() % 2 != 0) return UsageError("gpx: an ACTION without its NODE");
+  const std::string& file = args[0];
+  const std::string& out = args[1];
+  std::vector<TStep> steps;
+  for (size_t i = 2; i < args.size(); i += 2) {
+    TStep step;
+    step.Action = args[i];
+    step.NodePath = args[i + 1];
+    if (step.Action != "drop") {
+      step.Info = FindCliAction(step.Action);
+      if (!step.Info) return StepError(step, "unknown action");
+    }
+    steps.push_back(step);
+  }
+
+  TSession session;
+  const TLoadOutcome outcome = session.Load(file);
+  if (outcome.Failed() || outcome.Status == TLoadStatus::NotKmlOrKmz) return ExitFailed;
+
+  // Every step is checked before any runs, so a wrong one changes nothing.
+  for (TStep& step : steps) {
+    step.Node = ResolveNode(session.Tree, step.NodePath);
+    if (step.Node.IsNull()) return StepError(step, "no such node");
+    if (step.Info ? !TreeActionVisible(*step.Info, session.Tree, step.Node)
+                  : !DropAccepted(step.Node))
+      return StepError(step, step.Info ? "the menu does not offer this action for this node"
+                                       : "the lists refuse this node");
+  }
+
+  TGpxLists lists;
+  TPrintedMessages toStdout(stdout);
+  TConvertContext context{lists, session.Messages, NoFeedback(), {}};
+  try {
+    for (const TStep& step : steps) {
+      if (!step.Info)
+        DropKmlNode(context, step.Node);
+      else if (step.Info->Action == TTreeAction::Count)
+        CountWaypointsCommand(session.Tree, step.Node, toStdout, NoFeedback());
+      else
+        RunTreeAction(*step.Info, context, step.Node);
+    }
+  } catch (const EConvertError& e) {
+    session.Messages.ShowTaskMessage(MessageCaption, kConversionFailed, e.what(), IconError,
+                                     ButtonOk);
+    return ExitFailed;
+  } catch (const std::bad_alloc&) {
+    ShowMessage(session.Messages, kNoMemoryForCommand, IconError);
+    return ExitFailed;
+  }
+
+  // The KML tree is not needed any more: its memory goes before writing.
+  session.Tree.Clear();
+  if (!WriteGpxFile(out, lists, GpxWriteTime(session.Time))) {
+    ShowMessage(session.Messages, "Error saving GPX file.", IconError);
+    return ExitFailed;
+  }
+  return ExitOk;
+}
+
 }  // namespace
 }  // namespace marovel
 
@@ -115,6 +256,14 @@ int main(int argc, char* argv[]) {
     std::printf("marovel-cli %s\n", MAROVEL_VERSION);
     return ExitOk;
   }
-  if (command == "tree") return TreeCommand(args);
+  try {
+    if (command == "tree") return TreeCommand(args);
+    if (command == "gpx") return GpxCommand(args);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out outside the commands' own handling (printing, say).
+    std::fputs(kNoMemoryForCommand, stderr);
+    std::fputs("\n", stderr);
+    return ExitFailed;
+  }
   return UsageError("unknown command: " + command);
 }

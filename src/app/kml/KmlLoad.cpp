@@ -95,10 +95,8 @@ void TMainForm::LoadKmlFile(QString path) {
   try {
     outcome = LoadKmlInto(QFile::encodeName(path).toStdString(), *tree, env);
   } catch (const std::bad_alloc&) {
-    Feedback().SetBusyCursor(false);
-    Feedback().SetOpenEnabled(true);
     tree->Clear();
-    ShowMessage(Messages(), "Not enough memory to load this file.", IconError);
+    ShowMessage(Messages(), kNoMemoryToLoad, IconError);
     return;
   }
   KmlModel->ReplaceTree(std::move(tree));

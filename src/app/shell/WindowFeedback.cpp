@@ -27,7 +27,7 @@ void TWindowFeedback::ProcessEvents() {
   QCoreApplication::processEvents();
 }
 
-void TWindowFeedback::SetOpenEnabled(bool enabled) {
+void TWindowFeedback::SetActionsEnabled(bool enabled) {
   FOpenButton->setEnabled(enabled);
 }
 

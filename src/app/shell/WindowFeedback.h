@@ -1,5 +1,5 @@
 // IWorkFeedback for the main window: the busy cursor, the "Please wait..."
-// panel, one round of pending events, and the Open button.
+// panel, one round of pending events, and the actions that must wait.
 #pragma once
 
 #include "common/WorkFeedback.h"
@@ -23,7 +23,8 @@ class TWindowFeedback : public IWorkFeedback {
   void ShowWaitPanel() override;
   // Handles the pending events once, without waiting for new ones.
   void ProcessEvents() override;
-  void SetOpenEnabled(bool enabled) override;
+  // Open is the one action so far that must wait while work runs.
+  void SetActionsEnabled(bool enabled) override;
 
  private:
   QWidget* FWaitPanel;

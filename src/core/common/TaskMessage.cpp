@@ -29,4 +29,8 @@ std::string MessageBoxText(const std::string& instruction, const std::string& co
   return instruction + "\n\n" + content;
 }
 
+const char* const kNoMemoryToLoad = "Not enough memory to load this file.";
+const char* const kNoMemoryForCommand = "Not enough memory to finish this command.";
+const char* const kConversionFailed = "The item could not be converted.";
+
 }  // namespace marovel

@@ -57,6 +57,15 @@ class ITaskMessages {
                               const std::string& content, int icon, int buttons) = 0;
 };
 
+// Failures that no command reports itself; both fronts show them alike.
+// A load ran out of memory (error icon, no content).
+extern const char* const kNoMemoryToLoad;
+// A command or a save ran out of memory (error icon, no content).
+extern const char* const kNoMemoryForCommand;
+// A conversion error ended a command: this instruction, the error's own text
+// as content, error icon.
+extern const char* const kConversionFailed;
+
 // Shortcut for the common "OK with an icon, caption MessageCaption" form.
 inline int ShowMessage(ITaskMessages& messages, const std::string& instruction, int icon) {
   return messages.ShowTaskMessage(MessageCaption, instruction, "", icon, ButtonOk);

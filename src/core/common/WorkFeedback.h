@@ -1,8 +1,10 @@
 // What long-running core work asks of the window while it runs: the busy
 // cursor, the "Please wait..." panel, one round of pending events, and the
-// Open button. The defaults do nothing, which is what the command-line front
-// and the tests want.
+// commands that must not start while it runs. The defaults do nothing, which
+// is what the command-line front and the tests want.
 #pragma once
+
+#include <cstddef>
 
 namespace marovel {
 
@@ -12,10 +14,31 @@ class IWorkFeedback {
   virtual void SetBusyCursor(bool /*busy*/) {}
   virtual void ShowWaitPanel() {}
   virtual void ProcessEvents() {}
-  virtual void SetOpenEnabled(bool /*enabled*/) {}
+  // Disables (and enables again) the commands that would start other work on
+  // the same data while this runs: Open, Save and the tree's menu commands.
+  virtual void SetActionsEnabled(bool /*enabled*/) {}
 };
 
 // A feedback that does nothing.
 IWorkFeedback& NoFeedback();
+
+// The one busy protocol of every long command: busy cursor and the actions
+// disabled for the scope's life; the wait panel when asked for; one round of
+// pending events so that all of it is drawn before the work starts. The
+// cursor goes back to the default shape and the actions are enabled again
+// whatever way the scope ends. The window's idle handler hides the panel.
+class TBusyScope {
+ public:
+  TBusyScope(IWorkFeedback& feedback, bool showWaitPanel);
+  ~TBusyScope();
+  TBusyScope(const TBusyScope&) = delete;
+  TBusyScope& operator=(const TBusyScope&) = delete;
+
+ private:
+  IWorkFeedback& Feedback_;
+};
+
+// The wait panel is shown for work on more than this many nodes or points.
+constexpr size_t kWaitPanelThreshold = 300;
 
 }  // namespace marovel

@@ -779,30 +779,10 @@ class TKmlWalker {
   std::string* Spare_;
 };
 
-// Restores the window's state whatever way the reading ends.
-class TBusyScope {
- public:
-  explicit TBusyScope(IWorkFeedback& feedback) : Feedback_(feedback) {
-    Feedback_.SetBusyCursor(true);
-    Feedback_.SetOpenEnabled(false);
-    Feedback_.ShowWaitPanel();
-    Feedback_.ProcessEvents();
-  }
-  ~TBusyScope() {
-    Feedback_.SetOpenEnabled(true);
-    Feedback_.SetBusyCursor(false);
-  }
-  TBusyScope(const TBusyScope&) = delete;
-  TBusyScope& operator=(const TBusyScope&) = delete;
-
- private:
-  IWorkFeedback& Feedback_;
-};
-
 // With releaseText, text is emptied (its memory given back) once it is parsed.
 int ReadKmlText(const std::string& text, std::string* releaseText, TKmlTree& tree,
                 const TKmlReadOptions& options, IWorkFeedback& feedback) {
-  TBusyScope busy(feedback);
+  TBusyScope busy(feedback, true);
   TDocPtr doc;
   size_t longestText = 0;
   try {

@@ -29,7 +29,7 @@ struct TKmlReadOptions {
 // declaration is ignored) and appends its nodes to tree, which the caller has
 // normally emptied with ReleaseKmlTree. Returns KmlReadOk, KmlReadNotReadable
 // or KmlReadNoContent. When the walk fails half-way, the nodes made before the
-// failure stay in the tree. Sets the busy cursor, disables the Open button,
+// failure stay in the tree. Sets the busy cursor, disables the actions,
 // shows the wait panel and processes events once before parsing; cursor and
 // button are restored whatever happens.
 int ReadKmlDocument(const std::string& text, TKmlTree& tree, const TKmlReadOptions& options = {},

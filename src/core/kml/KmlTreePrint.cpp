@@ -186,6 +186,26 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
+void AppendEscapedCaption(std::string& out, std::string_view caption) {
+  static const char kHex[] = "0123456789ABCDEF";
+  for (const char ch : caption) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c != 0x7F) {
+      out += ch;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+}
+
 void PrintKmlTreeText(const TKmlTree& tree, std::ostream& out) {
   TOutBuffer buffer(out);
   VisitRows(
@@ -196,7 +216,7 @@ void PrintKmlTreeText(const TKmlTree& tree, std::ostream& out) {
         text += '[';
         text += std::to_string(ImageIndex(ref));
         text += "] ";
-        text += Caption(ref);
+        AppendEscapedCaption(text, Caption(ref));
         text += '\n';
         buffer.MaybeFlush();
       },

@@ -4,13 +4,15 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "kml/KmlTree.h"
 
 namespace marovel {
 
 // One line per node in tree order, two blanks of indent per level, then
-// "[image] caption". Leaf lines included.
+// "[image] caption". Leaf lines included. Control characters of captions are
+// escaped (AppendEscapedCaption), so that every node stays one line.
 void PrintKmlTreeText(const TKmlTree& tree, std::ostream& out);
 std::string KmlTreeText(const TKmlTree& tree);
 
@@ -18,6 +20,10 @@ std::string KmlTreeText(const TKmlTree& tree);
 // result code or null when no reading took place.
 void PrintKmlTreeJson(const TKmlTree& tree, std::optional<int> result, std::ostream& out);
 std::string KmlTreeJson(const TKmlTree& tree, std::optional<int> result);
+
+// Appends the caption with line feed, carriage return and tab as \n, \r, \t
+// and every other character below U+0020 and U+007F as \xHH.
+void AppendEscapedCaption(std::string& out, std::string_view caption);
 
 // Appends text as a JSON string literal (quotes included). Invalid UTF-8
 // bytes become U+FFFD.

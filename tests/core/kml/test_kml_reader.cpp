@@ -700,7 +700,7 @@ class TRecordingFeedback : public IWorkFeedback {
   void SetBusyCursor(bool busy) override { Log += busy ? "busy " : "normal "; }
   void ShowWaitPanel() override { Log += "wait "; }
   void ProcessEvents() override { Log += "events "; }
-  void SetOpenEnabled(bool enabled) override { Log += enabled ? "open+ " : "open- "; }
+  void SetActionsEnabled(bool enabled) override { Log += enabled ? "open+ " : "open- "; }
 };
 
 TEST(KmlReader, FeedbackIsRestoredWhateverTheResult) {

@@ -1,0 +1,15 @@
+// The program's fixed texts: its name, the version it writes into its files,
+// and its own web address.
+#pragma once
+
+namespace marovel {
+
+inline constexpr const char* kProgramName = "Marovel";
+// The version named in written GPX files ("creator") and in the About box.
+inline constexpr const char* kProgramVersion = "6.3";
+// The program's home page (the GPX metadata link).
+inline constexpr const char* kProgramHomeUrl = "https://www.brelmont.com/marovel/";
+// The text of the GPX metadata link.
+inline constexpr const char* kProgramMakerText = "Brelmont technologies";
+
+}  // namespace marovel

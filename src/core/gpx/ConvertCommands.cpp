@@ -1,0 +1,388 @@
+#include "gpx/ConvertCommands.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "convert/HtmlConvert.h"
+
+namespace marovel {
+
+namespace {
+
+// A point as the commands read it: a point item of its own node, or one point
+// of a path, read from the path's list without making an item for it.
+struct TPointView {
+  const TKmlItem* Item = nullptr;
+  const TPathPoints* Path = nullptr;
+  size_t Index = 0;
+
+  static TPointView OfItem(const TKmlItem* item) { return {item, nullptr, 0}; }
+  static TPointView OfPath(const TPathPoints* path, size_t i) { return {nullptr, path, i}; }
+
+  std::string Name() const { return Item ? Item->Name : Path->Name(Index); }
+  std::string Lat() const { return Item ? Item->Point.Lat : std::string(Path->Lat(Index)); }
+  std::string Lon() const { return Item ? Item->Point.Lon : std::string(Path->Lon(Index)); }
+  std::string Alt() const { return Item ? Item->Point.Alt : std::string(Path->Alt(Index)); }
+  // A path's points have no time and no texts.
+  TDateTimeZ Time() const { return Item ? ItemTime(*Item) : TDateTimeZ{}; }
+  std::string Text() const { return Item ? ItemText(*Item) : std::string(); }
+};
+
+// The stored node of a ref, or null for a path point row or a leaf line
+// (neither has children that carry items).
+const TKmlNode* StoredNode(TKmlNodeRef ref) {
+  if (ref.IsNull() || ref.Leaf >= 0 || ref.Point != TKmlNodeRef::NoPoint) return nullptr;
+  return ref.Node;
+}
+
+// The point view of ref when it carries a point item.
+bool PointOf(TKmlNodeRef ref, TPointView& view) {
+  if (ref.IsPathPoint()) {
+    view = TPointView::OfPath(ref.Node->PathPoints(), ref.Point);
+    return true;
+  }
+  const TKmlNode* node = StoredNode(ref);
+  if (!node || !IsPointItem(node->Data())) return false;
+  view = TPointView::OfItem(node->Data());
+  return true;
+}
+
+// The number of direct children of ref that carry a point item.
+size_t CountPointChildren(TKmlNodeRef ref) {
+  const TKmlNode* node = StoredNode(ref);
+  if (!node) return 0;
+  size_t n = node->PointCount();
+  for (size_t i = 0; i < node->RealChildCount(); ++i)
+    if (IsPointItem(node->RealChild(i)->Data())) ++n;
+  return n;
+}
+
+// Calls f(view) for each direct child of ref that carries a point item, in
+// order.
+template <typename F>
+void ForEachPointChild(TKmlNodeRef ref, F f) {
+  const TKmlNode* node = StoredNode(ref);
+  if (!node) return;
+  for (size_t i = 0; i < node->RealChildCount(); ++i) {
+    const TKmlItem* item = node->RealChild(i)->Data();
+    if (IsPointItem(item)) f(TPointView::OfItem(item));
+  }
+  if (const TPathPoints* path = node->PathPoints())
+    for (size_t i = 0; i < path->size(); ++i) f(TPointView::OfPath(path, i));
+}
+
+const TKmlItem* ItemOf(TKmlNodeRef ref) {
+  const TKmlNode* node = StoredNode(ref);
+  return node ? node->Data() : nullptr;
+}
+
+template <typename T>
+void FillWaypointFields(T& wpt, const TPointView& p) {
+  wpt.Lat = p.Lat();
+  wpt.Lon = p.Lon();
+  wpt.Ele = p.Alt();
+  wpt.Time = p.Time();
+  wpt.Cmt = p.Text();
+  wpt.Desc = wpt.Cmt;
+  wpt.Sym = "Waypoint";
+}
+
+std::unique_ptr<TWpt> MakeWpt(const TPointView& p, std::string name) {
+  auto wpt = std::make_unique<TWpt>();
+  FillWaypointFields(*wpt, p);
+  wpt->Name = std::move(name);
+  return wpt;
+}
+
+std::unique_ptr<TRtePt> MakeRtePt(const TPointView& p, std::string name) {
+  auto pt = std::make_unique<TRtePt>();
+  FillWaypointFields(*pt, p);
+  pt->Name = std::move(name);
+  return pt;
+}
+
+std::unique_ptr<TTrkPt> MakeTrkPt(const TPointView& p) {
+  auto pt = std::make_unique<TTrkPt>();
+  pt->Lat = p.Lat();
+  pt->Lon = p.Lon();
+  pt->Ele = p.Alt();
+  pt->Time = p.Time();
+  return pt;
+}
+
+// The item's name, or the selected node's caption when it is empty.
+std::string NameOrSelectedCaption(const TKmlItem& item, const TConvertContext& c) {
+  return item.Name.empty() ? Caption(c.Selected) : item.Name;
+}
+
+void Notice(TConvertContext& c, const std::string& text) {
+  ShowMessage(c.Messages, text, IconInformation);
+}
+
+std::string Quoted(const std::string& name) {
+  return "\"" + name + "\"";
+}
+
+// The points of the paths in a multi-geometry placemark's list.
+size_t CountDataSetPoints(const TKmlItem& item) {
+  size_t n = 0;
+  for (const TKmlItem* entry : *item.DataSet) {
+    const long long size = entry->ListSize();
+    if (size > 0) n += static_cast<size_t>(size);
+  }
+  return n;
+}
+
+// Calls f(path) for each path entry of a multi-geometry placemark's list.
+template <typename F>
+void ForEachDataSetPath(const TKmlItem& item, F f) {
+  for (const TKmlItem* entry : *item.DataSet)
+    if (entry->Kind == KndRoutePoints && entry->PathPoints) f(*entry->PathPoints);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Item rules
+
+bool IsPointItem(const TKmlItem* item) {
+  return item && (item->Kind == KndPoint || item->Kind == KndRtePoint);
+}
+
+TDateTimeZ ItemTime(const TKmlItem& item) {
+  TDateTimeZ t;
+  if (item.Time.TimeWhen.Exists)
+    t = item.Time.TimeWhen;
+  else if (item.Time.TimeBegin.Exists)
+    t = item.Time.TimeBegin;
+  else if (item.Time.TimeEnd.Exists)
+    t = item.Time.TimeEnd;
+  else
+    return {};
+  t.Exists = true;
+  return t;
+}
+
+std::string ItemText(const TKmlItem& item) {
+  std::string text = item.Snippet;
+  const std::string desc = HtmlToText(item.Description);
+  if (!desc.empty()) {
+    if (!text.empty()) text += ' ';
+    text += desc;
+  }
+  return text;
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+TFinishedOn AddWaypoint(TConvertContext& c, TKmlNodeRef node) {
+  // The menu and the drops bring only point nodes here; anything else with
+  // an item is taken as a point all the same, as its position is.
+  TPointView p;
+  if (!PointOf(node, p)) {
+    const TKmlItem* item = ItemOf(node);
+    if (!item) return TFinishedOn::Nothing;
+    p = TPointView::OfItem(item);
+  }
+  std::string name = p.Name();
+  if (name.empty()) name = Caption(c.Selected);
+  name = UniqueWaypointName(c.Lists, name);
+  AddWaypointNode(c.Lists, MakeWpt(p, std::move(name)));
+  return TFinishedOn::Waypoints;
+}
+
+TFinishedOn AddFolderWaypoints(TConvertContext& c, TKmlNodeRef folderNode) {
+  const size_t n = CountPointChildren(folderNode);
+  if (n == 0) {
+    Notice(c, "The folder " + Quoted(Caption(folderNode)) +
+                  " does not have waypoints, cannot continue.");
+    return TFinishedOn::Nothing;
+  }
+  TBusyScope busy(c.Feedback, n > kWaitPanelThreshold);
+  const TKmlItem* folder = ItemOf(folderNode);
+  size_t j = 0;
+  ForEachPointChild(folderNode, [&](const TPointView& p) {
+    // A child's caption is its item's name, so an empty name stays empty.
+    auto wpt = MakeWpt(p, UniqueWaypointName(c.Lists, p.Name()));
+    if (!wpt->Time.Exists && folder) {
+      const TKmlDateTime& ft = folder->Time;
+      if (ft.TimeWhen.Exists)
+        wpt->Time = ft.TimeWhen;
+      else if (j == 0 && ft.TimeBegin.Exists)
+        wpt->Time = ft.TimeBegin;
+      else if (j == n - 1 && ft.TimeEnd.Exists)
+        wpt->Time = ft.TimeEnd;
+    }
+    AddWaypointNode(c.Lists, std::move(wpt));
+    ++j;
+  });
+  return TFinishedOn::Waypoints;
+}
+
+TFinishedOn AddFolderWaysAsRoute(TConvertContext& c, TKmlNodeRef folderNode) {
+  const TKmlItem* item = ItemOf(folderNode);
+  if (!item) return TFinishedOn::Nothing;
+  const std::string name = UniqueRouteName(c.Lists, NameOrSelectedCaption(*item, c));
+  const size_t n = CountPointChildren(folderNode);
+  if (n == 0) {
+    Notice(c, "The route " + Quoted(name) + " does not have waypoints, cannot continue.");
+    return TFinishedOn::Nothing;
+  }
+  if (n == 1) {
+    Notice(c, "The route " + Quoted(name) + " has only one waypoint, cannot continue.");
+    return TFinishedOn::Nothing;
+  }
+  TBusyScope busy(c.Feedback, n > kWaitPanelThreshold);
+  auto rte = std::make_unique<TRte>();
+  rte->Name = name;
+  rte->Points.reserve(n);
+  size_t j = 0;
+  ForEachPointChild(folderNode, [&](const TPointView& p) {
+    ++j;
+    std::string ptName = p.Name();
+    if (ptName.empty()) ptName = "Point " + std::to_string(j);
+    rte->Points.push_back(MakeRtePt(p, std::move(ptName)));
+  });
+  AddRouteNode(c.Lists, std::move(rte));
+  return TFinishedOn::Routes;
+}
+
+TFinishedOn AddFolderWaysAsTrack(TConvertContext& c, TKmlNodeRef folderNode) {
+  const TKmlItem* item = ItemOf(folderNode);
+  if (!item) return TFinishedOn::Nothing;
+  const std::string name = UniqueTrackName(c.Lists, NameOrSelectedCaption(*item, c));
+  const TKmlNode* node = StoredNode(folderNode);
+  size_t n = CountPointChildren(folderNode);
+  for (size_t i = 0; i < node->RealChildCount(); ++i) {
+    const TKmlNode* child = node->RealChild(i);
+    if (child->Data() && child->Data()->Kind == KndRoutePoints) n += child->PointCount();
+  }
+  if (n == 0) {
+    Notice(c, "The track " + Quoted(name) + " does not have waypoints, cannot continue.");
+    return TFinishedOn::Nothing;
+  }
+  TBusyScope busy(c.Feedback, n > kWaitPanelThreshold);
+  // A folder whose first entry is a path with points gives that path.
+  TKmlNodeRef source = folderNode;
+  if (ChildCount(folderNode) > 0) {
+    const TKmlNodeRef first = Child(folderNode, 0);
+    const TKmlNode* firstNode = StoredNode(first);
+    if (firstNode && firstNode->Data() && firstNode->Data()->Kind == KndRoutePoints &&
+        firstNode->ChildCount() > 0)
+      source = first;
+  }
+  auto trk = std::make_unique<TTrk>();
+  trk->Name = name;
+  auto seg = std::make_unique<TTrkSeg>();
+  seg->Points.reserve(CountPointChildren(source));
+  ForEachPointChild(source, [&](const TPointView& p) { seg->Points.push_back(MakeTrkPt(p)); });
+  trk->Segments.push_back(std::move(seg));
+  AddTrackNode(c.Lists, std::move(trk));
+  return TFinishedOn::Tracks;
+}
+
+TFinishedOn AddTrkSegWaysAsTrack(TConvertContext& c, TKmlNodeRef nodeSelected) {
+  const TKmlItem* item = ItemOf(nodeSelected);
+  if (!item || !item->DataSet) return TFinishedOn::Nothing;
+  const std::string name = UniqueTrackName(c.Lists, NameOrSelectedCaption(*item, c));
+  const size_t n = CountDataSetPoints(*item);
+  if (n == 0) {
+    Notice(c, "The track " + Quoted(name) + " does not have waypoints, cannot continue.");
+    return TFinishedOn::Nothing;
+  }
+  TBusyScope busy(c.Feedback, n > kWaitPanelThreshold);
+  auto trk = std::make_unique<TTrk>();
+  trk->Name = name;
+  ForEachDataSetPath(*item, [&](const TPathPoints& path) {
+    auto seg = std::make_unique<TTrkSeg>();
+    seg->Points.reserve(path.size());
+    for (size_t i = 0; i < path.size(); ++i)
+      seg->Points.push_back(MakeTrkPt(TPointView::OfPath(&path, i)));
+    trk->Segments.push_back(std::move(seg));
+  });
+  AddTrackNode(c.Lists, std::move(trk));
+  return TFinishedOn::Tracks;
+}
+
+TFinishedOn AddTrkSegWaysAsRoute(TConvertContext& c, TKmlNodeRef nodeSelected) {
+  const TKmlItem* item = ItemOf(nodeSelected);
+  if (!item || !item->DataSet) return TFinishedOn::Nothing;
+  const std::string name =
+      UniqueRouteName(c.Lists, item->Name.empty() ? Caption(nodeSelected) : item->Name);
+  const size_t n = CountDataSetPoints(*item);
+  if (n == 0) {
+    Notice(c, "The track " + Quoted(name) + " does not have waypoints, cannot continue.");
+    return TFinishedOn::Nothing;
+  }
+  TBusyScope busy(c.Feedback, n > kWaitPanelThreshold);
+  auto rte = std::make_unique<TRte>();
+  rte->Name = name;
+  rte->Points.reserve(n);
+  ForEachDataSetPath(*item, [&](const TPathPoints& path) {
+    for (size_t i = 0; i < path.size(); ++i)
+      rte->Points.push_back(MakeRtePt(TPointView::OfPath(&path, i), path.Name(i)));
+  });
+  AddRouteNode(c.Lists, std::move(rte));
+  return TFinishedOn::Routes;
+}
+
+TFinishedOn AddTrkSegAllWays(TConvertContext& c, TKmlNodeRef nodeSelected) {
+  const TKmlItem* item = ItemOf(nodeSelected);
+  if (!item || !item->DataSet) return TFinishedOn::Nothing;
+  const size_t n = CountDataSetPoints(*item);
+  if (n == 0) {
+    const std::string name = item->Name.empty() ? Caption(nodeSelected) : item->Name;
+    Notice(c, "The track " + Quoted(name) + " does not have waypoints, cannot continue.");
+    return TFinishedOn::Nothing;
+  }
+  TBusyScope busy(c.Feedback, n > kWaitPanelThreshold);
+  ForEachDataSetPath(*item, [&](const TPathPoints& path) {
+    for (size_t i = 0; i < path.size(); ++i)
+      AddWaypointNode(c.Lists, MakeWpt(TPointView::OfPath(&path, i),
+                                       UniqueWaypointName(c.Lists, path.Name(i))));
+  });
+  return TFinishedOn::Waypoints;
+}
+
+// ---------------------------------------------------------------------------
+// Counting
+
+size_t CountPointItems(const TKmlTree& tree, TKmlNodeRef ref) {
+  if (ref.IsNull()) {
+    size_t n = 0;
+    for (size_t i = 0; i < tree.TopLevelCount(); ++i)
+      n += CountPointItems(tree, tree.TopLevelRef(i));
+    return n;
+  }
+  if (ref.Leaf >= 0) return 0;
+  if (ref.IsPathPoint()) return 1;
+  // A stored node and everything below it, without recursion.
+  size_t n = 0;
+  std::vector<const TKmlNode*> stack{ref.Node};
+  while (!stack.empty()) {
+    const TKmlNode* node = stack.back();
+    stack.pop_back();
+    if (IsPointItem(node->Data())) ++n;
+    n += node->PointCount();
+    for (size_t i = 0; i < node->RealChildCount(); ++i) stack.push_back(node->RealChild(i));
+  }
+  return n;
+}
+
+void CountWaypointsCommand(const TKmlTree& tree, TKmlNodeRef selected, ITaskMessages& messages,
+                           IWorkFeedback& feedback) {
+  if (tree.Empty()) {
+    ShowMessage(messages, "No items to count", IconInformation);
+    return;
+  }
+  size_t n = 0;
+  {
+    TBusyScope busy(feedback, tree.NodeCount() > kWaitPanelThreshold);
+    n = CountPointItems(tree, selected);
+  }
+  ShowMessage(messages, std::to_string(n) + " waypoints", IconInformation);
+}
+
+}  // namespace marovel

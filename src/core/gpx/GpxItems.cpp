@@ -1,0 +1,373 @@
+#include "gpx/GpxItems.h"
+
+#include <cassert>
+#include <charconv>
+#include <utility>
+
+#include "common/AsciiText.h"
+
+namespace marovel {
+
+// ---------------------------------------------------------------------------
+// TNameIndex
+
+namespace {
+
+// Splits a lower-cased name of the form base + " (" + k + ")", k written as
+// the counter writes it (decimal, no sign, no leading zero). False otherwise.
+bool SplitNumbered(std::string_view name, std::string_view& base, uint64_t& k) {
+  if (name.size() < 4 || name.back() != ')') return false;
+  const size_t open = name.rfind(" (");
+  if (open == std::string_view::npos) return false;
+  const std::string_view digits = name.substr(open + 2, name.size() - open - 3);
+  if (digits.empty() || digits.size() > 18 || digits[0] == '0') return false;
+  for (char c : digits)
+    if (c < '0' || c > '9') return false;
+  std::from_chars(digits.data(), digits.data() + digits.size(), k);
+  base = name.substr(0, open);
+  return true;
+}
+
+}  // namespace
+
+void TNameIndex::Add(std::string_view name) {
+  ++Count_[AsciiLowerCase(name)];
+}
+
+void TNameIndex::Remove(std::string_view name) {
+  std::string key = AsciiLowerCase(name);
+  auto it = Count_.find(key);
+  if (it == Count_.end()) return;
+  if (--it->second > 0) return;
+  Count_.erase(it);
+  // A numbered name that goes may be the first free one again.
+  std::string_view base;
+  uint64_t k = 0;
+  if (SplitNumbered(key, base, k)) {
+    auto next = Next_.find(std::string(base));
+    if (next != Next_.end() && k < next->second) next->second = k;
+  }
+}
+
+void TNameIndex::Clear() {
+  Count_.clear();
+  Next_.clear();
+}
+
+bool TNameIndex::Contains(std::string_view name) const {
+  return Count_.count(AsciiLowerCase(name)) != 0;
+}
+
+std::string TNameIndex::Unique(const std::string& name) const {
+  const std::string key = AsciiLowerCase(name);
+  if (Count_.count(key) == 0) return name;
+  uint64_t& next = Next_.try_emplace(key, 1).first->second;
+  std::string candidate;
+  for (;; ++next) {
+    candidate = key + " (" + std::to_string(next) + ")";
+    if (Count_.count(candidate) == 0) break;
+  }
+  return name + " (" + std::to_string(next) + ")";
+}
+
+// ---------------------------------------------------------------------------
+// TGpxList
+
+template <typename T>
+void TGpxList<T>::Append(std::unique_ptr<T> item) {
+  if (!item) return;
+  const size_t row = Items_.size();
+  if (Observer_) Observer_->BeginAppend(Kind_, row, 1);
+  Names_.Add(item->Name);
+  Items_.push_back(std::move(item));
+  if (Observer_) Observer_->EndAppend(Kind_);
+}
+
+template <typename T>
+void TGpxList<T>::Rename(size_t row, std::string name) {
+  T& item = *Items_[row];
+  Names_.Remove(item.Name);
+  item.Name = std::move(name);
+  Names_.Add(item.Name);
+  if (Observer_) Observer_->Renamed(Kind_, row);
+}
+
+template <typename T>
+void TGpxList<T>::Remove(size_t row) {
+  if (Observer_) Observer_->BeginRemove(Kind_, row, 1);
+  Names_.Remove(Items_[row]->Name);
+  Items_.erase(Items_.begin() + static_cast<std::ptrdiff_t>(row));
+  if (Observer_) Observer_->EndRemove(Kind_);
+}
+
+template <typename T>
+void TGpxList<T>::Clear() {
+  if (Items_.empty()) return;
+  if (Observer_) Observer_->BeginRemove(Kind_, 0, Items_.size());
+  Items_.clear();
+  Items_.shrink_to_fit();
+  Names_.Clear();
+  if (Observer_) Observer_->EndRemove(Kind_);
+}
+
+template class TGpxList<TWpt>;
+template class TGpxList<TRte>;
+template class TGpxList<TTrk>;
+
+size_t TGpxLists::NodeCount() const {
+  size_t n = Waypoints.size() * (1 + kWptAttributeCount);
+  for (const auto& rte : Routes.Items()) n += 1 + rte->Points.size() * (1 + kWptAttributeCount);
+  for (const auto& trk : Tracks.Items()) {
+    n += 1 + trk->Segments.size();
+    for (const auto& seg : trk->Segments) n += seg->Points.size() * (1 + kTrkPtAttributeCount);
+  }
+  return n;
+}
+
+// ---------------------------------------------------------------------------
+// Operations
+
+void AddWaypointNode(TGpxLists& lists, std::unique_ptr<TWpt> wpt) {
+  lists.Waypoints.Append(std::move(wpt));
+}
+
+void AddRouteNode(TGpxLists& lists, std::unique_ptr<TRte> rte) {
+  if (!rte) return;
+  TNameIndex names;
+  for (auto& pt : rte->Points) {
+    pt->Name = names.Unique(pt->Name);
+    names.Add(pt->Name);
+  }
+  lists.Routes.Append(std::move(rte));
+}
+
+void AddTrackNode(TGpxLists& lists, std::unique_ptr<TTrk> trk) {
+  if (!trk) return;
+  uint32_t s = 0;
+  for (auto& seg : trk->Segments) {
+    seg->Number = ++s;
+    uint32_t p = 0;
+    for (auto& pt : seg->Points) pt->Number = ++p;
+  }
+  lists.Tracks.Append(std::move(trk));
+}
+
+std::string UniqueWaypointName(const TGpxLists& lists, const std::string& name) {
+  return lists.Waypoints.UniqueName(name);
+}
+
+std::string UniqueRouteName(const TGpxLists& lists, const std::string& name) {
+  return lists.Routes.UniqueName(name);
+}
+
+std::string UniqueTrackName(const TGpxLists& lists, const std::string& name) {
+  return lists.Tracks.UniqueName(name);
+}
+
+std::string UniqueChildName(const TRte& route, const std::string& name) {
+  TNameIndex names;
+  for (const auto& pt : route.Points) names.Add(pt->Name);
+  return names.Unique(name);
+}
+
+void FreeGpxItems(TGpxLists& lists, TFreeWhich which) {
+  if (which == TFreeWhich::All || which == TFreeWhich::Waypoints) lists.Waypoints.Clear();
+  if (which == TFreeWhich::All || which == TFreeWhich::Routes) lists.Routes.Clear();
+  if (which == TFreeWhich::All || which == TFreeWhich::Tracks) lists.Tracks.Clear();
+}
+
+// ---------------------------------------------------------------------------
+// The lists as trees
+
+int TGpxNodeRef::Level() const {
+  int level = 0;
+  if (Sub >= 0) ++level;
+  if (Point >= 0) ++level;
+  if (Attribute >= 0) ++level;
+  return level;
+}
+
+std::string TimeCaption(const TDateTimeZ& time, const TRegionalFormats& formats) {
+  return time.Exists ? "Time: " + FormatDisplayDateTime(time, formats) : std::string("Time:");
+}
+
+std::string WptAttributeCaption(const TWpt& wpt, int attribute, const TRegionalFormats& formats) {
+  switch (attribute) {
+    case 0:
+      return "Lat: " + wpt.Lat;
+    case 1:
+      return "Lon: " + wpt.Lon;
+    case 2:
+      return "Ele: " + wpt.Ele;
+    case 3:
+      return TimeCaption(wpt.Time, formats);
+    case 4:
+      return "Desc: " + wpt.Desc;
+    default:
+      return "Cmt: " + wpt.Cmt;
+  }
+}
+
+std::string TrkPtAttributeCaption(const TTrkPt& pt, int attribute,
+                                  const TRegionalFormats& formats) {
+  switch (attribute) {
+    case 0:
+      return "Lat: " + pt.Lat;
+    case 1:
+      return "Lon: " + pt.Lon;
+    case 2:
+      return "Ele: " + pt.Ele;
+    default:
+      return TimeCaption(pt.Time, formats);
+  }
+}
+
+size_t TopLevelCount(const TGpxLists& lists, TGpxListKind list) {
+  switch (list) {
+    case TGpxListKind::Waypoints:
+      return lists.Waypoints.size();
+    case TGpxListKind::Routes:
+      return lists.Routes.size();
+    default:
+      return lists.Tracks.size();
+  }
+}
+
+size_t ChildCount(const TGpxLists& lists, const TGpxNodeRef& ref) {
+  if (ref.IsNull()) return TopLevelCount(lists, ref.List);
+  if (ref.IsAttribute()) return 0;
+  const size_t item = static_cast<size_t>(ref.Item);
+  switch (ref.List) {
+    case TGpxListKind::Waypoints:
+      return kWptAttributeCount;
+    case TGpxListKind::Routes:
+      return ref.Sub < 0 ? lists.Routes[item].Points.size() : kWptAttributeCount;
+    default:
+      if (ref.Sub < 0) return lists.Tracks[item].Segments.size();
+      if (ref.Point < 0)
+        return lists.Tracks[item].Segments[static_cast<size_t>(ref.Sub)]->Points.size();
+      return kTrkPtAttributeCount;
+  }
+}
+
+TGpxNodeRef Child(const TGpxNodeRef& ref, size_t row) {
+  TGpxNodeRef child = ref;
+  const auto r = static_cast<int64_t>(row);
+  if (ref.IsNull()) {
+    child.Item = r;
+  } else if (ref.List == TGpxListKind::Waypoints) {
+    child.Attribute = static_cast<int>(row);
+  } else if (ref.Sub < 0) {
+    child.Sub = r;
+  } else if (ref.List == TGpxListKind::Routes || ref.Point >= 0) {
+    child.Attribute = static_cast<int>(row);
+  } else {
+    child.Point = r;
+  }
+  return child;
+}
+
+TGpxNodeRef Parent(const TGpxNodeRef& ref) {
+  TGpxNodeRef parent = ref;
+  if (parent.Attribute >= 0)
+    parent.Attribute = -1;
+  else if (parent.Point >= 0)
+    parent.Point = -1;
+  else if (parent.Sub >= 0)
+    parent.Sub = -1;
+  else
+    parent.Item = -1;
+  return parent;
+}
+
+size_t Row(const TGpxNodeRef& ref) {
+  if (ref.Attribute >= 0) return static_cast<size_t>(ref.Attribute);
+  if (ref.Point >= 0) return static_cast<size_t>(ref.Point);
+  if (ref.Sub >= 0) return static_cast<size_t>(ref.Sub);
+  return static_cast<size_t>(ref.Item);
+}
+
+std::string Caption(const TGpxLists& lists, const TGpxNodeRef& ref,
+                    const TRegionalFormats& formats) {
+  const size_t item = static_cast<size_t>(ref.Item);
+  const size_t sub = static_cast<size_t>(ref.Sub);
+  switch (ref.List) {
+    case TGpxListKind::Waypoints: {
+      const TWpt& wpt = lists.Waypoints[item];
+      return ref.IsAttribute() ? WptAttributeCaption(wpt, ref.Attribute, formats) : wpt.Name;
+    }
+    case TGpxListKind::Routes: {
+      const TRte& rte = lists.Routes[item];
+      if (ref.Sub < 0) return rte.Name;
+      const TRtePt& pt = *rte.Points[sub];
+      return ref.IsAttribute() ? WptAttributeCaption(pt, ref.Attribute, formats) : pt.Name;
+    }
+    default: {
+      const TTrk& trk = lists.Tracks[item];
+      if (ref.Sub < 0) return trk.Name;
+      const TTrkSeg& seg = *trk.Segments[sub];
+      if (ref.Point < 0) return "Segment " + std::to_string(seg.Number);
+      const TTrkPt& pt = *seg.Points[static_cast<size_t>(ref.Point)];
+      return ref.IsAttribute() ? TrkPtAttributeCaption(pt, ref.Attribute, formats)
+                               : "Point " + std::to_string(pt.Number);
+    }
+  }
+}
+
+int ImageIndex(const TGpxNodeRef& ref) {
+  if (ref.IsAttribute()) {
+    const int last =
+        ref.List == TGpxListKind::Tracks ? kTrkPtAttributeCount - 1 : kWptAttributeCount - 1;
+    return ref.Attribute == last ? 9 : 8;
+  }
+  switch (ref.List) {
+    case TGpxListKind::Waypoints:
+      return 2;
+    case TGpxListKind::Routes:
+      return ref.Sub < 0 ? 3 : 5;
+    default:
+      if (ref.Sub < 0) return 4;
+      return ref.Point < 0 ? 6 : 5;
+  }
+}
+
+size_t CountSiblings(const TGpxLists& lists, const TGpxNodeRef& ref) {
+  return ChildCount(lists, Parent(ref));
+}
+
+TGpxNodeRef TopLevelNode(const TGpxNodeRef& ref) {
+  TGpxNodeRef top;
+  top.List = ref.List;
+  top.Item = ref.Item;
+  return top;
+}
+
+namespace {
+
+void AppendRows(const TGpxLists& lists, const TGpxNodeRef& parent, int depth,
+                const TRegionalFormats& formats, std::string& out) {
+  const size_t n = ChildCount(lists, parent);
+  for (size_t row = 0; row < n; ++row) {
+    const TGpxNodeRef child = Child(parent, row);
+    out.append(static_cast<size_t>(depth) * 2, ' ');
+    out += "[" + std::to_string(ImageIndex(child)) + "] " + Caption(lists, child, formats) + "\n";
+    AppendRows(lists, child, depth + 1, formats, out);
+  }
+}
+
+}  // namespace
+
+std::string GpxListsText(const TGpxLists& lists, const TRegionalFormats& formats) {
+  std::string out;
+  const char* const titles[] = {"Waypoints", "Routes", "Tracks"};
+  for (int l = 0; l < 3; ++l) {
+    TGpxNodeRef root;
+    root.List = static_cast<TGpxListKind>(l);
+    out += titles[l];
+    out += "\n";
+    AppendRows(lists, root, 1, formats, out);
+  }
+  return out;
+}
+
+}  // namespace marovel

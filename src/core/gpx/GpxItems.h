@@ -1,0 +1,248 @@
+// The GPX collection: the records of waypoints, routes and tracks, and the
+// three lists that will become the GPX file.
+//
+// A list is the store: its items in order, each owning its record and
+// everything under it. The window shows each list as a tree:
+//
+//   waypoints   Name [2]
+//                 Lat: / Lon: / Ele: / Time: / Desc: [8]   Cmt: [9]
+//   routes      Name [3]
+//                 point Name [5]
+//                   the six attribute lines of a waypoint
+//   tracks      Name [4]
+//                 "Segment " + number [6]
+//                   "Point " + number [5]
+//                     Lat: / Lon: / Ele: [8]   Time: [9]
+//
+// Attribute lines are not stored: they are answered from the record they
+// belong to (TGpxNodeRef and the functions after it). Segments and track
+// points keep the number they were given when added, so their captions stay
+// the same after others are deleted.
+//
+// Records are held through unique_ptr so that their addresses stay the same
+// while the lists grow and shrink; a view may keep pointers to them until it
+// is told that they go (IGpxListObserver).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "convert/Iso8601.h"
+
+namespace marovel {
+
+// A waypoint.
+struct TWpt {
+  std::string Lat;   // decimal degrees, as the KML wrote it
+  std::string Lon;   // decimal degrees, as the KML wrote it
+  std::string Name;  // unique in its list
+  std::string Ele;   // the KML altitude; may be empty
+  TDateTimeZ Time;   // Exists false when there is none
+  std::string Cmt;
+  std::string Desc;
+  std::string Sym;  // "Waypoint" for everything the conversion commands make
+};
+
+// A route point: the fields of a waypoint; Name is unique among the points of
+// its route.
+struct TRtePt : TWpt {};
+
+// A track point.
+struct TTrkPt {
+  std::string Lat;
+  std::string Lon;
+  std::string Ele;
+  TDateTimeZ Time;
+  uint32_t Number = 0;  // its node caption: "Point " + Number
+};
+
+// A track segment, owner of its points.
+struct TTrkSeg {
+  std::vector<std::unique_ptr<TTrkPt>> Points;
+  uint32_t Number = 0;  // its node caption: "Segment " + Number
+};
+
+// A route, owner of its points.
+struct TRte {
+  std::string Name;  // unique in its list
+  std::vector<std::unique_ptr<TRtePt>> Points;
+};
+
+// A track, owner of its segments.
+struct TTrk {
+  std::string Name;  // unique in its list
+  std::vector<std::unique_ptr<TTrkSeg>> Segments;
+};
+
+// ---------------------------------------------------------------------------
+// Unique names.
+
+// The names of one level of a list (items, or the points of one route),
+// counted by their ASCII-lower-cased text, so that the first free name is
+// found without looking through the level again and again.
+class TNameIndex {
+ public:
+  void Add(std::string_view name);
+  void Remove(std::string_view name);
+  void Clear();
+  bool Contains(std::string_view name) const;
+  // The name itself when no name of the level equals it (ASCII letters
+  // compared without case), else the first of name + " (1)", name + " (2)",
+  // ... that none equals. The number always follows the given name.
+  std::string Unique(const std::string& name) const;
+
+ private:
+  std::unordered_map<std::string, uint32_t> Count_;
+  // Per lower-cased given name, a number below which every "name (k)" is
+  // known to be taken. Lowered again when such a name goes.
+  mutable std::unordered_map<std::string, uint64_t> Next_;
+};
+
+// ---------------------------------------------------------------------------
+// Lists.
+
+enum class TGpxListKind : uint8_t { Waypoints = 0, Routes = 1, Tracks = 2 };
+
+// Told about every change of a list's items, so that a view can follow.
+class IGpxListObserver {
+ public:
+  virtual ~IGpxListObserver() = default;
+  virtual void BeginAppend(TGpxListKind /*list*/, size_t /*first*/, size_t /*count*/) {}
+  virtual void EndAppend(TGpxListKind /*list*/) {}
+  virtual void BeginRemove(TGpxListKind /*list*/, size_t /*first*/, size_t /*count*/) {}
+  virtual void EndRemove(TGpxListKind /*list*/) {}
+  // The name of item `row` changed.
+  virtual void Renamed(TGpxListKind /*list*/, size_t /*row*/) {}
+};
+
+// One of the three lists: items in order, each unique by name.
+template <typename T>
+class TGpxList {
+ public:
+  explicit TGpxList(TGpxListKind kind) : Kind_(kind) {}
+  TGpxList(const TGpxList&) = delete;
+  TGpxList& operator=(const TGpxList&) = delete;
+
+  TGpxListKind Kind() const { return Kind_; }
+  size_t size() const { return Items_.size(); }
+  bool empty() const { return Items_.empty(); }
+  const T& operator[](size_t row) const { return *Items_[row]; }
+  T& operator[](size_t row) { return *Items_[row]; }
+  const std::vector<std::unique_ptr<T>>& Items() const { return Items_; }
+
+  // See TNameIndex::Unique.
+  std::string UniqueName(const std::string& name) const { return Names_.Unique(name); }
+
+  // Appends the record (nothing when null); its name is taken as it is.
+  void Append(std::unique_ptr<T> item);
+  // Gives item `row` another name, taken as it is.
+  void Rename(size_t row, std::string name);
+  // Removes item `row` and frees its record with everything it owns.
+  void Remove(size_t row);
+  // Frees every record; the list is empty afterwards.
+  void Clear();
+
+  void SetObserver(IGpxListObserver* observer) { Observer_ = observer; }
+
+ private:
+  TGpxListKind Kind_;
+  std::vector<std::unique_ptr<T>> Items_;
+  TNameIndex Names_;
+  IGpxListObserver* Observer_ = nullptr;
+};
+
+extern template class TGpxList<TWpt>;
+extern template class TGpxList<TRte>;
+extern template class TGpxList<TTrk>;
+
+// The three lists: what the GPX file is written from.
+struct TGpxLists {
+  TGpxList<TWpt> Waypoints{TGpxListKind::Waypoints};
+  TGpxList<TRte> Routes{TGpxListKind::Routes};
+  TGpxList<TTrk> Tracks{TGpxListKind::Tracks};
+
+  void SetObserver(IGpxListObserver* observer) {
+    Waypoints.SetObserver(observer);
+    Routes.SetObserver(observer);
+    Tracks.SetObserver(observer);
+  }
+  // Every node of the three trees, attribute lines included.
+  size_t NodeCount() const;
+};
+
+// ---- The operations the commands and the editor use ----
+
+// Appends the waypoint (nothing when null). The caller has made its name
+// unique (UniqueWaypointName).
+void AddWaypointNode(TGpxLists& lists, std::unique_ptr<TWpt> wpt);
+// Appends the route (nothing when null), first making each point's name
+// unique among the points before it.
+void AddRouteNode(TGpxLists& lists, std::unique_ptr<TRte> rte);
+// Appends the track (nothing when null), numbering its segments and points.
+void AddTrackNode(TGpxLists& lists, std::unique_ptr<TTrk> trk);
+
+std::string UniqueWaypointName(const TGpxLists& lists, const std::string& name);
+std::string UniqueRouteName(const TGpxLists& lists, const std::string& name);
+std::string UniqueTrackName(const TGpxLists& lists, const std::string& name);
+// The same over the points of the route.
+std::string UniqueChildName(const TRte& route, const std::string& name);
+
+enum class TFreeWhich : uint8_t { All, Waypoints, Routes, Tracks };
+// Frees the records of the chosen lists; they are empty afterwards.
+void FreeGpxItems(TGpxLists& lists, TFreeWhich which);
+
+// ---------------------------------------------------------------------------
+// The lists as trees.
+
+// Names any node of the three trees by its positions: the list, the item,
+// then (routes) the point, (tracks) the segment and the point, and for an
+// attribute line its position among the lines of its record. -1 is "none".
+struct TGpxNodeRef {
+  TGpxListKind List = TGpxListKind::Waypoints;
+  int64_t Item = -1;
+  int64_t Sub = -1;    // route point, or segment
+  int64_t Point = -1;  // track point of the segment
+  int Attribute = -1;  // 0.. lat, lon, ele, time, desc, cmt (track points: lat, lon, ele, time)
+
+  bool IsNull() const { return Item < 0; }
+  bool IsAttribute() const { return Attribute >= 0; }
+  // 0 for items, 1 for route points, segments and item attributes, ...
+  int Level() const;
+  friend bool operator==(const TGpxNodeRef&, const TGpxNodeRef&) = default;
+};
+
+// Attribute lines of a waypoint or route point, and of a track point.
+constexpr int kWptAttributeCount = 6;
+constexpr int kTrkPtAttributeCount = 4;
+
+// The caption of an attribute line: "Lat: " + Lat, ..., "Time: " + display
+// time or "Time:", "Desc: " + Desc, "Cmt: " + Cmt.
+std::string WptAttributeCaption(const TWpt& wpt, int attribute, const TRegionalFormats& formats);
+std::string TrkPtAttributeCaption(const TTrkPt& pt, int attribute, const TRegionalFormats& formats);
+// "Time: " + display text, or "Time:" when there is no time.
+std::string TimeCaption(const TDateTimeZ& time, const TRegionalFormats& formats);
+
+// Navigation for views and printing. The ref must name an existing node.
+size_t TopLevelCount(const TGpxLists& lists, TGpxListKind list);
+size_t ChildCount(const TGpxLists& lists, const TGpxNodeRef& ref);
+TGpxNodeRef Child(const TGpxNodeRef& ref, size_t row);
+TGpxNodeRef Parent(const TGpxNodeRef& ref);  // null for items
+size_t Row(const TGpxNodeRef& ref);
+std::string Caption(const TGpxLists& lists, const TGpxNodeRef& ref,
+                    const TRegionalFormats& formats);
+int ImageIndex(const TGpxNodeRef& ref);
+// The number of nodes on the level of ref (ref and all its siblings).
+size_t CountSiblings(const TGpxLists& lists, const TGpxNodeRef& ref);
+// The item that ref belongs to (ref itself for an item).
+TGpxNodeRef TopLevelNode(const TGpxNodeRef& ref);
+
+// One line per node, two blanks of indent per level, "[image] caption"; the
+// three lists one after the other under "Waypoints", "Routes", "Tracks".
+std::string GpxListsText(const TGpxLists& lists, const TRegionalFormats& formats);
+
+}  // namespace marovel
