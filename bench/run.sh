@@ -4,11 +4,12 @@
 # load of each file next to xmllint and reports peak memory of both.
 #   bench/run.sh          all benchmarks
 #   bench/run.sh load     only the loading benchmark
+#   bench/run.sh gpx      only the conversion and GPX writing benchmark
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/dev.sh setup
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DMAROVEL_BUILD_APP=OFF >/dev/null
-cmake --build build-bench --target bench_load bench_html
+cmake --build build-bench --target bench_load bench_html marovel-cli
 
 data=bench/data
 mkdir -p "$data"
@@ -20,8 +21,18 @@ gen() {  # gen FILE genkml-args...
 gen track1m.kml --track-points 1000000
 gen track1m.kmz --track-points 1000000 --kmz
 gen placemarks100k.kml --placemarks 100000
+# One folder of 100,000 point placemarks that all have the same name.
+if [ ! -s "$data/samename100k.kml" ]; then
+  python3 tools/genkml.py --placemarks 100000 --per-folder 100000 -o "$data/samename100k.tmp"
+  sed -E 's#^(\t\t\t<name>)[^<]*(</name>)#\1Spring\2#' "$data/samename100k.tmp" >"$data/samename100k.kml"
+  rm "$data/samename100k.tmp"
+fi
 
 what=${1:-all}
+if [ "$what" = all ] || [ "$what" = gpx ]; then
+  bench/gpx.sh
+  [ "$what" = gpx ] && exit 0
+fi
 if [ "$what" = all ]; then
   build-bench/bench/bench_html --benchmark_min_time=0.5
 fi

@@ -12,7 +12,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins
   libxml2-dev libxml2-utils zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang-format python3 time unzip
+  clang-format python3 time unzip gpsbabel
   xvfb xauth fonts-dejavu-core
 )
 

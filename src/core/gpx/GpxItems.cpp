@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/AsciiText.h"
+#include "kml/KmlTreePrint.h"
 
 namespace marovel {
 
@@ -350,7 +351,10 @@ void AppendRows(const TGpxLists& lists, const TGpxNodeRef& parent, int depth,
   for (size_t row = 0; row < n; ++row) {
     const TGpxNodeRef child = Child(parent, row);
     out.append(static_cast<size_t>(depth) * 2, ' ');
-    out += "[" + std::to_string(ImageIndex(child)) + "] " + Caption(lists, child, formats) + "\n";
+    out += "[" + std::to_string(ImageIndex(child)) + "] ";
+    // Texts taken as written may hold line breaks; each node stays one line.
+    AppendEscapedCaption(out, Caption(lists, child, formats));
+    out += '\n';
     AppendRows(lists, child, depth + 1, formats, out);
   }
 }

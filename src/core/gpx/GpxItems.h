@@ -241,8 +241,9 @@ size_t CountSiblings(const TGpxLists& lists, const TGpxNodeRef& ref);
 // The item that ref belongs to (ref itself for an item).
 TGpxNodeRef TopLevelNode(const TGpxNodeRef& ref);
 
-// One line per node, two blanks of indent per level, "[image] caption"; the
-// three lists one after the other under "Waypoints", "Routes", "Tracks".
+// One line per node, two blanks of indent per level, "[image] caption" with
+// control characters escaped as in the KML tree's text (AppendEscapedCaption);
+// the three lists one after the other under "Waypoints", "Routes", "Tracks".
 std::string GpxListsText(const TGpxLists& lists, const TRegionalFormats& formats);
 
 }  // namespace marovel

@@ -1,0 +1,526 @@
+#include "gpx/GpxWriter.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <new>
+#include <random>
+#include <string_view>
+#include <vector>
+
+#include "common/ProgramInfo.h"
+
+namespace marovel {
+namespace {
+
+// ---------------------------------------------------------------------------
+// Bytes out.
+
+// Where the document's bytes go, one buffer at a time.
+class IByteSink {
+ public:
+  virtual ~IByteSink() = default;
+  // Takes all `size` bytes; false when they could not all be written.
+  virtual bool Write(const char* data, size_t size) = 0;
+};
+
+class TStreamSink final : public IByteSink {
+ public:
+  explicit TStreamSink(std::ostream& out) : Out_(out) {}
+  bool Write(const char* data, size_t size) override {
+    Out_.write(data, static_cast<std::streamsize>(size));
+    return static_cast<bool>(Out_);
+  }
+
+ private:
+  std::ostream& Out_;
+};
+
+class TFileSink final : public IByteSink {
+ public:
+  explicit TFileSink(int fd) : Fd_(fd) {}
+  bool Write(const char* data, size_t size) override {
+    while (size > 0) {
+      const ssize_t n = ::write(Fd_, data, size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      data += n;
+      size -= static_cast<size_t>(n);
+    }
+    return true;
+  }
+
+ private:
+  int Fd_;
+};
+
+// ---------------------------------------------------------------------------
+// Escaping.
+//
+// Text escapes & < > and writes CR as &#13;, so that a reader's line-end
+// handling does not turn it into LF. Attribute values also escape the quote
+// and write tab, LF and CR as character references, which survive the
+// normalisation that turns them into blanks.
+//
+// The stored texts come from files we do not control and may hold what an
+// XML 1.0 document cannot carry: C0 control characters other than tab, LF
+// and CR, the non-characters U+FFFE and U+FFFF, and bytes that are not UTF-8
+// (stray continuation bytes, cut-off sequences, overlong forms, surrogates,
+// values above U+10FFFF). Writing them would make the whole file unreadable,
+// and dropping them would hide that something was there, so each is written
+// as U+FFFD, the replacement character. A broken multi-byte sequence is
+// replaced by one U+FFFD for its longest valid-looking beginning, then
+// scanning goes on with the next byte (the usual practice of UTF-8 decoders),
+// so a valid character right after a cut-off one is kept.
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// What each byte needs: Special false for a byte copied as it is; else its
+// escape, which is empty for the bytes from 0x80 on (checked as UTF-8).
+struct TEscapeTable {
+  std::array<bool, 256> Special{};
+  std::array<std::string_view, 256> Escape{};
+};
+
+constexpr TEscapeTable MakeEscapeTable(bool attribute) {
+  TEscapeTable t;
+  for (int c = 0; c < 0x20; ++c) {
+    t.Special[c] = true;
+    t.Escape[c] = kReplacement;
+  }
+  for (int c = 0x80; c < 0x100; ++c) t.Special[c] = true;
+  t.Special['\t'] = attribute;
+  t.Escape['\t'] = "&#9;";
+  t.Special['\n'] = attribute;
+  t.Escape['\n'] = "&#10;";
+  t.Escape['\r'] = "&#13;";
+  t.Special['&'] = true;
+  t.Escape['&'] = "&amp;";
+  t.Special['<'] = true;
+  t.Escape['<'] = "&lt;";
+  t.Special['>'] = true;
+  t.Escape['>'] = "&gt;";
+  t.Special['"'] = attribute;
+  t.Escape['"'] = "&quot;";
+  return t;
+}
+
+constexpr TEscapeTable kTextEscapes = MakeEscapeTable(false);
+constexpr TEscapeTable kAttributeEscapes = MakeEscapeTable(true);
+
+// The UTF-8 sequence starting at p (whose first byte is 0x80 or above): its
+// length when it is a well-formed character that XML allows, else with Valid
+// false the number of bytes to replace by one U+FFFD.
+struct TUtf8Step {
+  size_t Length;
+  bool Valid;
+};
+
+TUtf8Step Utf8Step(const unsigned char* p, const unsigned char* end) {
+  const unsigned char lead = p[0];
+  size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // overlong
+    if (lead == 0xED) high = 0x9F;  // surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;   // overlong
+    if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
+  } else {
+    return {1, false};
+  }
+  for (size_t i = 1; i < length; ++i) {
+    if (p + i == end || p[i] < low || p[i] > high) return {i, false};
+    low = 0x80;
+    high = 0xBF;
+  }
+  // U+FFFE and U+FFFF.
+  if (lead == 0xEF && p[1] == 0xBF && p[2] >= 0xBE) return {3, false};
+  return {length, true};
+}
+
+// ---------------------------------------------------------------------------
+// XML out.
+
+constexpr size_t kBufferSize = 256 * 1024;
+
+// Bytes into a fixed buffer that goes to the sink whenever it is full. After
+// the first failed write nothing more is written.
+class TXmlOut {
+ public:
+  explicit TXmlOut(IByteSink& sink) : Sink_(sink), Buffer_(new char[kBufferSize]) {}
+  TXmlOut(const TXmlOut&) = delete;
+  TXmlOut& operator=(const TXmlOut&) = delete;
+
+  void Raw(std::string_view s) { Put(s.data(), s.size()); }
+  void Text(std::string_view s) { Escaped(s, kTextEscapes); }
+  void AttributeValue(std::string_view s) { Escaped(s, kAttributeEscapes); }
+  void Indent(size_t level) {
+    static constexpr std::string_view kBlanks = "                ";
+    for (size_t blanks = 2 * level; blanks > 0;) {
+      const size_t n = blanks < kBlanks.size() ? blanks : kBlanks.size();
+      Put(kBlanks.data(), n);
+      blanks -= n;
+    }
+  }
+
+  bool Failed() const { return Failed_; }
+  // Writes what is left in the buffer; false when any write failed.
+  bool Finish() {
+    Flush();
+    return !Failed_;
+  }
+
+ private:
+  void Put(const char* data, size_t size) {
+    if (size > kBufferSize - Used_) {
+      Flush();
+      if (size >= kBufferSize) {
+        Deliver(data, size);
+        return;
+      }
+    }
+    std::memcpy(Buffer_.get() + Used_, data, size);
+    Used_ += size;
+  }
+  void Flush() {
+    Deliver(Buffer_.get(), Used_);
+    Used_ = 0;
+  }
+  void Deliver(const char* data, size_t size) {
+    if (size > 0 && !Failed_ && !Sink_.Write(data, size)) Failed_ = true;
+  }
+
+  // Copies runs of plain bytes whole and stops only at the bytes the table
+  // marks.
+  void Escaped(std::string_view s, const TEscapeTable& table) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* const end = p + s.size();
+    const auto* run = p;
+    while (p != end) {
+      if (!table.Special[*p]) {
+        ++p;
+        continue;
+      }
+      std::string_view escape = table.Escape[*p];
+      size_t length = 1;
+      if (*p >= 0x80) {
+        const TUtf8Step step = Utf8Step(p, end);
+        if (step.Valid) {
+          p += step.Length;
+          continue;
+        }
+        escape = kReplacement;
+        length = step.Length;
+      }
+      Put(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+      Raw(escape);
+      p += length;
+      run = p;
+    }
+    Put(reinterpret_cast<const char*>(run), static_cast<size_t>(end - run));
+  }
+
+  IByteSink& Sink_;
+  std::unique_ptr<char[]> Buffer_;
+  size_t Used_ = 0;
+  bool Failed_ = false;
+};
+
+// Elements, each on its own line, indented two blanks per level below the
+// root. A start tag stays open until the element's first child or its end,
+// so that an element without content becomes one empty-element tag.
+class TXmlWriter {
+ public:
+  explicit TXmlWriter(TXmlOut& out) : Out_(out) {}
+
+  // Starts element `name`; Attribute may follow until the first child.
+  void Open(const char* name) {
+    BeginLine();
+    Out_.Raw("<");
+    Out_.Raw(name);
+    Open_.push_back(name);
+    StartTagOpen_ = true;
+  }
+  void Attribute(const char* name, std::string_view value) {
+    Out_.Raw(" ");
+    Out_.Raw(name);
+    Out_.Raw("=\"");
+    Out_.AttributeValue(value);
+    Out_.Raw("\"");
+  }
+  void Close() {
+    const char* name = Open_.back();
+    Open_.pop_back();
+    if (StartTagOpen_) {
+      Out_.Raw("/>\n");
+      StartTagOpen_ = false;
+      return;
+    }
+    Out_.Indent(Open_.size());
+    Out_.Raw("</");
+    Out_.Raw(name);
+    Out_.Raw(">\n");
+  }
+
+  // <name>text</name> on one line, or <name/> when the text is empty.
+  void Element(const char* name, std::string_view text) {
+    BeginLine();
+    Out_.Raw("<");
+    Out_.Raw(name);
+    if (text.empty()) {
+      Out_.Raw("/>\n");
+      return;
+    }
+    Out_.Raw(">");
+    Out_.Text(text);
+    Out_.Raw("</");
+    Out_.Raw(name);
+    Out_.Raw(">\n");
+  }
+  // The element only when the text is not empty (blanks are not empty).
+  void ElementIfNotEmpty(const char* name, std::string_view text) {
+    if (!text.empty()) Element(name, text);
+  }
+
+  bool Failed() const { return Out_.Failed(); }
+
+ private:
+  // Ends the parent's start tag if still open, then indents the new line.
+  void BeginLine() {
+    if (StartTagOpen_) {
+      Out_.Raw(">\n");
+      StartTagOpen_ = false;
+    }
+    Out_.Indent(Open_.size());
+  }
+
+  TXmlOut& Out_;
+  std::vector<const char*> Open_;
+  bool StartTagOpen_ = false;
+};
+
+// ---------------------------------------------------------------------------
+// The document.
+
+// A waypoint or route point.
+void WritePoint(TXmlWriter& w, const char* tag, const TWpt& pt) {
+  w.Open(tag);
+  w.Attribute("lat", pt.Lat);
+  w.Attribute("lon", pt.Lon);
+  w.ElementIfNotEmpty("ele", pt.Ele);
+  w.ElementIfNotEmpty("time", FormatIso8601(pt.Time));
+  w.Element("name", pt.Name.empty() ? std::string_view("No name") : std::string_view(pt.Name));
+  w.ElementIfNotEmpty("cmt", pt.Cmt);
+  w.ElementIfNotEmpty("desc", pt.Desc);
+  w.Element("sym", pt.Sym);
+  w.Close();
+}
+
+void WriteTrackPoint(TXmlWriter& w, const TTrkPt& pt) {
+  w.Open("trkpt");
+  w.Attribute("lat", pt.Lat);
+  w.Attribute("lon", pt.Lon);
+  w.ElementIfNotEmpty("ele", pt.Ele);
+  w.ElementIfNotEmpty("time", FormatIso8601(pt.Time));
+  w.Close();
+}
+
+bool WriteDocument(const TGpxLists& lists, const TDateTimeZ& now, IByteSink& sink) {
+  TXmlOut out(sink);
+  TXmlWriter w(out);
+  out.Raw("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n");
+
+  w.Open("gpx");
+  w.Attribute("xmlns", "http://www.topografix.com/GPX/1/1");
+  w.Attribute("creator", std::string(kProgramName) + " " + kProgramVersion);
+  w.Attribute("version", "1.1");
+  w.Attribute("xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance");
+  w.Attribute("xsi:schemaLocation",
+              "http://www.topografix.com/GPX/1/1 http://www.topografix.com/GPX/1/1/gpx.xsd");
+
+  w.Open("metadata");
+  w.Open("link");
+  w.Attribute("href", kProgramHomeUrl);
+  w.Element("text", kProgramMakerText);
+  w.Close();
+  w.ElementIfNotEmpty("time", FormatIso8601(now));
+  w.Close();
+
+  // Once a write has failed the rest is not worth formatting.
+  for (const auto& wpt : lists.Waypoints.Items()) {
+    if (w.Failed()) return false;
+    WritePoint(w, "wpt", *wpt);
+  }
+  for (const auto& rte : lists.Routes.Items()) {
+    if (w.Failed()) return false;
+    w.Open("rte");
+    w.Element("name", rte->Name);
+    for (const auto& pt : rte->Points) WritePoint(w, "rtept", *pt);
+    w.Close();
+  }
+  for (const auto& trk : lists.Tracks.Items()) {
+    w.Open("trk");
+    w.Element("name", trk->Name);
+    for (const auto& seg : trk->Segments) {
+      if (w.Failed()) return false;
+      w.Open("trkseg");
+      for (const auto& pt : seg->Points) WriteTrackPoint(w, *pt);
+      w.Close();
+    }
+    w.Close();
+  }
+
+  w.Close();
+  return out.Finish();
+}
+
+// ---------------------------------------------------------------------------
+// Safe save.
+
+// The new file beside the target; removed again unless it was renamed over
+// the target.
+class TTempFile {
+ public:
+  TTempFile() = default;
+  TTempFile(const TTempFile&) = delete;
+  TTempFile& operator=(const TTempFile&) = delete;
+  ~TTempFile() {
+    if (Fd_ >= 0) ::close(Fd_);
+    if (!Path_.empty()) ::unlink(Path_.c_str());
+  }
+
+  // Creates folder + "." + baseName + "." + six random characters, with the
+  // mode given (less the umask, which open applies).
+  bool Create(const std::string& folder, const std::string& baseName, mode_t mode) {
+    static constexpr char kChars[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device device;
+    std::mt19937 random(device());
+    std::uniform_int_distribution<size_t> pick(0, sizeof kChars - 2);
+    // Keep the temporary name within the file-name limit of 255 bytes.
+    const std::string prefix = folder + "." + baseName.substr(0, 200) + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string path = prefix;
+      for (int i = 0; i < 6; ++i) path += kChars[pick(random)];
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+      if (fd >= 0) {
+        Fd_ = fd;
+        Path_ = std::move(path);
+        return true;
+      }
+      if (errno != EEXIST) return false;
+    }
+    return false;
+  }
+
+  int Fd() const { return Fd_; }
+
+  bool Close() {
+    const int fd = Fd_;
+    Fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+  bool RenameTo(const std::string& target) {
+    if (::rename(Path_.c_str(), target.c_str()) != 0) return false;
+    Path_.clear();
+    return true;
+  }
+
+ private:
+  int Fd_ = -1;
+  std::string Path_;
+};
+
+// The file that is to be replaced: fileName, or for a link to an existing
+// file the file it leads to, so that the link stays.
+std::string ReplacedFile(const std::string& fileName) {
+  struct stat st;
+  if (::lstat(fileName.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return fileName;
+  char* resolved = ::realpath(fileName.c_str(), nullptr);
+  if (resolved == nullptr) return fileName;
+  std::string target(resolved);
+  ::free(resolved);
+  return target;
+}
+
+bool SaveFile(const std::string& fileName, const TGpxLists& lists, const TDateTimeZ& now) {
+  const std::string target = ReplacedFile(fileName);
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string baseName = target.substr(folder.size());
+  if (baseName.empty()) return false;
+
+  // A new file gets the usual 0666 less the umask; a replaced file keeps its
+  // permission bits.
+  mode_t mode = 0666;
+  bool keepMode = false;
+  struct stat st;
+  if (::stat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return false;
+    mode = st.st_mode & 0777;
+    keepMode = true;
+  }
+
+  TTempFile temp;
+  if (!temp.Create(folder, baseName, mode)) return false;
+  if (keepMode && ::fchmod(temp.Fd(), mode) != 0) return false;
+  TFileSink sink(temp.Fd());
+  if (!WriteDocument(lists, now, sink)) return false;
+  if (::fsync(temp.Fd()) != 0) return false;
+  if (!temp.Close()) return false;
+  if (!temp.RenameTo(target)) return false;
+
+  // Make the rename itself durable. The file is in place whatever this
+  // answers, so a failure here is not one of the save.
+  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteGpxDocument(const TGpxLists& lists, const TDateTimeZ& now, std::ostream& out) {
+  if (!out) return false;
+  TStreamSink sink(out);
+  const bool written = WriteDocument(lists, now, sink);
+  out.flush();
+  return written && static_cast<bool>(out);
+}
+
+bool WriteGpxFile(const std::string& fileName, const TGpxLists& lists, const TDateTimeZ& now,
+                  IWorkFeedback& feedback) {
+  TBusyScope busy(feedback, lists.NodeCount() > kWaitPanelThreshold);
+  try {
+    return SaveFile(fileName, lists, now);
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::exception&) {  // std::random_device may throw
+    return false;
+  }
+}
+
+TDateTimeZ GpxWriteTime(const TTimeContext& context) {
+  TDateTimeZ time;
+  time.DateTime = context.Now;
+  time.TimeZone = context.UtcOffset;
+  time.Exists = true;
+  return time;
+}
+
+}  // namespace marovel
