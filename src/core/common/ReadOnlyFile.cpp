@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "common/Prefault.h"
+
 namespace marovel {
 
 TReadOnlyFile::TReadOnlyFile(const std::string& path) {
@@ -46,6 +48,8 @@ bool TReadOnlyFile::ReadExact(uint64_t offset, void* buf, size_t n) const {
 bool TReadOnlyFile::ReadAll(uint64_t offset, std::string& out) const {
   out.clear();
   if (offset < size_) {
+    out.reserve(static_cast<size_t>(size_ - offset));
+    PrefaultForWriting(out.data(), out.capacity());
     out.resize(static_cast<size_t>(size_ - offset));
     int64_t got = ReadSome(offset, out.data(), out.size());
     if (got < 0) return false;

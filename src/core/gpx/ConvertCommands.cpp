@@ -21,9 +21,9 @@ struct TPointView {
   static TPointView OfPath(const TPathPoints* path, size_t i) { return {nullptr, path, i}; }
 
   std::string Name() const { return Item ? Item->Name : Path->Name(Index); }
-  std::string Lat() const { return Item ? Item->Point.Lat : std::string(Path->Lat(Index)); }
-  std::string Lon() const { return Item ? Item->Point.Lon : std::string(Path->Lon(Index)); }
-  std::string Alt() const { return Item ? Item->Point.Alt : std::string(Path->Alt(Index)); }
+  std::string_view Lat() const { return Item ? Item->Point.Lat : Path->Lat(Index); }
+  std::string_view Lon() const { return Item ? Item->Point.Lon : Path->Lon(Index); }
+  std::string_view Alt() const { return Item ? Item->Point.Alt : Path->Alt(Index); }
   // A path's points have no time and no texts.
   TDateTimeZ Time() const { return Item ? ItemTime(*Item) : TDateTimeZ{}; }
   std::string Text() const { return Item ? ItemText(*Item) : std::string(); }
@@ -79,9 +79,9 @@ const TKmlItem* ItemOf(TKmlNodeRef ref) {
 
 template <typename T>
 void FillWaypointFields(T& wpt, const TPointView& p) {
-  wpt.Lat = p.Lat();
-  wpt.Lon = p.Lon();
-  wpt.Ele = p.Alt();
+  wpt.Lat.assign(p.Lat());
+  wpt.Lon.assign(p.Lon());
+  wpt.Ele.assign(p.Alt());
   wpt.Time = p.Time();
   wpt.Cmt = p.Text();
   wpt.Desc = wpt.Cmt;
@@ -102,13 +102,14 @@ std::unique_ptr<TRtePt> MakeRtePt(const TPointView& p, std::string name) {
   return pt;
 }
 
-std::unique_ptr<TTrkPt> MakeTrkPt(const TPointView& p) {
-  auto pt = std::make_unique<TTrkPt>();
-  pt->Lat = p.Lat();
-  pt->Lon = p.Lon();
-  pt->Ele = p.Alt();
-  pt->Time = p.Time();
-  return pt;
+void AppendTrkPt(TTrkSeg& seg, const TPointView& p) {
+  seg.Append(p.Lat(), p.Lon(), p.Alt(), p.Time());
+}
+
+// Room for the points of a path in a segment: its coordinates text holds
+// every value with one separator after it.
+void ReserveFor(TTrkSeg& seg, const TPathPoints& path) {
+  seg.Reserve(path.size(), path.Text().size() + 3 * path.size());
 }
 
 // The item's name, or the selected node's caption when it is empty.
@@ -276,8 +277,9 @@ TFinishedOn AddFolderWaysAsTrack(TConvertContext& c, TKmlNodeRef folderNode) {
   auto trk = std::make_unique<TTrk>();
   trk->Name = name;
   auto seg = std::make_unique<TTrkSeg>();
-  seg->Points.reserve(CountPointChildren(source));
-  ForEachPointChild(source, [&](const TPointView& p) { seg->Points.push_back(MakeTrkPt(p)); });
+  if (const TKmlNode* sourceNode = StoredNode(source); sourceNode && sourceNode->PathPoints())
+    ReserveFor(*seg, *sourceNode->PathPoints());
+  ForEachPointChild(source, [&](const TPointView& p) { AppendTrkPt(*seg, p); });
   trk->Segments.push_back(std::move(seg));
   AddTrackNode(c.Lists, std::move(trk));
   return TFinishedOn::Tracks;
@@ -297,9 +299,8 @@ TFinishedOn AddTrkSegWaysAsTrack(TConvertContext& c, TKmlNodeRef nodeSelected) {
   trk->Name = name;
   ForEachDataSetPath(*item, [&](const TPathPoints& path) {
     auto seg = std::make_unique<TTrkSeg>();
-    seg->Points.reserve(path.size());
-    for (size_t i = 0; i < path.size(); ++i)
-      seg->Points.push_back(MakeTrkPt(TPointView::OfPath(&path, i)));
+    ReserveFor(*seg, path);
+    for (size_t i = 0; i < path.size(); ++i) AppendTrkPt(*seg, TPointView::OfPath(&path, i));
     trk->Segments.push_back(std::move(seg));
   });
   AddTrackNode(c.Lists, std::move(trk));

@@ -1,10 +1,13 @@
 #include "gpx/GpxItems.h"
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
+#include <cstdint>
 #include <utility>
 
 #include "common/AsciiText.h"
+#include "common/Prefault.h"
 #include "kml/KmlTreePrint.h"
 
 namespace marovel {
@@ -72,6 +75,68 @@ std::string TNameIndex::Unique(const std::string& name) const {
 }
 
 // ---------------------------------------------------------------------------
+// TTrkSeg
+
+std::string_view TTrkSeg::Field(size_t i, int field) const {
+  // Every field ends with a NUL of its own.
+  const char* p = Text_.data() + Starts_[i];
+  for (int f = 0; f < field; ++f) p += std::char_traits<char>::length(p) + 1;
+  return p;
+}
+
+TTrkPt TTrkSeg::Point(size_t i) const {
+  return {std::string(Lat(i)), std::string(Lon(i)), std::string(Ele(i)), Time(i)};
+}
+
+size_t TTrkSeg::RowOfNumber(uint32_t n) const {
+  if (Numbers_.empty()) return n >= 1 && n <= size() ? n - 1 : SIZE_MAX;
+  const auto it = std::lower_bound(Numbers_.begin(), Numbers_.end(), n);
+  return it != Numbers_.end() && *it == n ? static_cast<size_t>(it - Numbers_.begin()) : SIZE_MAX;
+}
+
+void TTrkSeg::Reserve(size_t points, size_t textBytes) {
+  Starts_.reserve(points);
+  Text_.reserve(textBytes);
+  PrefaultForWriting(Text_.data(), Text_.capacity());
+  PrefaultForWriting(Starts_.data(), Starts_.capacity() * sizeof(Starts_[0]));
+}
+
+void TTrkSeg::Append(std::string_view lat, std::string_view lon, std::string_view ele,
+                     const TDateTimeZ& time) {
+  const size_t row = Starts_.size();
+  // Times_ is empty or holds one time per point.
+  if (time.Exists || !Times_.empty()) {
+    Times_.resize(row);
+    Times_.push_back(time);
+  }
+  if (!Numbers_.empty()) Numbers_.push_back(Numbers_.back() + 1);
+  Starts_.push_back(Text_.size());
+  for (std::string_view field : {lat, lon, ele}) {
+    Text_.append(field.substr(0, field.find('\0')));
+    Text_ += '\0';
+  }
+}
+
+void TTrkSeg::SetTime(size_t i, const TDateTimeZ& time) {
+  if (Times_.empty()) {
+    if (!time.Exists) return;
+    Times_.resize(size());
+  }
+  Times_[i] = time;
+}
+
+void TTrkSeg::Remove(size_t i) {
+  if (Numbers_.empty()) {
+    Numbers_.resize(size());
+    for (size_t k = 0; k < Numbers_.size(); ++k) Numbers_[k] = static_cast<uint32_t>(k + 1);
+  }
+  const auto at = static_cast<std::ptrdiff_t>(i);
+  Numbers_.erase(Numbers_.begin() + at);
+  Starts_.erase(Starts_.begin() + at);
+  if (!Times_.empty()) Times_.erase(Times_.begin() + at);
+}
+
+// ---------------------------------------------------------------------------
 // TGpxList
 
 template <typename T>
@@ -120,7 +185,7 @@ size_t TGpxLists::NodeCount() const {
   for (const auto& rte : Routes.Items()) n += 1 + rte->Points.size() * (1 + kWptAttributeCount);
   for (const auto& trk : Tracks.Items()) {
     n += 1 + trk->Segments.size();
-    for (const auto& seg : trk->Segments) n += seg->Points.size() * (1 + kTrkPtAttributeCount);
+    for (const auto& seg : trk->Segments) n += seg->size() * (1 + kTrkPtAttributeCount);
   }
   return n;
 }
@@ -147,8 +212,7 @@ void AddTrackNode(TGpxLists& lists, std::unique_ptr<TTrk> trk) {
   uint32_t s = 0;
   for (auto& seg : trk->Segments) {
     seg->Number = ++s;
-    uint32_t p = 0;
-    for (auto& pt : seg->Points) pt->Number = ++p;
+    seg->Renumber();
   }
   lists.Tracks.Append(std::move(trk));
 }
@@ -245,8 +309,7 @@ size_t ChildCount(const TGpxLists& lists, const TGpxNodeRef& ref) {
       return ref.Sub < 0 ? lists.Routes[item].Points.size() : kWptAttributeCount;
     default:
       if (ref.Sub < 0) return lists.Tracks[item].Segments.size();
-      if (ref.Point < 0)
-        return lists.Tracks[item].Segments[static_cast<size_t>(ref.Sub)]->Points.size();
+      if (ref.Point < 0) return lists.Tracks[item].Segments[static_cast<size_t>(ref.Sub)]->size();
       return kTrkPtAttributeCount;
   }
 }
@@ -308,9 +371,9 @@ std::string Caption(const TGpxLists& lists, const TGpxNodeRef& ref,
       if (ref.Sub < 0) return trk.Name;
       const TTrkSeg& seg = *trk.Segments[sub];
       if (ref.Point < 0) return "Segment " + std::to_string(seg.Number);
-      const TTrkPt& pt = *seg.Points[static_cast<size_t>(ref.Point)];
-      return ref.IsAttribute() ? TrkPtAttributeCaption(pt, ref.Attribute, formats)
-                               : "Point " + std::to_string(pt.Number);
+      const size_t point = static_cast<size_t>(ref.Point);
+      return ref.IsAttribute() ? TrkPtAttributeCaption(seg.Point(point), ref.Attribute, formats)
+                               : "Point " + std::to_string(seg.PointNumber(point));
     }
   }
 }
@@ -351,7 +414,9 @@ void AppendRows(const TGpxLists& lists, const TGpxNodeRef& parent, int depth,
   for (size_t row = 0; row < n; ++row) {
     const TGpxNodeRef child = Child(parent, row);
     out.append(static_cast<size_t>(depth) * 2, ' ');
-    out += "[" + std::to_string(ImageIndex(child)) + "] ";
+    out += '[';
+    out += std::to_string(ImageIndex(child));
+    out += "] ";
     // Texts taken as written may hold line breaks; each node stays one line.
     AppendEscapedCaption(out, Caption(lists, child, formats));
     out += '\n';

@@ -52,19 +52,58 @@ struct TWpt {
 // its route.
 struct TRtePt : TWpt {};
 
-// A track point.
+// A track point, as a value: a segment keeps its points compactly and hands
+// out copies (TTrkSeg::Point).
 struct TTrkPt {
   std::string Lat;
   std::string Lon;
   std::string Ele;
   TDateTimeZ Time;
-  uint32_t Number = 0;  // its node caption: "Point " + Number
 };
 
-// A track segment, owner of its points.
-struct TTrkSeg {
-  std::vector<std::unique_ptr<TTrkPt>> Points;
+// A track segment, owner of its points. A track from a long path has a
+// million points, so they are not objects of their own: their texts stand in
+// one buffer, their times in a list that exists only once a point has one.
+// Each point keeps the number it was given when added (its node caption
+// "Point " + number), also after others are removed; numbers grow with the
+// rows, so a point is found again by its number.
+class TTrkSeg {
+ public:
   uint32_t Number = 0;  // its node caption: "Segment " + Number
+
+  size_t size() const { return Starts_.size(); }
+  bool empty() const { return Starts_.empty(); }
+  std::string_view Lat(size_t i) const { return Field(i, 0); }
+  std::string_view Lon(size_t i) const { return Field(i, 1); }
+  std::string_view Ele(size_t i) const { return Field(i, 2); }
+  TDateTimeZ Time(size_t i) const { return Times_.empty() ? TDateTimeZ{} : Times_[i]; }
+  TTrkPt Point(size_t i) const;
+  // The caption number of point i.
+  uint32_t PointNumber(size_t i) const {
+    return Numbers_.empty() ? static_cast<uint32_t>(i + 1) : Numbers_[i];
+  }
+  // The row of the point numbered n, or SIZE_MAX when it is gone.
+  size_t RowOfNumber(uint32_t n) const;
+
+  // Appends a point, numbered after the last. Texts end at a NUL (the KML
+  // reader never makes one).
+  void Append(std::string_view lat, std::string_view lon, std::string_view ele,
+              const TDateTimeZ& time = {});
+  void Append(const TTrkPt& pt) { Append(pt.Lat, pt.Lon, pt.Ele, pt.Time); }
+  void Reserve(size_t points, size_t textBytes);
+  void SetTime(size_t i, const TDateTimeZ& time);
+  // Removes point i; the others keep their numbers.
+  void Remove(size_t i);
+  // Numbers the points 1, 2, ... in their order.
+  void Renumber() { Numbers_.clear(); }
+
+ private:
+  std::string_view Field(size_t i, int field) const;
+  // "lat NUL lon NUL ele NUL" for every point ever added.
+  std::string Text_;
+  std::vector<uint64_t> Starts_;
+  std::vector<uint32_t> Numbers_;  // empty while every number is row + 1
+  std::vector<TDateTimeZ> Times_;  // empty while no point has a time
 };
 
 // A route, owner of its points.

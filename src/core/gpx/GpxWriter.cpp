@@ -7,12 +7,18 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <random>
+#include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "common/ProgramInfo.h"
@@ -59,6 +65,91 @@ class TFileSink final : public IByteSink {
 
  private:
   int Fd_;
+};
+
+// The file sink for big documents: the bytes are handed to a thread of its
+// own that writes them, so that the kernel's copying of one piece and the
+// formatting of the next overlap. Write() copies into one of a few buffers
+// and waits only when all of them are still being written. Finish() waits
+// for the last piece and answers whether every write succeeded.
+class TBackgroundFileSink final : public IByteSink {
+ public:
+  explicit TBackgroundFileSink(int fd) : File_(fd), Fd_(fd) {
+    for (auto& buffer : Buffers_) Free_.push_back(&buffer);
+    Thread_ = std::thread([this] { Run(); });
+  }
+  ~TBackgroundFileSink() override { Finish(); }
+  TBackgroundFileSink(const TBackgroundFileSink&) = delete;
+  TBackgroundFileSink& operator=(const TBackgroundFileSink&) = delete;
+
+  bool Write(const char* data, size_t size) override {
+    std::unique_lock<std::mutex> lock(Mutex_);
+    Changed_.wait(lock, [this] { return !Free_.empty() || Failed_; });
+    if (Failed_) return false;
+    std::string* buffer = Free_.back();
+    Free_.pop_back();
+    lock.unlock();
+    buffer->assign(data, size);
+    lock.lock();
+    Queued_.push_back(buffer);
+    Changed_.notify_all();
+    return true;
+  }
+
+  bool Finish() {
+    if (Thread_.joinable()) {
+      {
+        std::lock_guard<std::mutex> lock(Mutex_);
+        Done_ = true;
+      }
+      Changed_.notify_all();
+      Thread_.join();
+    }
+    return !Failed_;
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(Mutex_);
+    for (;;) {
+      Changed_.wait(lock, [this] { return !Queued_.empty() || Done_; });
+      if (Queued_.empty()) return;
+      std::string* buffer = Queued_.front();
+      Queued_.pop_front();
+      lock.unlock();
+      const bool ok = !Failed_ && File_.Write(buffer->data(), buffer->size());
+      if (ok) StartWriteBack(buffer->size());
+      lock.lock();
+      if (!ok) Failed_ = true;
+      Free_.push_back(buffer);
+      Changed_.notify_all();
+    }
+  }
+
+  // Asks the kernel to start putting what has been written on the disk, a
+  // few megabytes at a time, so that the final fsync has little left to wait
+  // for. Only a hint: fsync checks everything.
+  void StartWriteBack(size_t written) {
+    Written_ += written;
+    if (Written_ - Started_ < kWriteBackStep) return;
+    ::sync_file_range(Fd_, static_cast<off_t>(Started_), static_cast<off_t>(Written_ - Started_),
+                      SYNC_FILE_RANGE_WRITE);
+    Started_ = Written_;
+  }
+  static constexpr uint64_t kWriteBackStep = 8 << 20;
+
+  TFileSink File_;
+  int Fd_;
+  uint64_t Written_ = 0;
+  uint64_t Started_ = 0;
+  std::array<std::string, 3> Buffers_;
+  std::vector<std::string*> Free_;
+  std::deque<std::string*> Queued_;
+  std::mutex Mutex_;
+  std::condition_variable Changed_;
+  std::atomic<bool> Failed_{false};
+  bool Done_ = false;
+  std::thread Thread_;
 };
 
 // ---------------------------------------------------------------------------
@@ -328,12 +419,13 @@ void WritePoint(TXmlWriter& w, const char* tag, const TWpt& pt) {
   w.Close();
 }
 
-void WriteTrackPoint(TXmlWriter& w, const TTrkPt& pt) {
+void WriteTrackPoint(TXmlWriter& w, const TTrkSeg& seg, size_t i) {
   w.Open("trkpt");
-  w.Attribute("lat", pt.Lat);
-  w.Attribute("lon", pt.Lon);
-  w.ElementIfNotEmpty("ele", pt.Ele);
-  w.ElementIfNotEmpty("time", FormatIso8601(pt.Time));
+  w.Attribute("lat", seg.Lat(i));
+  w.Attribute("lon", seg.Lon(i));
+  w.ElementIfNotEmpty("ele", seg.Ele(i));
+  const TDateTimeZ time = seg.Time(i);
+  if (time.Exists) w.Element("time", FormatIso8601(time));
   w.Close();
 }
 
@@ -376,7 +468,7 @@ bool WriteDocument(const TGpxLists& lists, const TDateTimeZ& now, IByteSink& sin
     for (const auto& seg : trk->Segments) {
       if (w.Failed()) return false;
       w.Open("trkseg");
-      for (const auto& pt : seg->Points) WriteTrackPoint(w, *pt);
+      for (size_t i = 0; i < seg->size(); ++i) WriteTrackPoint(w, *seg, i);
       w.Close();
     }
     w.Close();
@@ -477,8 +569,9 @@ bool SaveFile(const std::string& fileName, const TGpxLists& lists, const TDateTi
   TTempFile temp;
   if (!temp.Create(folder, baseName, mode)) return false;
   if (keepMode && ::fchmod(temp.Fd(), mode) != 0) return false;
-  TFileSink sink(temp.Fd());
-  if (!WriteDocument(lists, now, sink)) return false;
+  TBackgroundFileSink sink(temp.Fd());
+  const bool written = WriteDocument(lists, now, sink);
+  if (!sink.Finish() || !written) return false;
   if (::fsync(temp.Fd()) != 0) return false;
   if (!temp.Close()) return false;
   if (!temp.RenameTo(target)) return false;

@@ -423,19 +423,20 @@ TEST(ConvertCommands, FolderAsTrackTakesALeadingPath) {
     EXPECT_EQ(t.Name, c.node);
     ASSERT_EQ(t.Segments.size(), 1u);
     std::vector<std::string> lons;
-    for (const auto& p : t.Segments[0]->Points) lons.push_back(p->Lon);
+    for (size_t i = 0; i < t.Segments[0]->size(); ++i)
+      lons.push_back(std::string(t.Segments[0]->Lon(i)));
     EXPECT_EQ(lons, c.lons) << c.node;
     EXPECT_TRUE(s.Messages.All.empty());
   }
 
   Session s;
   s.Run(AddFolderWaysAsTrack, kml({"Doc", "PointFirst"}));
-  const TTrkPt& p = *s.Lists.Tracks[0].Segments[0]->Points[0];
+  const TTrkPt p = s.Lists.Tracks[0].Segments[0]->Point(0);
   EXPECT_EQ(p.Lat, "8");
   EXPECT_EQ(p.Ele, "7");
   EXPECT_TRUE(SameTime(p.Time, Time(kW)));
   s.Run(AddFolderWaysAsTrack, kml({"Doc", "Walk"}));
-  EXPECT_EQ(s.Lists.Tracks[1].Segments[0]->Points[1]->Ele, "9");
+  EXPECT_EQ(s.Lists.Tracks[1].Segments[0]->Ele(1), "9");
   EXPECT_EQ(s.Run(AddFolderWaysAsTrack, kml({"Doc", "Subs"})), TFinishedOn::Nothing);
   EXPECT_EQ(
       s.Messages.Instructions(),
@@ -484,11 +485,11 @@ TEST(ConvertCommands, MultiGeometryAsTrackRouteAndWaypoints) {
   EXPECT_EQ(s.Lists.Tracks[1].Name, "Multi (1)");
   const TTrk& t = s.Lists.Tracks[0];
   ASSERT_EQ(t.Segments.size(), 2u);
-  ASSERT_EQ(t.Segments[0]->Points.size(), 3u);
-  ASSERT_EQ(t.Segments[1]->Points.size(), 3u);
-  EXPECT_EQ(t.Segments[1]->Points[2]->Lon, "6");
-  EXPECT_EQ(t.Segments[1]->Points[2]->Ele, "6");
-  EXPECT_FALSE(t.Segments[1]->Points[2]->Time.Exists);
+  ASSERT_EQ(t.Segments[0]->size(), 3u);
+  ASSERT_EQ(t.Segments[1]->size(), 3u);
+  EXPECT_EQ(t.Segments[1]->Lon(2), "6");
+  EXPECT_EQ(t.Segments[1]->Ele(2), "6");
+  EXPECT_FALSE(t.Segments[1]->Time(2).Exists);
 
   const std::vector<std::string> six = {"Point 1",     "Point 2",     "Point 3",
                                         "Point 1 (1)", "Point 2 (1)", "Point 3 (1)"};
@@ -511,7 +512,7 @@ TEST(ConvertCommands, MultiGeometryAsTrackRouteAndWaypoints) {
   m.Run(AddTrkSegAllWays, mixed);
   ASSERT_EQ(m.Lists.Tracks.size(), 1u);
   ASSERT_EQ(m.Lists.Tracks[0].Segments.size(), 2u);
-  EXPECT_EQ(m.Lists.Tracks[0].Segments[1]->Points.size(), 3u);
+  EXPECT_EQ(m.Lists.Tracks[0].Segments[1]->size(), 3u);
   EXPECT_EQ(m.Lists.Routes[0].Points.size(), 5u);
   EXPECT_EQ(m.Lists.Waypoints.size(), 5u);
 
@@ -887,7 +888,7 @@ TEST(TreeActions, DropRunsTheCommandThatFitsTheNode) {
   EXPECT_EQ(s.Lists.Waypoints[0].Lon, "3");
   ASSERT_EQ(s.Lists.Tracks[0].Segments.size(), 1u);
   EXPECT_EQ(s.Lists.Tracks[0].Name, "L");
-  EXPECT_EQ(s.Lists.Tracks[0].Segments[0]->Points.size(), 3u);
+  EXPECT_EQ(s.Lists.Tracks[0].Segments[0]->size(), 3u);
   EXPECT_EQ(s.Lists.Routes[0].Name, "F");
   EXPECT_EQ(s.Lists.Routes[0].Points.size(), 2u);
 }

@@ -62,7 +62,7 @@ std::unique_ptr<TTrk> Trk(const std::string& name, const std::vector<size_t>& se
   trk->Name = name;
   for (size_t n : segmentSizes) {
     auto seg = std::make_unique<TTrkSeg>();
-    for (size_t i = 0; i < n; ++i) seg->Points.push_back(std::make_unique<TTrkPt>());
+    for (size_t i = 0; i < n; ++i) seg->Append(TTrkPt{});
     trk->Segments.push_back(std::move(seg));
   }
   return trk;
@@ -264,8 +264,8 @@ TEST(GpxTrees, PrintedLayoutOfTheThreeLists) {
   AddRouteNode(lists, nullptr);
 
   auto t = Trk("Walk", {3, 3});
-  t->Segments[1]->Points[2]->Ele = "7";
-  t->Segments[1]->Points[2]->Time = At(2010, 5, 28, 12, 0, -210);
+  t->Segments[1]->Remove(2);
+  t->Segments[1]->Append("", "", "7", At(2010, 5, 28, 12, 0, -210));
   AddTrackNode(lists, std::move(t));
   AddTrackNode(lists, nullptr);
 
@@ -411,18 +411,20 @@ TEST(GpxTrees, TrackNumbersAreGivenOnAddAndKept) {
   TGpxLists lists;
   auto t = Trk("T", {2, 3});
   t->Segments[0]->Number = 9;
-  t->Segments[1]->Points[0]->Number = 9;
   AddTrackNode(lists, std::move(t));
   AddTrackNode(lists, Trk("U", {1}));
   TTrk& trk = lists.Tracks[0];
   EXPECT_EQ(trk.Segments[0]->Number, 1u);
-  EXPECT_EQ(trk.Segments[1]->Points[0]->Number, 1u);
-  EXPECT_EQ(trk.Segments[1]->Points[2]->Number, 3u);
+  EXPECT_EQ(trk.Segments[1]->PointNumber(0), 1u);
+  EXPECT_EQ(trk.Segments[1]->PointNumber(2), 3u);
 
   // What the editor does: take out the first segment and a point of the
   // second, rename and remove items around the track.
   trk.Segments.erase(trk.Segments.begin());
-  trk.Segments[0]->Points.erase(trk.Segments[0]->Points.begin());
+  trk.Segments[0]->Remove(0);
+  EXPECT_EQ(trk.Segments[0]->PointNumber(0), 2u);
+  EXPECT_EQ(trk.Segments[0]->RowOfNumber(3), 1u);
+  EXPECT_EQ(trk.Segments[0]->RowOfNumber(1), SIZE_MAX);
   lists.Tracks.Rename(0, "Renamed");
   AddTrackNode(lists, Trk("V", {1}));
   lists.Tracks.Remove(1);

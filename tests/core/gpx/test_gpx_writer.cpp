@@ -96,7 +96,7 @@ std::unique_ptr<TTrk> Track(std::string name, const std::vector<std::vector<TTrk
   trk->Name = std::move(name);
   for (const auto& points : segments) {
     auto seg = std::make_unique<TTrkSeg>();
-    for (const TTrkPt& p : points) seg->Points.push_back(std::make_unique<TTrkPt>(p));
+    for (const TTrkPt& p : points) seg->Append(p);
     trk->Segments.push_back(std::move(seg));
   }
   return trk;
