@@ -96,6 +96,7 @@ void AddCdataMeasured(void* ctx, const xmlChar* ch, int len) {
 }
 
 void SilentError(void*, xmlErrorPtr) {}
+void SilentGenericError(void*, const char*, ...) {}
 
 // Frees a parsed document. A document of many small elements is millions of
 // small blocks; glibc would park them in its fast bins and merge them all at
@@ -120,6 +121,10 @@ using TDocPtr = std::unique_ptr<xmlDoc, TDocFree>;
 TDocPtr ParseKmlText(const std::string& text, int maxDepth, size_t& longestText) {
   longestText = 0;
   if (text.empty() || text.size() > static_cast<size_t>(INT_MAX)) return nullptr;
+  // Some failures (running out of memory among them) are printed through
+  // libxml2's generic handler rather than the parser's: the reader's result
+  // says everything, so nothing is printed.
+  xmlSetGenericErrorFunc(nullptr, SilentGenericError);
   xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size()));
   if (!ctxt) return nullptr;
   // Huge: one text node of a million-point path is about 40 MB. Entities stay

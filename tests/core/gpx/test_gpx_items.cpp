@@ -509,5 +509,47 @@ TEST(GpxTrees, FreeingChosenListsLeavesTheOthers) {
   EXPECT_EQ(UniqueTrackName(lists, "T"), "T");
 }
 
+// A segment keeps its points compactly: the texts as given, a time only
+// where one was set, numbers that survive removals, and a point found again
+// by its number.
+TEST(GpxTrackSegment, PointsKeepTextsTimesAndNumbers) {
+  TTrkSeg seg;
+  seg.Append("1", "2", "");
+  seg.Append("12,5", "", "-7", At(2010, 5, 28, 14, 2, 120));
+  seg.Append(std::string_view("a\0b", 3), "x", "y");  // a text ends at a NUL
+  seg.Append("5", "6", "7");
+  ASSERT_EQ(seg.size(), 4u);
+  EXPECT_EQ(seg.Lat(1), "12,5");
+  EXPECT_EQ(seg.Lon(1), "");
+  EXPECT_EQ(seg.Ele(1), "-7");
+  EXPECT_EQ(seg.Lat(2), "a");
+  EXPECT_FALSE(seg.Time(0).Exists);
+  EXPECT_TRUE(seg.Time(1).Exists);
+  EXPECT_EQ(seg.Time(1).TimeZone, 120);
+  EXPECT_FALSE(seg.Time(3).Exists);
+
+  seg.SetTime(3, At(2011, 1, 1, 0, 0, 0));
+  seg.SetTime(1, TDateTimeZ{});
+  EXPECT_TRUE(seg.Time(3).Exists);
+  EXPECT_FALSE(seg.Time(1).Exists);
+
+  seg.Remove(0);
+  seg.Remove(1);  // the point numbered 3
+  ASSERT_EQ(seg.size(), 2u);
+  EXPECT_EQ(seg.PointNumber(0), 2u);
+  EXPECT_EQ(seg.PointNumber(1), 4u);
+  EXPECT_EQ(seg.Lat(1), "5");
+  EXPECT_TRUE(seg.Time(1).Exists);
+  EXPECT_EQ(seg.RowOfNumber(4), 1u);
+  EXPECT_EQ(seg.RowOfNumber(3), SIZE_MAX);
+  EXPECT_EQ(seg.RowOfNumber(5), SIZE_MAX);
+  seg.Append("8", "9", "");
+  EXPECT_EQ(seg.PointNumber(2), 5u);
+  EXPECT_FALSE(seg.Time(2).Exists);
+  seg.Renumber();
+  EXPECT_EQ(seg.PointNumber(2), 3u);
+  EXPECT_EQ(seg.RowOfNumber(3), 2u);
+}
+
 }  // namespace
 }  // namespace marovel
