@@ -181,7 +181,8 @@ int StepError(const TStep& step, const std::string& why) {
 
 int GpxCommand(const std::vector<std::string>& args) {
   if (args.size() < 2) return UsageError("gpx: FILE and OUT are needed");
-  if (args.size() % 2 != 0) return UsageError("gpx: an ACTION without its NODE");
+  if (args.size() % 2 != 0)
+    return UsageError("gpx: " + args.back() + ": an ACTION without its NODE");
   const std::string& file = args[0];
   const std::string& out = args[1];
   std::vector<TStep> steps;

@@ -1,66 +1,11 @@
 // End-to-end runs of marovel-cli: messages, exit statuses and printed trees.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "CliHarness.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct TRun {
-  int Status = -1;
-  std::string Out;
-  std::string Err;
-};
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class CliTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/marovel-cli-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    Dir = tmpl;
-    TempDir = Dir / "tmp";
-    fs::create_directory(TempDir);
-  }
-  void TearDown() override { fs::remove_all(Dir); }
-
-  fs::path Write(const std::string& name, const std::string& bytes) {
-    const fs::path p = Dir / name;
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p;
-  }
-
-  // Runs marovel-cli with the arguments (already quoted for the shell), with
-  // its own temporary folder so that left-over files can be seen.
-  TRun Run(const std::string& args) {
-    const fs::path out = Dir / "stdout", err = Dir / "stderr";
-    const std::string command = "TMPDIR='" + TempDir.string() + "' '" + MAROVEL_CLI + "' " + args +
-                                " >'" + out.string() + "' 2>'" + err.string() + "'";
-    const int raw = std::system(command.c_str());
-    TRun run;
-    run.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.Out = ReadAll(out);
-    run.Err = ReadAll(err);
-    return run;
-  }
-
-  bool TempFolderEmpty() const { return fs::is_empty(TempDir); }
-
-  fs::path Dir, TempDir;
-};
+using namespace cli_test;
 
 TEST_F(CliTest, TreeOfAKmzPrintsTheDocumentAndLeavesNoTemporaryFile) {
   const TRun run = Run(std::string("tree '") + MAROVEL_TEST_DATA + "/trip.kmz'");
@@ -129,6 +74,26 @@ TEST_F(CliTest, MissingFileAndOtherExtensions) {
   run = Run("tree '" + upper.string() + "'");
   EXPECT_EQ(run.Status, 0);
   EXPECT_EQ(run.Out, "[0] D\n");
+}
+
+TEST_F(CliTest, TheTextFormPrintsEveryCaptionOnOneLine) {
+  // A raw carriage return would reach the reader as a line break, so it is
+  // written as a reference; a point's coordinates keep a line break inside.
+  // The XML parser refuses the other control characters below U+0020.
+  const fs::path kml = Write("escapes.kml",
+                             "<kml><Document><name>D</name><Placemark>"
+                             "<name>a\nb\tc&#13;d\x7F"
+                             "e\\f\\ng</name>"
+                             "<Point><coordinates>1,2,3\n4</coordinates></Point>"
+                             "</Placemark></Document></kml>");
+  const TRun run = Run("tree '" + kml.string() + "'");
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Out,
+            "[0] D\n"
+            "  [2] a\\nb\\tc\\rd\\x7Fe\\f\\ng\n"
+            "    [8] Lat: 2\n"
+            "    [8] Lon: 1\n"
+            "    [9] Alt: 3\\n4\n");
 }
 
 TEST_F(CliTest, UsageErrorsExitWithTwo) {

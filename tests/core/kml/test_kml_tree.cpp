@@ -153,6 +153,21 @@ TEST(KmlTree, JsonStringEscaping) {
   }
 }
 
+// Captions in the text form stay on one line; everything else prints as is.
+TEST(KmlTree, TextFormEscapesControlCharactersOfCaptions) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a\nb\rc\td", "a\\nb\\rc\\td"},
+      {std::string("\x01\x1f\x7f", 3), "\\x01\\x1F\\x7F"},
+      {std::string("nul\0x", 5), "nul\\x00x"},
+      {"back\\slash \xC3\xA9", "back\\slash \xC3\xA9"},
+  };
+  for (const auto& [caption, expected] : cases) {
+    std::string out;
+    AppendEscapedCaption(out, caption);
+    EXPECT_EQ(out, expected) << caption;
+  }
+}
+
 TEST(KmlTree, DeepTreesPrintAndReleaseWithoutRecursion) {
   auto chain = [](TKmlTree& tree, int depth) {
     TKmlNode* parent = nullptr;
