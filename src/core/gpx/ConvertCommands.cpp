@@ -125,6 +125,15 @@ std::string Quoted(const std::string& name) {
   return "\"" + name + "\"";
 }
 
+// The notice of a command that found no point to convert ("route" or
+// "track"); true when it was shown.
+bool NoPointsNotice(TConvertContext& c, const char* what, const std::string& name, size_t n) {
+  if (n != 0) return false;
+  Notice(c, std::string("The ") + what + " " + Quoted(name) +
+                " does not have waypoints, cannot continue.");
+  return true;
+}
+
 // The points of the paths in a multi-geometry placemark's list.
 size_t CountDataSetPoints(const TKmlItem& item) {
   size_t n = 0;
@@ -227,10 +236,7 @@ TFinishedOn AddFolderWaysAsRoute(TConvertContext& c, TKmlNodeRef folderNode) {
   if (!item) return TFinishedOn::Nothing;
   const std::string name = UniqueRouteName(c.Lists, NameOrSelectedCaption(*item, c));
   const size_t n = CountPointChildren(folderNode);
-  if (n == 0) {
-    Notice(c, "The route " + Quoted(name) + " does not have waypoints, cannot continue.");
-    return TFinishedOn::Nothing;
-  }
+  if (NoPointsNotice(c, "route", name, n)) return TFinishedOn::Nothing;
   if (n == 1) {
     Notice(c, "The route " + Quoted(name) + " has only one waypoint, cannot continue.");
     return TFinishedOn::Nothing;
@@ -260,10 +266,7 @@ TFinishedOn AddFolderWaysAsTrack(TConvertContext& c, TKmlNodeRef folderNode) {
     const TKmlNode* child = node->RealChild(i);
     if (child->Data() && child->Data()->Kind == KndRoutePoints) n += child->PointCount();
   }
-  if (n == 0) {
-    Notice(c, "The track " + Quoted(name) + " does not have waypoints, cannot continue.");
-    return TFinishedOn::Nothing;
-  }
+  if (NoPointsNotice(c, "track", name, n)) return TFinishedOn::Nothing;
   TBusyScope busy(c.Feedback, n > kWaitPanelThreshold);
   // A folder whose first entry is a path with points gives that path.
   TKmlNodeRef source = folderNode;
@@ -290,10 +293,7 @@ TFinishedOn AddTrkSegWaysAsTrack(TConvertContext& c, TKmlNodeRef nodeSelected) {
   if (!item || !item->DataSet) return TFinishedOn::Nothing;
   const std::string name = UniqueTrackName(c.Lists, NameOrSelectedCaption(*item, c));
   const size_t n = CountDataSetPoints(*item);
-  if (n == 0) {
-    Notice(c, "The track " + Quoted(name) + " does not have waypoints, cannot continue.");
-    return TFinishedOn::Nothing;
-  }
+  if (NoPointsNotice(c, "track", name, n)) return TFinishedOn::Nothing;
   TBusyScope busy(c.Feedback, n > kWaitPanelThreshold);
   auto trk = std::make_unique<TTrk>();
   trk->Name = name;
@@ -313,10 +313,7 @@ TFinishedOn AddTrkSegWaysAsRoute(TConvertContext& c, TKmlNodeRef nodeSelected) {
   const std::string name =
       UniqueRouteName(c.Lists, item->Name.empty() ? Caption(nodeSelected) : item->Name);
   const size_t n = CountDataSetPoints(*item);
-  if (n == 0) {
-    Notice(c, "The track " + Quoted(name) + " does not have waypoints, cannot continue.");
-    return TFinishedOn::Nothing;
-  }
+  if (NoPointsNotice(c, "track", name, n)) return TFinishedOn::Nothing;
   TBusyScope busy(c.Feedback, n > kWaitPanelThreshold);
   auto rte = std::make_unique<TRte>();
   rte->Name = name;
@@ -333,11 +330,8 @@ TFinishedOn AddTrkSegAllWays(TConvertContext& c, TKmlNodeRef nodeSelected) {
   const TKmlItem* item = ItemOf(nodeSelected);
   if (!item || !item->DataSet) return TFinishedOn::Nothing;
   const size_t n = CountDataSetPoints(*item);
-  if (n == 0) {
-    const std::string name = item->Name.empty() ? Caption(nodeSelected) : item->Name;
-    Notice(c, "The track " + Quoted(name) + " does not have waypoints, cannot continue.");
-    return TFinishedOn::Nothing;
-  }
+  const std::string name = item->Name.empty() ? Caption(nodeSelected) : item->Name;
+  if (NoPointsNotice(c, "track", name, n)) return TFinishedOn::Nothing;
   TBusyScope busy(c.Feedback, n > kWaitPanelThreshold);
   ForEachDataSetPath(*item, [&](const TPathPoints& path) {
     for (size_t i = 0; i < path.size(); ++i)

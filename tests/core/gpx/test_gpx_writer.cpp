@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/RecordingFeedback.h"
 #include "core/kml/ScratchDir.h"
 #include "gpx/GpxWriter.h"
 
@@ -556,15 +557,6 @@ TEST(GpxWriter, AFailedSaveLeavesEverythingAsItWas) {
 // ---------------------------------------------------------------------------
 // Busy feedback.
 
-class TRecordingFeedback : public IWorkFeedback {
- public:
-  std::string Log;
-  void SetBusyCursor(bool busy) override { Log += busy ? "busy " : "normal "; }
-  void ShowWaitPanel() override { Log += "wait "; }
-  void ProcessEvents() override { Log += "events "; }
-  void SetActionsEnabled(bool enabled) override { Log += enabled ? "actions+ " : "actions- "; }
-};
-
 TEST(GpxWriter, SavingIsBusyWithTheWaitPanelAbove300Nodes) {
   // A waypoint is 7 nodes; a track 1 plus 1 per segment.
   auto lists = [](int waypoints, int segments) {
@@ -588,7 +580,7 @@ TEST(GpxWriter, SavingIsBusyWithTheWaitPanelAbove300Nodes) {
   for (const TCase& c : cases) {
     ASSERT_EQ(c.Lists->NodeCount(), c.Nodes);
     ScratchDir dir;
-    TRecordingFeedback feedback;
+    testing::TRecordingFeedback feedback;
     EXPECT_EQ(WriteGpxFile(dir.Folder() + c.Folder + "out.gpx", *c.Lists, kNow, feedback), c.Saved);
     EXPECT_EQ(feedback.Log, c.Log) << c.Nodes << " " << c.Folder;
     if (c.Saved) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/RecordingFeedback.h"
 #include "kml/KmlReader.h"
 #include "kml/KmlTreePrint.h"
 
@@ -693,23 +694,13 @@ TEST(KmlReader, DescriptionsGoThroughHtmlToText) {
   EXPECT_NE(d.find("there"), std::string::npos) << d;
 }
 
-// Records what the reader and the release ask of the window.
-class TRecordingFeedback : public IWorkFeedback {
- public:
-  std::string Log;
-  void SetBusyCursor(bool busy) override { Log += busy ? "busy " : "normal "; }
-  void ShowWaitPanel() override { Log += "wait "; }
-  void ProcessEvents() override { Log += "events "; }
-  void SetActionsEnabled(bool enabled) override { Log += enabled ? "open+ " : "open- "; }
-};
-
 TEST(KmlReader, FeedbackIsRestoredWhateverTheResult) {
   for (const std::string& text : {Kml("<Folder><name>F</name></Folder>"), std::string("<x"),
                                   Kml("<Folder><name>a<b/></name></Folder>")}) {
     TKmlTree tree;
-    TRecordingFeedback feedback;
+    testing::TRecordingFeedback feedback;
     ReadKmlDocument(text, tree, {}, feedback);
-    EXPECT_EQ(feedback.Log, "busy open- wait events open+ normal ") << text;
+    EXPECT_EQ(feedback.Log, "busy actions- wait events actions+ normal ") << text;
   }
 }
 
@@ -728,7 +719,7 @@ TEST(KmlReader, ReleaseShowsTheWaitPanelAbove300Nodes) {
     TKmlTree tree;
     ASSERT_EQ(ReadKmlDocument(document(folders), tree), KmlReadOk);
     EXPECT_EQ(tree.NodeCount(), count);
-    TRecordingFeedback feedback;
+    testing::TRecordingFeedback feedback;
     ReleaseKmlTree(tree, feedback);
     EXPECT_EQ(feedback.Log, log);
     EXPECT_TRUE(tree.Empty());
