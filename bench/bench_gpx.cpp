@@ -12,6 +12,7 @@
 #include <streambuf>
 #include <string>
 
+#include "BenchLoad.h"
 #include "common/Environment.h"
 #include "common/TaskMessage.h"
 #include "gpx/GpxWriter.h"
@@ -22,15 +23,6 @@ namespace {
 
 using namespace marovel;
 
-class TSilentMessages : public ITaskMessages {
- public:
-  int ShowTaskMessage(const std::string&, const std::string& instruction, const std::string&, int,
-                      int) override {
-    std::fprintf(stderr, "message: %s\n", instruction.c_str());
-    return ResultOk;
-  }
-};
-
 // Counts what it is given and keeps nothing.
 class TNullBuffer : public std::streambuf {
  protected:
@@ -38,7 +30,7 @@ class TNullBuffer : public std::streambuf {
   int overflow(int c) override { return c; }
 };
 
-TSilentMessages gMessages;
+bench::TStderrMessages gMessages;
 TKmlTree gTree;
 TKmlNodeRef gNode;
 const TTreeActionInfo* gAction = nullptr;
@@ -96,13 +88,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: bench_gpx [benchmark flags] FILE NODE ACTION\n");
     return 2;
   }
-  std::mt19937 random(1);
-  TLoadEnvironment env;
-  env.TempFolder = SystemTempFolder();
-  env.Random = &random;
-  env.Time = SystemTimeContext();
-  env.Messages = &gMessages;
-  LoadKmlInto(argv[1], gTree, env);
+  bench::LoadForBench(argv[1], gTree);
   gNode = Resolve(argv[2]);
   gAction = FindCliAction(argv[3]);
   if (!gAction) return 2;

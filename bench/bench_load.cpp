@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchLoad.h"
 #include "common/Environment.h"
 #include "common/TaskMessage.h"
 #include "kml/KmlReader.h"
@@ -23,25 +24,9 @@ namespace {
 
 using namespace marovel;
 
-class TSilentMessages : public ITaskMessages {
- public:
-  int ShowTaskMessage(const std::string&, const std::string& instruction, const std::string&, int,
-                      int) override {
-    std::fprintf(stderr, "message: %s\n", instruction.c_str());
-    return ResultOk;
-  }
-};
-
 size_t LoadOnce(const std::string& path) {
-  TSilentMessages messages;
-  std::mt19937 random(1);
-  TLoadEnvironment env;
-  env.TempFolder = SystemTempFolder();
-  env.Random = &random;
-  env.Time = SystemTimeContext();
-  env.Messages = &messages;
   TKmlTree tree;
-  LoadKmlInto(path, tree, env);
+  bench::LoadForBench(path, tree);
   const size_t nodes = tree.NodeCount();
   ReleaseKmlTree(tree);
   return nodes;
