@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -18,6 +19,7 @@
 
 #include "common/AsciiText.h"
 #include "common/ConvertError.h"
+#include "common/Prefault.h"
 #include "convert/HtmlConvert.h"
 #include "convert/TextNumbers.h"
 
@@ -125,6 +127,10 @@ TDocPtr ParseKmlText(const std::string& text, int maxDepth, size_t& longestText)
   // libxml2's generic handler rather than the parser's: the reader's result
   // says everything, so nothing is printed.
   xmlSetGenericErrorFunc(nullptr, SilentGenericError);
+  // The parser's copy of the text and the text of a long path are tens of
+  // megabytes: its big blocks get the huge-page hint too. The functions are
+  // malloc's own underneath, so blocks of any earlier setting free alike.
+  xmlGcMemSetup(std::free, MallocBig, MallocBig, ReallocBig, ::strdup);
   xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size()));
   if (!ctxt) return nullptr;
   // Huge: one text node of a million-point path is about 40 MB. Entities stay
