@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QTreeView>
 #include <new>
 
@@ -55,6 +56,7 @@ void TMainForm::WMDropFiles(const QStringList& paths) {
   // it to a fixed length would name another file.
   const QString path = TrimControls(paths.first());
   OpenDialogOf(this)->selectFile(path);
+  OpenDialogOf(this)->setProperty(kOpenFileNameProperty, QFileInfo(path).absoluteFilePath());
   LoadKmlFile(path);
 }
 
@@ -71,6 +73,7 @@ void TMainForm::LoadKmlFile(QString path) {
     if (dialog->exec() != QDialog::Accepted) return;
     const QStringList files = dialog->selectedFiles();
     if (!files.isEmpty()) path = files.first();
+    dialog->setProperty(kOpenFileNameProperty, path);
   }
   if (path.isEmpty()) return;
 

@@ -25,7 +25,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <chrono>
+#include <iterator>
+#include <string>
+#include <tuple>
 
+#include "gpx/GpxListModel.h"
 #include "kml/KmlReader.h"
 #include "kml/KmlTreeModel.h"
 #include "shell/Images.h"
@@ -165,7 +169,15 @@ void ShowMenuAt(QWidget* widget, QMenu* menu) {
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   CreateComponents();
   FMessages = std::make_unique<TDialogMessages>(this);
-  FFeedback = std::make_unique<TWindowFeedback>(WaitPanel, OpenBt);
+  // While long work runs, nothing may start other work on the same data:
+  // Open, Save and the tree's menu wait. Save comes back only with something
+  // to save.
+  FFeedback = std::make_unique<TWindowFeedback>(WaitPanel, [this](bool enabled) {
+    OpenBt->setEnabled(enabled);
+    SaveBt->setEnabled(enabled && GpxLists.NodeCount() > 0);
+    KmlTreePopup->setEnabled(enabled);
+  });
+  CreateGpxLists();
   FormCreate();
 }
 
@@ -424,37 +436,26 @@ void TMainForm::CreateEditor() {
 
 void TMainForm::CreatePopups() {
   KmlTreePopup = MakePopup(this, "KmlTreePopup");
-  QMenu* m = KmlTreePopup;
-  UtilsExpand = AddEntry(m, "UtilsExpand", "Expand items", PopupImage(0));
-  UtilsContract = AddEntry(m, "UtilsContract", "Contract items", PopupImage(1));
-  UtilsCount = AddEntry(m, "UtilsCount", "Count waypoints", PopupImage(2));
-  AddSeparator(m, "N1");
-  UtilsAddWayBt = AddEntry(m, "UtilsAddWayBt", "Add this Waypoint", PopupImage(3));
-  UtilsAddAllWayBt = AddEntry(m, "UtilsAddAllWayBt", "Add all Waypoints", PopupImage(3));
-  UtilsAddAllWayAsRteBt =
-      AddEntry(m, "UtilsAddAllWayAsRteBt", "Add all Waypoints as a Route", PopupImage(4));
-  UtilsAddAllWayAsTrkBt =
-      AddEntry(m, "UtilsAddAllWayAsTrkBt", "Add all Waypoints as a Track", PopupImage(5));
-  AddSeparator(m, "N2");
-  UtilsAddFolAsRteBt =
-      AddEntry(m, "UtilsAddFolAsRteBt", "Add this Folder as a Route", PopupImage(4));
-  UtilsAddFolAsTrkBt =
-      AddEntry(m, "UtilsAddFolAsTrkBt", "Add this Folder as a Track", PopupImage(5));
-  UtilsAddAllWayOnFolBt =
-      AddEntry(m, "UtilsAddAllWayOnFolBt", "Add all Waypoints on this Folder", PopupImage(3));
-  AddSeparator(m, "N3");
-  UtilsAddTrkBt = AddEntry(m, "UtilsAddTrkBt", "Add this Track", PopupImage(5));
-  UtilsAddTrkAsRteBt =
-      AddEntry(m, "UtilsAddTrkAsRteBt", "Add this Track as a Route", PopupImage(4));
-  UtilsAddAllWayOnTrkBt =
-      AddEntry(m, "UtilsAddAllWayOnTrkBt", "Add all Waypoints on this Track", PopupImage(3));
-  AddSeparator(m, "N4");
-  UtilsAddSegAsRteBt =
-      AddEntry(m, "UtilsAddSegAsRteBt", "Add this Segment as a Route", PopupImage(4));
-  UtilsAddSegAsTrkBt =
-      AddEntry(m, "UtilsAddSegAsTrkBt", "Add this Segment as a Track", PopupImage(5));
-  UtilsAddAllWayOnSegBt =
-      AddEntry(m, "UtilsAddAllWayOnSegBt", "Add all Waypoints on this Segment", PopupImage(3));
+  // The entries come from the core's table of the tree's actions, in its
+  // order, with its dividers.
+  QAction** const entries[] = {
+      &UtilsExpand,           &UtilsContract,      &UtilsCount,
+      &UtilsAddWayBt,         &UtilsAddAllWayBt,   &UtilsAddAllWayAsRteBt,
+      &UtilsAddAllWayAsTrkBt, &UtilsAddFolAsRteBt, &UtilsAddFolAsTrkBt,
+      &UtilsAddAllWayOnFolBt, &UtilsAddTrkBt,      &UtilsAddTrkAsRteBt,
+      &UtilsAddAllWayOnTrkBt, &UtilsAddSegAsRteBt, &UtilsAddSegAsTrkBt,
+      &UtilsAddAllWayOnSegBt,
+  };
+  static_assert(std::size(entries) == std::tuple_size_v<decltype(kTreeActions)>);
+  int divider = 0;
+  for (size_t i = 0; i < kTreeActions.size(); ++i) {
+    const TTreeActionInfo& info = kTreeActions[i];
+    if (info.SeparatorBefore) AddSeparator(KmlTreePopup, ("N" + std::to_string(++divider)).c_str());
+    QAction* action = AddEntry(KmlTreePopup, info.MenuItem, QString::fromUtf8(info.Caption),
+                               PopupImage(info.Image));
+    *entries[i] = action;
+    connect(action, &QAction::triggered, this, [this, &info] { RunTreeMenuAction(info); });
+  }
   ShowMenuAt(KmlTreeView, KmlTreePopup);
 
   GeOptionsPopup = MakePopup(this, "GeOptionsPopup");
@@ -579,8 +580,6 @@ void TMainForm::ReleaseKmlTree() {
   marovel::ReleaseKmlTree(*old, Feedback());
 }
 
-void TMainForm::FreeGpxItems() {}
-
 void TMainForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   FormShow();
@@ -645,6 +644,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop:
+      if (HandleGpxListEvent(watched, event)) return true;
       if (watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         if (widget == this || isAncestorOf(widget)) return HandleDrag(event);
@@ -652,6 +652,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
       break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
+      if (HandleGpxListEvent(watched, event)) return true;
       return HandleLabelClick(watched, event);
     default:
       break;

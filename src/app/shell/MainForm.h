@@ -9,10 +9,16 @@
 #include <QPersistentModelIndex>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <random>
 
+#include "gpx/ConvertCommands.h"
+#include "gpx/GpxItems.h"
+#include "gpx/TreeActions.h"
+
 class QAction;
+class QDropEvent;
 class QFileDialog;
 class QFrame;
 class QLabel;
@@ -29,9 +35,14 @@ class QTreeView;
 
 namespace marovel {
 
+// The property of OpenVistaDialog that holds the file last opened or dropped.
+inline constexpr const char* kOpenFileNameProperty = "fileName";
+
 class ITaskMessages;
 class IWorkFeedback;
 class TDialogMessages;
+class TGpxListModel;
+class TGpxListsObserver;
 class TKmlTreeModel;
 class TWindowFeedback;
 
@@ -84,10 +95,42 @@ class TMainForm : public QMainWindow {
   QPushButton* DelItemBt = nullptr;
   QPushButton* DelAllItemsBt = nullptr;
 
-  // The open-file dialog; it keeps the last file name from one use to the next.
+  // The open-file dialog; it keeps the last file name from one use to the next
+  // (as its kOpenFileNameProperty: the dialog's own selection follows the
+  // folder it shows, which it reads in the background).
   QFileDialog* OpenVistaDialog = nullptr;
   // The KML tree shown in KmlTreeView.
   TKmlTreeModel* KmlModel = nullptr;
+
+  // The three GPX lists (what a save writes) and their models in
+  // WaypointsTree, RoutesTree and TracksTree.
+  TGpxLists GpxLists;
+  TGpxListModel* WaypointsModel = nullptr;
+  TGpxListModel* RoutesModel = nullptr;
+  TGpxListModel* TracksModel = nullptr;
+  // The tree of a list, and the list of the active tab.
+  QTreeView* GpxTree(TGpxListKind list) const;
+  TGpxListKind ActiveList() const;
+
+  // Tab captions with their counts, SaveBt enabled exactly when a list has an
+  // item, then PageControlChange.
+  void RefreshListCounts();
+  // Resets the item editor for the active list.
+  void PageControlChange();
+
+  // The tree's menu: which entries show for the selected node, and what the
+  // adding entries and "Count waypoints" do.
+  void KmlTreePopupPopup();
+  void RunTreeMenuAction(const TTreeActionInfo& info);
+  // After a conversion: the tab of the filled list active, its new items in
+  // view, the counts refreshed.
+  void FinishConversion(TFinishedOn list);
+  // Drags over the GPX lists, and drops on them, from the source of the
+  // drag: whether the lists take it, and what a drop does.
+  bool GpxTreetDragOver(const QObject* source);
+  void GpxTreeDragDrop(const QObject* source);
+  // A press beside the items of a GPX list clears its selection.
+  void GpxTreeMouseDown(QTreeView* tree, const QPoint& pos);
 
   // Context menu of the KML tree and of KmlOptionsBt, with its entries.
   QMenu* KmlTreePopup = nullptr;
@@ -142,6 +185,8 @@ class TMainForm : public QMainWindow {
  public slots:
   void LoadBtClick();
   void HelpClick();
+  // Asks for a file name and writes the three lists as one GPX file.
+  void SaveBtClick();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -155,6 +200,11 @@ class TMainForm : public QMainWindow {
   void CreateRightSide();
   void CreateEditor();
   void CreatePopups();
+  void CreateGpxLists();
+  bool HandleGpxListEvent(QObject* watched, QEvent* event);
+  // Runs a command of the core: a conversion error or running out of memory
+  // is shown as a message; answers the command's result, or Nothing.
+  TFinishedOn RunConversion(const std::function<TFinishedOn(TConvertContext&)>& command);
   void PlaceOverlays();
   void FormCreate();
   void FormShow();
@@ -176,6 +226,7 @@ class TMainForm : public QMainWindow {
   std::mt19937 FRandom;  // temporary file names
   std::unique_ptr<TDialogMessages> FMessages;
   std::unique_ptr<TWindowFeedback> FFeedback;
+  std::unique_ptr<TGpxListsObserver> FGpxObserver;
 };
 
 }  // namespace marovel

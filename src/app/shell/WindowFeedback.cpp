@@ -28,7 +28,7 @@ void TWindowFeedback::ProcessEvents() {
 }
 
 void TWindowFeedback::SetActionsEnabled(bool enabled) {
-  FOpenButton->setEnabled(enabled);
+  FSetActions(enabled);
 }
 
 }  // namespace marovel

@@ -2,6 +2,8 @@
 // panel, one round of pending events, and the actions that must wait.
 #pragma once
 
+#include <functional>
+
 #include "common/WorkFeedback.h"
 
 class QWidget;
@@ -10,8 +12,9 @@ namespace marovel {
 
 class TWindowFeedback : public IWorkFeedback {
  public:
-  TWindowFeedback(QWidget* waitPanel, QWidget* openButton)
-      : FWaitPanel(waitPanel), FOpenButton(openButton) {}
+  // setActions enables or disables the window's actions that must wait.
+  TWindowFeedback(QWidget* waitPanel, std::function<void(bool)> setActions)
+      : FWaitPanel(waitPanel), FSetActions(std::move(setActions)) {}
   ~TWindowFeedback() override;
   TWindowFeedback(const TWindowFeedback&) = delete;
   TWindowFeedback& operator=(const TWindowFeedback&) = delete;
@@ -23,12 +26,11 @@ class TWindowFeedback : public IWorkFeedback {
   void ShowWaitPanel() override;
   // Handles the pending events once, without waiting for new ones.
   void ProcessEvents() override;
-  // Open is the one action so far that must wait while work runs.
   void SetActionsEnabled(bool enabled) override;
 
  private:
   QWidget* FWaitPanel;
-  QWidget* FOpenButton;
+  std::function<void(bool)> FSetActions;
   bool FBusy = false;
 };
 

@@ -1,0 +1,139 @@
+// The save command of the main window: the Save button asks for a file name
+// and has the GPX writer store the three lists in that file.
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QStringList>
+
+#include "common/TaskMessage.h"
+#include "convert/Iso8601.h"
+#include "gpx/GpxWriter.h"
+#include "shell/MainForm.h"
+#include "shell/MessageDialogs.h"
+
+namespace marovel {
+
+namespace {
+
+const char* const kErrorSaving = "Error saving GPX file.";
+
+// The file types of the save dialog, in the order they are offered: what the
+// user reads, then the mask that the dialog lists files by. The first one is
+// the GPX type: a name chosen with it gets ".gpx" when it has no extension of
+// its own. The dialog shows only the descriptions; "All files" lists every
+// file, also those without a full stop, and has no extension of its own that
+// the dialog could put in place of the one the user typed.
+struct TFileType {
+  const char* Description;
+  const char* Mask;
+};
+constexpr TFileType kFileTypes[] = {
+    {"GPS exchange format (*.gpx)", "*.gpx"},
+    {"All files (*.*)", "*"},
+};
+
+// The types as the dialog takes them: "description (mask)".
+const QStringList& GpxFileTypes() {
+  static const QStringList types = [] {
+    QStringList list;
+    for (const TFileType& type : kFileTypes)
+      list << QStringLiteral("%1 (%2)").arg(QLatin1String(type.Description),
+                                            QLatin1String(type.Mask));
+    return list;
+  }();
+  return types;
+}
+
+// The position of the type selected in the dialog (0 when none is). The
+// dialog answers with the type as it was given or, in some Qt versions, with
+// the description that it shows.
+int SelectedType(const QFileDialog& dialog) {
+  const QString selected = dialog.selectedNameFilter();
+  for (int i = 0; i < GpxFileTypes().size(); ++i)
+    if (selected == GpxFileTypes()[i] || selected == QLatin1String(kFileTypes[i].Description))
+      return i;
+  return 0;
+}
+
+// The dialog property holding the position of the type chosen at the last
+// accepted save (0 for the GPX type).
+const char* const kChosenType = "chosenType";
+
+// Where the extension of a file name starts (its full stop), or -1 when the
+// name has none: the last full stop counts only when no path delimiter
+// follows it.
+qsizetype ExtensionStart(const QString& fileName) {
+  const qsizetype dot = fileName.lastIndexOf(u'.');
+  return dot > fileName.lastIndexOf(u'/') ? dot : -1;
+}
+
+// The file name that the open dialog holds: the file last opened or dropped
+// on the window; empty before the first one.
+QString OpenedFileName(const TMainForm& form) {
+  if (form.OpenVistaDialog == nullptr) return QString();
+  return form.OpenVistaDialog->property(kOpenFileNameProperty).toString();
+}
+
+// The save dialog is a child of the window and lives as long as it does, so
+// that the type chosen at one save is still selected at the next.
+QFileDialog* SaveDialogOf(TMainForm* form) {
+  const QString name = QStringLiteral("SaveVistaDialog");
+  auto* dialog = form->findChild<QFileDialog*>(name, Qt::FindDirectChildrenOnly);
+  if (dialog != nullptr) return dialog;
+  dialog = new QFileDialog(form);
+  dialog->setObjectName(name);
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setFileMode(QFileDialog::AnyFile);
+  dialog->setOption(QFileDialog::HideNameFilterDetails);
+  dialog->setProperty(kChosenType, 0);
+  // With the GPX type the dialog adds ".gpx" itself to a name without an
+  // extension, so that its question before replacing a file is asked about
+  // the file that will really be written. Its rule is the one of
+  // ExtensionStart: a full stop in the last part of the name.
+  QObject::connect(dialog, &QFileDialog::filterSelected, dialog, [dialog] {
+    dialog->setDefaultSuffix(SelectedType(*dialog) == 0 ? QStringLiteral("gpx") : QString());
+  });
+  return dialog;
+}
+
+}  // namespace
+
+void TMainForm::SaveBtClick() {
+  Feedback().ProcessEvents();
+
+  // The folder and the name of the file last opened, without its extension.
+  // On Linux the modern dialog is the only kind (IsVistaOrLater), so the
+  // save dialog is always paired with OpenVistaDialog.
+  const QString opened = OpenedFileName(*this);
+  const qsizetype slash = opened.lastIndexOf(u'/');
+  const QString folder = opened.left(slash + 1);
+  QString proposed = opened.mid(slash + 1);
+  if (const qsizetype dot = ExtensionStart(proposed); dot >= 0) proposed.truncate(dot);
+
+  QFileDialog* dialog = SaveDialogOf(this);
+  const int chosenType = dialog->property(kChosenType).toInt();
+  dialog->setNameFilters(GpxFileTypes());
+  dialog->selectNameFilter(GpxFileTypes().value(chosenType));
+  dialog->setDefaultSuffix(chosenType == 0 ? QStringLiteral("gpx") : QString());
+  if (!folder.isEmpty()) dialog->setDirectory(folder);
+  if (!proposed.isEmpty()) {
+    dialog->selectFile(proposed);
+  } else if (auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+    box->clear();  // selectFile leaves the name of the last save for an empty one
+  }
+  if (dialog->exec() != QDialog::Accepted) return;
+
+  const int type = SelectedType(*dialog);
+  dialog->setProperty(kChosenType, type);
+  QString fileName = dialog->selectedFiles().value(0);
+  if (type == 0 && !fileName.isEmpty() && ExtensionStart(fileName) < 0)
+    fileName += QStringLiteral(".gpx");
+  if (fileName.isEmpty()) return;
+
+  if (!WriteGpxFile(QFile::encodeName(fileName).toStdString(), GpxLists,
+                    GpxWriteTime(SystemTimeContext()), Feedback()))
+    ShowMessage(Messages(), kErrorSaving, IconError);
+}
+
+}  // namespace marovel
