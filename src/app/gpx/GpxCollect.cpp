@@ -50,8 +50,6 @@ void TMainForm::CreateGpxLists() {
   connect(PageControl, &QTabWidget::currentChanged, this, [this] { PageControlChange(); });
   connect(KmlTreePopup, &QMenu::aboutToShow, this, &TMainForm::KmlTreePopupPopup);
   connect(SaveBt, &QPushButton::clicked, this, &TMainForm::SaveBtClick);
-  connect(KmlTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex& current) { TreeSelected = current; });
 }
 
 QTreeView* TMainForm::GpxTree(TGpxListKind list) const {

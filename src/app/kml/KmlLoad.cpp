@@ -1,6 +1,8 @@
 // The file loading command of the main window: the Open button, files dropped
 // on the window, and the road of a file into the KML tree.
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -70,7 +72,13 @@ void TMainForm::LoadKmlFile(QString path) {
     QFileDialog* dialog = OpenDialogOf(this);
     dialog->setNameFilters(KmlFileTypes());
     dialog->selectNameFilter(KmlFileTypes().first());
-    if (dialog->exec() != QDialog::Accepted) return;
+    const int answer = dialog->exec();
+    // The name box's completion list is a window of its own: when Enter
+    // accepts the dialog while it is open, it stays on screen over the main
+    // window and swallows the next click.
+    for (QCompleter* completer : dialog->findChildren<QCompleter*>())
+      if (completer->popup() != nullptr) completer->popup()->hide();
+    if (answer != QDialog::Accepted) return;
     const QStringList files = dialog->selectedFiles();
     if (!files.isEmpty()) path = files.first();
     dialog->setProperty(kOpenFileNameProperty, path);

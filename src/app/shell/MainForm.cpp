@@ -178,6 +178,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     KmlTreePopup->setEnabled(enabled);
   });
   CreateGpxLists();
+  CreateKmlTreeBehaviour();
   FormCreate();
 }
 
@@ -653,6 +654,16 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
       if (HandleGpxListEvent(watched, event)) return true;
+      if (watched == KmlTreeView->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
+        KmlTreeMouseDown(pos);
+        // Beside the items (right of the caption) the press only clears the
+        // selection; on the expand buttons and the items the view goes on.
+        const QModelIndex index = KmlTreeView->indexAt(pos);
+        if (index.isValid() && !TreeSelected.isValid() &&
+            pos.x() >= KmlTreeView->visualRect(index).left())
+          return true;
+      }
       return HandleLabelClick(watched, event);
     default:
       break;

@@ -118,6 +118,14 @@ class TMainForm : public QMainWindow {
   // Resets the item editor for the active list.
   void PageControlChange();
 
+  // The KML tree: a press selects the node under the mouse, or none beside
+  // the items; a new selection shows the item's information in CmtMemo; the
+  // first top-level node never collapses; KmlOptionsBt opens the menu.
+  void KmlTreeMouseDown(const QPoint& pos);
+  void KmlTreeViewChange(const QModelIndex& node);
+  void KmlTreeViewCollapsing(const QModelIndex& node);
+  void KmlOptionsBtClick();
+
   // The tree's menu: which entries show for the selected node, and what the
   // adding entries and "Count waypoints" do.
   void KmlTreePopupPopup();
@@ -201,6 +209,7 @@ class TMainForm : public QMainWindow {
   void CreateEditor();
   void CreatePopups();
   void CreateGpxLists();
+  void CreateKmlTreeBehaviour();
   bool HandleGpxListEvent(QObject* watched, QEvent* event);
   // Runs a command of the core: a conversion error or running out of memory
   // is shown as a message; answers the command's result, or Nothing.

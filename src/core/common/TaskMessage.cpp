@@ -31,6 +31,8 @@ std::string MessageBoxText(const std::string& instruction, const std::string& co
 
 const char* const kNoMemoryToLoad = "Not enough memory to load this file.";
 const char* const kNoMemoryForCommand = "Not enough memory to finish this command.";
+const char* const kSelectItemForMenu =
+    "Please select an item from this list and them click here to display the option menu...";
 const char* const kConversionFailed = "The item could not be converted.";
 
 }  // namespace marovel

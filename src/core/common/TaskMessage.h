@@ -66,6 +66,9 @@ extern const char* const kNoMemoryForCommand;
 // as content, error icon.
 extern const char* const kConversionFailed;
 
+// The hint of the KML tree's options button when nothing is selected.
+extern const char* const kSelectItemForMenu;
+
 // Shortcut for the common "OK with an icon, caption MessageCaption" form.
 inline int ShowMessage(ITaskMessages& messages, const std::string& instruction, int icon) {
   return messages.ShowTaskMessage(MessageCaption, instruction, "", icon, ButtonOk);

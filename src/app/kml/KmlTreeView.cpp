@@ -1,0 +1,87 @@
+// The KML tree's behaviour in the window: which node the item commands work
+// on, what the comment area shows for it, the first node that never
+// collapses, and the options button.
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <QTreeView>
+
+#include "common/TaskMessage.h"
+#include "convert/RegionalFormats.h"
+#include "kml/KmlTreeModel.h"
+#include "shell/MainForm.h"
+
+namespace marovel {
+
+void TMainForm::CreateKmlTreeBehaviour() {
+  connect(KmlTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) { KmlTreeViewChange(current); });
+  connect(KmlTreeView, &QTreeView::collapsed, this, &TMainForm::KmlTreeViewCollapsing);
+  // A left click opens the menu too (at the button's centre), or says how
+  // to get it; a right click is the button's context menu.
+  connect(KmlOptionsBt, &QToolButton::clicked, this, &TMainForm::KmlOptionsBtClick);
+}
+
+void TMainForm::KmlTreeMouseDown(const QPoint& pos) {
+  const QModelIndex index = KmlTreeView->indexAt(pos);
+  // indexAt answers for the whole row; only the picture and the caption
+  // count as the node.
+  const QRect item = KmlTreeView->visualRect(index);
+  const int textWidth =
+      KmlTreeView->fontMetrics().horizontalAdvance(index.data(Qt::DisplayRole).toString());
+  const int itemRight = item.left() + KmlTreeView->iconSize().width() + 8 + textWidth;
+  if (index.isValid() && pos.x() >= item.left() && pos.x() <= itemRight) {
+    KmlTreeView->setCurrentIndex(index);
+    TreeSelected = index;
+  } else {
+    KmlTreeView->clearSelection();
+    KmlTreeView->setCurrentIndex(QModelIndex());
+    TreeSelected = QPersistentModelIndex();
+  }
+}
+
+void TMainForm::KmlTreeViewChange(const QModelIndex& node) {
+  TreeSelected = node;
+  const TKmlItem* item = node.isValid() ? Data(KmlModel->NodeRef(node)) : nullptr;
+  QString text;
+  if (item != nullptr) {
+    static const QString kBreak = QStringLiteral("\r\n");
+    const TRegionalFormats formats = SystemRegionalFormats();
+    text = QString::fromStdString(item->Snippet);
+    if (!item->Description.empty()) {
+      if (!text.isEmpty()) text += kBreak + kBreak;
+      text += QString::fromStdString(item->Description);
+    }
+    const TKmlDateTime& t = item->Time;
+    if (!text.isEmpty() && (t.TimeWhen.Exists || t.TimeBegin.Exists || t.TimeEnd.Exists))
+      text += kBreak + kBreak;
+    const std::pair<const char*, const TDateTimeZ*> times[] = {
+        {"Time: ", &t.TimeWhen}, {"Time begin: ", &t.TimeBegin}, {"Time end: ", &t.TimeEnd}};
+    for (const auto& [label, time] : times)
+      if (time->Exists)
+        text += QString::fromLatin1(label) +
+                QString::fromStdString(FormatDisplayDateTime(*time, formats)) + kBreak;
+  }
+  if (!text.isEmpty())
+    SetCmtText(text);
+  else if (CmtTag() == 1)
+    SetCmtPlaceholder();
+}
+
+void TMainForm::KmlTreeViewCollapsing(const QModelIndex& node) {
+  // The first top-level node stays open, so the document's first level is
+  // always in sight.
+  if (node == KmlModel->index(0, 0)) KmlTreeView->expand(node);
+}
+
+void TMainForm::KmlOptionsBtClick() {
+  if (TreeSelected.isValid()) {
+    const QPoint centre = KmlOptionsBt->rect().center();
+    KmlTreePopup->popup(KmlOptionsBt->mapToGlobal(centre));
+  } else {
+    Messages().ShowTaskMessage("", kSelectItemForMenu, "", IconInformation, ButtonOk);
+  }
+}
+
+}  // namespace marovel

@@ -1,0 +1,143 @@
+// The KML tree in the window: presses select the node under the mouse or
+// none, the comment area shows the selected item's information, the first
+// top-level node stays open, and the options button.
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeView>
+#include <QtTest>
+#include <memory>
+
+#include "convert/RegionalFormats.h"
+#include "kml/KmlTreeModel.h"
+#include "shell/MainForm.h"
+
+using namespace marovel;
+
+namespace {
+
+class TRecordingForm : public TMainForm, public ITaskMessages {
+ public:
+  QStringList Shown;  // "caption|instruction"
+  ITaskMessages& Messages() override { return *this; }
+  int ShowTaskMessage(const std::string& caption, const std::string& instruction,
+                      const std::string&, int, int) override {
+    Shown << QString::fromStdString(caption) + "|" + QString::fromStdString(instruction);
+    return ResultOk;
+  }
+};
+
+const char* const kKml =
+    "<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document><name>Doc</name>"
+    "<Placemark><name>Full</name><Snippet>S</Snippet><description>D</description>"
+    "<TimeStamp><when>2010-05-28T14:02:09+02:00</when></TimeStamp>"
+    "<Point><coordinates>1,2,3</coordinates></Point></Placemark>"
+    "<Placemark><name>Times</name><TimeSpan><begin>2010-05-28T14:02:09Z</begin>"
+    "<end>2010-05-29T14:02:09Z</end></TimeSpan>"
+    "<Point><coordinates>1,2,3</coordinates></Point></Placemark>"
+    "<Folder><name>F</name><Folder><name>G</name></Folder></Folder>"
+    "</Document></kml>";
+
+}  // namespace
+
+class TestKmlTreeView : public QObject {
+  Q_OBJECT
+ private slots:
+  void init();
+  void cleanup();
+  void commentAreaShowsTheSelectedItem();
+  void pressesSelectTheNodeOrNone();
+  void firstTopLevelNodeNeverCollapses();
+  void optionsButtonHintsWithoutASelection();
+
+ private:
+  QModelIndex Node(std::initializer_list<int> rows) const {
+    QModelIndex index;
+    for (int row : rows) index = Form->KmlModel->index(row, 0, index);
+    return index;
+  }
+  std::unique_ptr<TRecordingForm> Form;
+  QTemporaryDir Dir;
+};
+
+void TestKmlTreeView::init() {
+  Form = std::make_unique<TRecordingForm>();
+  Form->show();
+  QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+  const QString file = Dir.filePath("t.kml");
+  QFile out(file);
+  QVERIFY(out.open(QIODevice::WriteOnly));
+  out.write(kKml);
+  out.close();
+  Form->LoadKmlFile(file);
+  QVERIFY2(Form->Shown.isEmpty(), qPrintable(Form->Shown.join('\n')));
+}
+
+void TestKmlTreeView::cleanup() {
+  Form.reset();
+}
+
+void TestKmlTreeView::commentAreaShowsTheSelectedItem() {
+  const TRegionalFormats formats = SystemRegionalFormats();
+  auto display = [&](const char* iso) {
+    return QString::fromStdString(FormatDisplayDateTime(ParseIso8601(iso), formats));
+  };
+  Form->KmlTreeView->setCurrentIndex(Node({0, 0}));
+  QCOMPARE(Form->CmtTag(), 1);
+  QCOMPARE(Form->CmtMemo->toPlainText(),
+           "S\n\nD\n\nTime: " + display("2010-05-28T14:02:09+02:00") + "\n");
+  Form->KmlTreeView->setCurrentIndex(Node({0, 1}));
+  QCOMPARE(Form->CmtMemo->toPlainText(), "Time begin: " + display("2010-05-28T14:02:09Z") +
+                                             "\nTime end: " + display("2010-05-29T14:02:09Z") +
+                                             "\n");
+  // A Lat line has no information: the placeholder, grey, and it stays.
+  Form->KmlTreeView->setCurrentIndex(Node({0, 1, 0}));
+  QCOMPARE(Form->CmtTag(), 0);
+  QCOMPARE(Form->CmtMemo->toPlainText(), QString("Additional information..."));
+  Form->KmlTreeView->setCurrentIndex(Node({0, 1, 1}));
+  QCOMPARE(Form->CmtTag(), 0);
+  QCOMPARE(QModelIndex(Form->TreeSelected), Node({0, 1, 1}));
+}
+
+void TestKmlTreeView::pressesSelectTheNodeOrNone() {
+  QWidget* viewport = Form->KmlTreeView->viewport();
+  const QRect full = Form->KmlTreeView->visualRect(Node({0, 0}));
+  // On the caption: selected, for either button.
+  QTest::mousePress(viewport, Qt::RightButton, {}, full.topLeft() + QPoint(30, 4));
+  QCOMPARE(QModelIndex(Form->TreeSelected), Node({0, 0}));
+  QCOMPARE(Form->KmlTreeView->currentIndex(), Node({0, 0}));
+  // Far right of the caption, on the same row: nothing selected.
+  QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(viewport->width() - 5, full.top() + 4));
+  QVERIFY(!Form->TreeSelected.isValid());
+  QVERIFY(!Form->KmlTreeView->currentIndex().isValid());
+  // Below the last row: nothing selected either.
+  QTest::mousePress(viewport, Qt::RightButton, {}, full.topLeft() + QPoint(30, 4));
+  QTest::mousePress(viewport, Qt::RightButton, {}, QPoint(30, viewport->height() - 5));
+  QVERIFY(!Form->TreeSelected.isValid());
+}
+
+void TestKmlTreeView::firstTopLevelNodeNeverCollapses() {
+  const QModelIndex first = Node({0});
+  QVERIFY(Form->KmlTreeView->isExpanded(first));
+  Form->KmlTreeView->collapse(first);
+  QVERIFY(Form->KmlTreeView->isExpanded(first));
+  Form->KmlTreeView->expand(Node({0, 2}));
+  Form->KmlTreeView->collapse(Node({0, 2}));
+  QVERIFY(!Form->KmlTreeView->isExpanded(Node({0, 2})));
+  // "Contract items" with nothing selected keeps the first level in sight.
+  Form->KmlTreeView->expand(Node({0, 2}));
+  Form->KmlTreeView->setCurrentIndex(QModelIndex());
+  Form->UtilsContract->trigger();
+  QVERIFY(Form->KmlTreeView->isExpanded(first));
+  QVERIFY(!Form->KmlTreeView->isExpanded(Node({0, 2})));
+}
+
+void TestKmlTreeView::optionsButtonHintsWithoutASelection() {
+  Form->KmlTreeView->setCurrentIndex(QModelIndex());
+  Form->KmlOptionsBt->click();
+  QCOMPARE(Form->Shown, QStringList{"|Please select an item from this list and them click here "
+                                    "to display the option menu..."});
+}
+
+QTEST_MAIN(TestKmlTreeView)
+#include "tst_kmltreeview.moc"
