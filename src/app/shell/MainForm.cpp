@@ -179,6 +179,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   });
   CreateGpxLists();
   CreateKmlTreeBehaviour();
+  CreateItemEditor();
   FormCreate();
 }
 

@@ -137,6 +137,17 @@ class TMainForm : public QMainWindow {
   // drag: whether the lists take it, and what a drop does.
   bool GpxTreetDragOver(const QObject* source);
   void GpxTreeDragDrop(const QObject* source);
+  // The item editor under the lists.
+  void GpxTreeChange(const QModelIndex& node);
+  void EditKeyDown();
+  void TimeNowBtClick();
+  void ClearTimeBtClick();
+  void ClearDescBtClick();
+  void ClearCmtBtClick();
+  void ApplyItemBtClick();
+  void DelItemBtClick();
+  void DelAllItemsBtClick();
+
   // A press beside the items of a GPX list clears its selection.
   void GpxTreeMouseDown(QTreeView* tree, const QPoint& pos);
 
@@ -210,6 +221,7 @@ class TMainForm : public QMainWindow {
   void CreatePopups();
   void CreateGpxLists();
   void CreateKmlTreeBehaviour();
+  void CreateItemEditor();
   bool HandleGpxListEvent(QObject* watched, QEvent* event);
   // Runs a command of the core: a conversion error or running out of memory
   // is shown as a message; answers the command's result, or Nothing.
