@@ -141,6 +141,12 @@ void TestMessages::dialogShowsItsTexts() {
     QCOMPARE(more->text(), content);
     QCOMPARE(more->isVisible(), !content.isEmpty());
     QCOMPARE(dialog->findChild<QLabel*>("IconLabel") != nullptr, hasIcon);
+    // A text that fits the widest dialog stands on one line.
+    for (QLabel* label : {main, more}) {
+      if (label->isVisible() && label->fontMetrics().horizontalAdvance(label->text()) + 4 <= 520)
+        QVERIFY2(label->height() < 2 * label->fontMetrics().lineSpacing(),
+                 qPrintable(label->text()));
+    }
     dialog->findChild<QDialogButtonBox*>("ButtonBox")->button(QDialogButtonBox::Ok)->click();
   });
   QCOMPARE(ShowTaskMessage(nullptr, caption, instruction, content, icon, ButtonOk), int(ResultOk));

@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QThread>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace marovel {
 namespace {
@@ -114,6 +115,13 @@ class TTaskDialog : public QDialog {
       palette.setColor(QPalette::WindowText, QColor(0x00, 0x33, 0x99));
       label->setPalette(palette);
     }
+    // A word-wrapping label in a fixed-size dialog is laid out at its
+    // minimum width: make that the width of its longest line (within the
+    // dialog's bounds), so that a short text stays on one line.
+    int longest = 0;
+    for (const QString& line : label->text().split(QLatin1Char('\n')))
+      longest = std::max(longest, label->fontMetrics().horizontalAdvance(line));
+    label->setMinimumWidth(std::clamp(longest + 4, 280, 520));
     label->setVisible(!text.isEmpty());
     return label;
   }
