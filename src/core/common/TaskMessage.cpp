@@ -34,5 +34,8 @@ const char* const kNoMemoryForCommand = "Not enough memory to finish this comman
 const char* const kSelectItemForMenu =
     "Please select an item from this list and them click here to display the option menu...";
 const char* const kConversionFailed = "The item could not be converted.";
+const char* const kConfirmDeleteItem = "Are you sure you want to delete this item from the list?";
+const char* const kConfirmDeleteAllItems =
+    "Are you sure you want to delete all items from this list?";
 
 }  // namespace marovel

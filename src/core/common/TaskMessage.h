@@ -66,6 +66,11 @@ extern const char* const kNoMemoryForCommand;
 // as content, error icon.
 extern const char* const kConversionFailed;
 
+// The item editor's confirmations (question icon, Yes/No/Cancel, no
+// content): "Delete this item" and "Delete all items".
+extern const char* const kConfirmDeleteItem;
+extern const char* const kConfirmDeleteAllItems;
+
 // The hint of the KML tree's options button when nothing is selected.
 extern const char* const kSelectItemForMenu;
 

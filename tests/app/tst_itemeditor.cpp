@@ -1,0 +1,349 @@
+// The item editor under the GPX lists: the fields each selected node offers,
+// what enables "Apply changes", applying to each kind of item, and the two
+// delete commands with their confirmations.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeView>
+#include <QtTest>
+#include <memory>
+
+#include "convert/RegionalFormats.h"
+#include "gpx/GpxListModel.h"
+#include "shell/MainForm.h"
+
+using namespace marovel;
+
+namespace {
+
+// The window with its confirmations answered by the test.
+class TAnsweringForm : public TMainForm, public ITaskMessages {
+ public:
+  int Answer = ResultYes;
+  QStringList Asked;
+  ITaskMessages& Messages() override { return *this; }
+  int ShowTaskMessage(const std::string&, const std::string& instruction, const std::string&,
+                      int icon, int buttons) override {
+    Asked << QString::fromStdString(instruction);
+    if (icon != IconQuestion || buttons != (ButtonYes | ButtonNo | ButtonCancel))
+      Asked.last() += " (wrong icon or buttons)";
+    return Answer;
+  }
+};
+
+std::unique_ptr<TWpt> Wpt(const std::string& name) {
+  auto wpt = std::make_unique<TWpt>();
+  wpt->Name = name;
+  wpt->Lat = "1";
+  wpt->Lon = "2";
+  wpt->Desc = "d " + name;
+  wpt->Cmt = "c " + name;
+  return wpt;
+}
+
+std::unique_ptr<TRte> Rte(const std::string& name, const std::vector<std::string>& points) {
+  auto rte = std::make_unique<TRte>();
+  rte->Name = name;
+  for (const std::string& p : points) {
+    auto pt = std::make_unique<TRtePt>();
+    pt->Name = p;
+    rte->Points.push_back(std::move(pt));
+  }
+  return rte;
+}
+
+std::unique_ptr<TTrk> Trk(const std::string& name, const std::vector<size_t>& segmentSizes) {
+  auto trk = std::make_unique<TTrk>();
+  trk->Name = name;
+  for (size_t n : segmentSizes) {
+    auto seg = std::make_unique<TTrkSeg>();
+    for (size_t i = 0; i < n; ++i) seg->Append("1", "2", "3");
+    trk->Segments.push_back(std::move(seg));
+  }
+  return trk;
+}
+
+}  // namespace
+
+class TestItemEditor : public QObject {
+  Q_OBJECT
+ private slots:
+  void init();
+  void cleanup();
+  void selectionEnablesTheFieldsOfItsKind_data();
+  void selectionEnablesTheFieldsOfItsKind();
+  void keysAndSmallButtonsEnableApply();
+  void applyRenamesAndRewritesCaptions();
+  void applyToATrackPointTime();
+  void deleteAsksAndCascades();
+  void deleteAllEmptiesOnlyTheActiveList();
+
+ private:
+  // Shows the tab of the list and selects the node at the rows.
+  QModelIndex Select(int list, std::initializer_list<int> rows);
+  QString Caption(int list, std::initializer_list<int> rows) const;
+  QStringList Enabled() const;
+  std::unique_ptr<TAnsweringForm> Form;
+};
+
+void TestItemEditor::init() {
+  Form = std::make_unique<TAnsweringForm>();
+  Form->show();
+  QVERIFY(QTest::qWaitForWindowActive(Form.get()));
+  AddWaypointNode(Form->GpxLists, Wpt("Home"));
+  AddWaypointNode(Form->GpxLists, Wpt("Summit"));
+  AddRouteNode(Form->GpxLists, Rte("R1", {"A", "B"}));
+  AddRouteNode(Form->GpxLists, Rte("R2", {"A"}));
+  AddTrackNode(Form->GpxLists, Trk("T1", {2, 1}));
+  Form->RefreshListCounts();
+}
+
+void TestItemEditor::cleanup() {
+  Form.reset();
+}
+
+QModelIndex TestItemEditor::Select(int list, std::initializer_list<int> rows) {
+  Form->PageControl->setCurrentIndex(list);
+  QTreeView* tree = Form->GpxTree(static_cast<TGpxListKind>(list));
+  QModelIndex index;
+  for (int row : rows) index = tree->model()->index(row, 0, index);
+  tree->setCurrentIndex(index);
+  return index;
+}
+
+QString TestItemEditor::Caption(int list, std::initializer_list<int> rows) const {
+  QAbstractItemModel* model = Form->GpxTree(static_cast<TGpxListKind>(list))->model();
+  QModelIndex index;
+  for (int row : rows) index = model->index(row, 0, index);
+  return index.data().toString();
+}
+
+QStringList TestItemEditor::Enabled() const {
+  QStringList names;
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           Form->NameEdit, Form->TimeEdit, Form->TimeNowBt, Form->ClearTimeBt, Form->DescEdit,
+           Form->ClearDescBt, Form->CmtEdit, Form->ClearCmtBt, Form->ApplyItemBt, Form->DelItemBt,
+           Form->DelAllItemsBt})
+    if (w->isEnabled()) names << w->objectName();
+  return names;
+}
+
+void TestItemEditor::selectionEnablesTheFieldsOfItsKind_data() {
+  QTest::addColumn<int>("list");
+  QTest::addColumn<QList<int>>("rows");
+  QTest::addColumn<QStringList>("enabled");
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("desc");
+  const QStringList point{"NameEdit",    "TimeEdit", "TimeNowBt",  "ClearTimeBt", "DescEdit",
+                          "ClearDescBt", "CmtEdit",  "ClearCmtBt", "DelItemBt",   "DelAllItemsBt"};
+  const QStringList named{"NameEdit", "DelItemBt", "DelAllItemsBt"};
+  QTest::newRow("waypoint") << 0 << QList<int>{1} << point << "Summit"
+                            << "d Summit";
+  QTest::newRow("waypoint's Ele line") << 0 << QList<int>{0, 2} << point << "Home"
+                                       << "d Home";
+  QTest::newRow("route") << 1 << QList<int>{0} << named << "R1"
+                         << "";
+  QTest::newRow("route point's Cmt line") << 1 << QList<int>{0, 1, 5} << point << "B"
+                                          << "";
+  QTest::newRow("track") << 2 << QList<int>{0} << named << "T1"
+                         << "";
+  QTest::newRow("segment") << 2 << QList<int>{0, 0} << QStringList{"DelItemBt", "DelAllItemsBt"}
+                           << ""
+                           << "";
+  QTest::newRow("track point's Lat line")
+      << 2 << QList<int>{0, 0, 1, 0}
+      << QStringList{"TimeEdit", "TimeNowBt", "ClearTimeBt", "DelItemBt", "DelAllItemsBt"} << ""
+      << "";
+  QTest::newRow("nothing") << 2 << QList<int>{} << QStringList{"DelAllItemsBt"} << ""
+                           << "";
+}
+
+void TestItemEditor::selectionEnablesTheFieldsOfItsKind() {
+  QFETCH(int, list);
+  QFETCH(QList<int>, rows);
+  QFETCH(QStringList, enabled);
+  QFETCH(QString, name);
+  QFETCH(QString, desc);
+  Select(0, {0});  // fields filled before, so that the reset shows
+  QModelIndex index;
+  Form->PageControl->setCurrentIndex(list);
+  QTreeView* tree = Form->GpxTree(static_cast<TGpxListKind>(list));
+  for (int row : rows) index = tree->model()->index(row, 0, index);
+  tree->setCurrentIndex(index);
+  QCOMPARE(Enabled(), enabled);
+  QCOMPARE(Form->NameEdit->text(), name);
+  QCOMPARE(Form->DescEdit->text(), desc);
+}
+
+void TestItemEditor::keysAndSmallButtonsEnableApply() {
+  Select(0, {1});
+  Form->NameEdit->setText("pasted");  // a change without a key press
+  QVERIFY(!Form->ApplyItemBt->isEnabled());
+  Form->NameEdit->setFocus();
+  QTest::keyClick(Form->NameEdit, Qt::Key_Left);  // any key counts
+  QVERIFY(Form->ApplyItemBt->isEnabled());
+
+  struct Small {
+    QToolButton* button;
+    QLineEdit* field;
+  };
+  for (const Small& s :
+       {Small{Form->ClearTimeBt, Form->TimeEdit}, Small{Form->ClearDescBt, Form->DescEdit},
+        Small{Form->ClearCmtBt, Form->CmtEdit}}) {
+    Select(0, {0});  // a new selection drops the earlier edit
+    Select(0, {1});
+    QVERIFY(!Form->ApplyItemBt->isEnabled());
+    s.button->click();
+    QVERIFY(s.field->text().isEmpty());
+    QVERIFY(Form->ApplyItemBt->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), s.field);
+  }
+
+  Select(0, {1});
+  Form->NameEdit->setFocus();
+  Form->TimeNowBt->click();
+  QVERIFY(Form->TimeEdit->text().contains("GMT"));
+  QVERIFY(Form->ApplyItemBt->isEnabled());
+  QCOMPARE(QApplication::focusWidget(), Form->NameEdit);
+
+  // Another tab drops what was typed.
+  Form->NameEdit->setText("typed");
+  Form->PageControl->setCurrentIndex(1);
+  QVERIFY(Form->NameEdit->text().isEmpty());
+  QVERIFY(!Form->ApplyItemBt->isEnabled());
+}
+
+void TestItemEditor::applyRenamesAndRewritesCaptions() {
+  // From the Ele line: the waypoint takes the edit, is expanded and selected.
+  const QModelIndex ele = Select(0, {1, 2});
+  Form->NameEdit->setText("  home ");
+  // A time typed in the regional display form without an offset: UTC.
+  TDateTimeZ time;
+  time.DateTime = EncodeDateTime({2011, 2, 3, 4, 5, 0, 0});
+  time.Exists = true;
+  QString typed = QString::fromStdString(FormatDisplayDateTime(time, SystemRegionalFormats()));
+  QVERIFY(typed.endsWith(" GMT"));
+  typed.chop(4);
+  Form->TimeEdit->setText(typed);
+  Form->DescEdit->setText("new desc\t");
+  Form->CmtEdit->clear();
+  Form->ApplyItemBt->setEnabled(true);
+  Form->ApplyItemBt->click();
+  QTreeView* tree = Form->WaypointsTree;
+  QCOMPARE(tree->currentIndex(), ele.parent());
+  QVERIFY(tree->isExpanded(ele.parent()));
+  QCOMPARE(QApplication::focusWidget(), tree);
+  QVERIFY(!Form->ApplyItemBt->isEnabled());
+  QCOMPARE(Caption(0, {1}), QString("home (1)"));
+  QCOMPARE(Form->NameEdit->text(), QString("home (1)"));
+  QCOMPARE(Caption(0, {1, 3}), "Time: " + typed + " GMT");
+  QCOMPARE(Caption(0, {1, 4}), QString("Desc: new desc"));
+  QCOMPARE(Caption(0, {1, 5}), QString("Cmt: "));
+  QCOMPARE(Form->GpxLists.Waypoints[1].Cmt, std::string());
+
+  // A route point is named among the points of its route only.
+  Select(1, {1, 0});
+  Form->NameEdit->setText("B");
+  Form->ApplyItemBtClick();
+  QCOMPARE(Caption(1, {1, 0}), QString("B"));
+  Select(1, {0, 0});
+  Form->NameEdit->setText("B");
+  Form->ApplyItemBtClick();
+  QCOMPARE(Caption(1, {0, 0}), QString("B (1)"));
+
+  // A route and a track by their list's rule.
+  Select(1, {1});
+  Form->NameEdit->setText("r1");
+  Form->ApplyItemBtClick();
+  QCOMPARE(Caption(1, {1}), QString("r1 (1)"));
+  QCOMPARE(Form->NameEdit->text(), QString("r1 (1)"));
+  Select(2, {0});
+  Form->NameEdit->setText("Day");
+  Form->ApplyItemBtClick();
+  QCOMPARE(Caption(2, {0}), QString("Day"));
+}
+
+void TestItemEditor::applyToATrackPointTime() {
+  Select(2, {0, 0, 1, 3});
+  Form->TimeEdit->setText("unreadable");
+  Form->ApplyItemBtClick();
+  QCOMPARE(Caption(2, {0, 0, 1, 3}), QString("Time:"));
+  QCOMPARE(
+      Form->TracksTree->currentIndex(),
+      Form->TracksTree->model()->index(
+          1, 0, Form->TracksTree->model()->index(0, 0, Form->TracksTree->model()->index(0, 0))));
+  Form->TimeNowBt->click();
+  Form->ApplyItemBtClick();
+  QVERIFY(Caption(2, {0, 0, 1, 3}).startsWith("Time: "));
+  QVERIFY(Caption(2, {0, 0, 1, 3}).contains("GMT"));
+  QVERIFY(Form->GpxLists.Tracks[0].Segments[0]->Time(1).Exists);
+}
+
+void TestItemEditor::deleteAsksAndCascades() {
+  // No and Cancel leave everything.
+  for (int answer : {int(ResultNo), int(ResultCancel)}) {
+    Form->Answer = answer;
+    Select(0, {0, 2});
+    Form->DelItemBt->click();
+    QCOMPARE(Form->GpxLists.Waypoints.size(), size_t(2));
+  }
+  QCOMPARE(Form->Asked.size(), 2);
+  QCOMPARE(Form->Asked.first(),
+           QString("Are you sure you want to delete this item from the list?"));
+
+  // Yes, or no dialog at all, goes ahead: the Ele line takes its waypoint.
+  Form->Answer = ResultNone;
+  Select(0, {0, 2});
+  Form->DelItemBt->click();
+  QCOMPARE(Caption(0, {0}), QString("Summit"));
+  QCOMPARE(Form->PageControl->tabText(0), QString("Waypoints (1)"));
+  QVERIFY(!Form->WaypointsTree->currentIndex().isValid());
+  QVERIFY(!Form->DelItemBt->isEnabled());
+
+  Form->Answer = ResultYes;
+  // The only point of R2 takes the route with it.
+  Select(1, {1, 0, 3});
+  Form->DelItemBtClick();
+  QCOMPARE(Form->PageControl->tabText(1), QString("Routes (1)"));
+  // The first segment goes point by point; the second keeps its caption.
+  Select(2, {0, 0, 0});
+  Form->DelItemBtClick();
+  QCOMPARE(Caption(2, {0, 0, 0}), QString("Point 2"));
+  Select(2, {0, 0, 0, 1});
+  Form->DelItemBtClick();
+  QCOMPARE(Caption(2, {0, 0}), QString("Segment 2"));
+  QCOMPARE(Form->TracksTree->model()->rowCount(Form->TracksTree->model()->index(0, 0)), 1);
+  // Its last point takes the segment and the track.
+  Select(2, {0, 0, 0});
+  Form->DelItemBtClick();
+  QCOMPARE(Form->PageControl->tabText(2), QString("Tracks (0)"));
+  QVERIFY(!Form->DelAllItemsBt->isEnabled());
+  QVERIFY(Form->SaveBt->isEnabled());
+  QCOMPARE(Form->GpxLists.Tracks.size(), size_t(0));
+}
+
+void TestItemEditor::deleteAllEmptiesOnlyTheActiveList() {
+  Form->PageControl->setCurrentIndex(1);
+  Form->Answer = ResultCancel;
+  Form->DelAllItemsBt->click();
+  QCOMPARE(Form->GpxLists.Routes.size(), size_t(2));
+  Form->Answer = ResultYes;
+  Form->DelAllItemsBt->click();
+  QCOMPARE(Form->Asked.last(),
+           QString("Are you sure you want to delete all items from this list?"));
+  QCOMPARE(Form->GpxLists.Routes.size(), size_t(0));
+  QCOMPARE(Form->GpxLists.Waypoints.size(), size_t(2));
+  QCOMPARE(Form->RoutesTree->model()->rowCount(), 0);
+  QCOMPARE(Form->PageControl->tabText(1), QString("Routes (0)"));
+  QVERIFY(!Form->DelAllItemsBt->isEnabled());
+  // The last list emptied disables Save.
+  for (int list : {0, 2}) {
+    Form->PageControl->setCurrentIndex(list);
+    Form->DelAllItemsBtClick();
+  }
+  QVERIFY(!Form->SaveBt->isEnabled());
+}
+
+QTEST_MAIN(TestItemEditor)
+#include "tst_itemeditor.moc"
