@@ -13,17 +13,38 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <new>
+#include <vector>
 
 #include "common/ConvertError.h"
 #include "common/TaskMessage.h"
 #include "convert/RegionalFormats.h"
 #include "gpx/GpxListModel.h"
+#include "gpx/ItemEditing.h"
 #include "kml/KmlTreeModel.h"
 #include "shell/MainForm.h"
 
 namespace marovel {
 
 namespace {
+
+// Collapses the node, then every expanded node below it (by then hidden, so
+// each costs the view little); only expanded nodes are visited.
+void CollapseBelow(QTreeView* tree, const QModelIndex& node) {
+  std::vector<QModelIndex> open{node};
+  tree->collapse(node);
+  const QAbstractItemModel* model = tree->model();
+  while (!open.empty()) {
+    const QModelIndex parent = open.back();
+    open.pop_back();
+    for (int row = 0, rows = model->rowCount(parent); row < rows; ++row) {
+      const QModelIndex child = model->index(row, 0, parent);
+      if (tree->isExpanded(child)) {
+        tree->collapse(child);
+        open.push_back(child);
+      }
+    }
+  }
+}
 
 const char* const kTabTitles[] = {"Waypoints (", "Routes (", "Tracks ("};
 
@@ -139,7 +160,7 @@ void TMainForm::RunTreeMenuAction(const TTreeActionInfo& info) {
           KmlTreeView->expandAll();
       } else {
         if (node.isValid())
-          KmlTreeView->collapse(node);
+          CollapseBelow(KmlTreeView, node);
         else
           KmlTreeView->collapseAll();
         const QModelIndex first = KmlModel->index(0, 0);
@@ -155,6 +176,27 @@ void TMainForm::RunTreeMenuAction(const TTreeActionInfo& info) {
   }
   FinishConversion(RunConversion(
       [&](TConvertContext& context) { return RunTreeAction(info, context, selected); }));
+}
+
+void TMainForm::ExpandBelow(QTreeView* tree, const QModelIndex& node, size_t treeNodes) {
+  if (treeNodes > 1000) {
+    Feedback().ShowWaitPanel();
+    Feedback().ProcessEvents();
+  }
+  tree->expandRecursively(node);
+}
+
+bool TMainForm::ExpandBelowCurrent(QObject* watched) {
+  for (QTreeView* tree : {KmlTreeView, WaypointsTree, RoutesTree, TracksTree}) {
+    if (watched != tree || !tree->currentIndex().isValid()) continue;
+    const size_t nodes =
+        tree == KmlTreeView
+            ? KmlModel->Tree().NodeCount()
+            : ListNodeCount(GpxLists, static_cast<TGpxListModel*>(tree->model())->List());
+    ExpandBelow(tree, tree->currentIndex(), nodes);
+    return true;
+  }
+  return false;
 }
 
 void TMainForm::FinishConversion(TFinishedOn finished) {

@@ -41,6 +41,16 @@ constexpr int kTimeRow = 3;
 // at once instead of line by line.
 constexpr size_t kManyTimeLines = 1000;
 
+// Ids are handed out scattered over the whole range: Qt files persistent
+// indexes by row + id, and consecutive ids of a million point rows would pile
+// up in a few places of that table, making every expansion slower than the
+// one before. The mix is a bijection that keeps 0 for 0 only.
+quintptr Scatter(uint64_t n) {
+  n = (n ^ (n >> 30)) * 0xBF58476D1CE4E5B9ull;
+  n = (n ^ (n >> 27)) * 0x94D049BB133111EBull;
+  return static_cast<quintptr>(n ^ (n >> 31));
+}
+
 int ToInt(size_t n) {
   return n > static_cast<size_t>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
                                                                   : static_cast<int>(n);
@@ -120,7 +130,7 @@ class TGpxListModel::TRegistry {
     const TKey key = KeyOf(e);
     if (const auto it = Ids_.find(key); it != Ids_.end()) return it->second;
     e.ParentId = IdFor(Parent(ref));
-    const quintptr id = NextId_++;
+    const quintptr id = Scatter(NextId_++);
     Entries_.emplace(id, e);
     Ids_.emplace(key, id);
     return id;
@@ -329,7 +339,7 @@ class TGpxListModel::TRegistry {
   TGpxListKind List_;
   std::unordered_map<quintptr, TEntry> Entries_;
   std::unordered_map<TKey, quintptr, TKeyHash> Ids_;
-  quintptr NextId_ = 1;
+  uint64_t NextId_ = 1;  // scattered before use
   // Rows by record, made when a record is not where it was last found:
   // the items of the list, and the children of routes and tracks.
   TRowMap ItemRows_;

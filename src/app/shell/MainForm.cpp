@@ -25,6 +25,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <chrono>
+#include <cstdio>
 #include <iterator>
 #include <string>
 #include <tuple>
@@ -109,6 +110,9 @@ QTreeView* MakeTree(QWidget* parent, const char* name) {
   tree->setIndentation(19);
   tree->setIconSize(QSize(16, 16));
   tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Every row is one line high: the view need not ask each of a million rows
+  // for its size before it can jump to the end.
+  tree->setUniformRowHeights(true);
   tree->setFrameShape(QFrame::StyledPanel);
   SetColor(tree, QPalette::Base, ListColor);
   return tree;
@@ -452,7 +456,11 @@ void TMainForm::CreatePopups() {
   int divider = 0;
   for (size_t i = 0; i < kTreeActions.size(); ++i) {
     const TTreeActionInfo& info = kTreeActions[i];
-    if (info.SeparatorBefore) AddSeparator(KmlTreePopup, ("N" + std::to_string(++divider)).c_str());
+    if (info.SeparatorBefore) {
+      char name[16];
+      std::snprintf(name, sizeof name, "N%d", ++divider);
+      AddSeparator(KmlTreePopup, name);
+    }
     QAction* action = AddEntry(KmlTreePopup, info.MenuItem, QString::fromUtf8(info.Caption),
                                PopupImage(info.Image));
     *entries[i] = action;
@@ -639,8 +647,11 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
       // window looks at the first delivery only and never consumes the key.
       QWidget* target = QApplication::focusWidget();
       if (target == nullptr) target = this;
-      if (watched == target && (target == this || isAncestorOf(target)))
-        FormKeyDown(static_cast<QKeyEvent*>(event)->key());
+      if (watched == target && (target == this || isAncestorOf(target))) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        FormKeyDown(key);
+        if (key == Qt::Key_Asterisk && ExpandBelowCurrent(watched)) return true;
+      }
       break;
     }
     case QEvent::DragEnter:

@@ -223,6 +223,12 @@ class TMainForm : public QMainWindow {
   void CreateKmlTreeBehaviour();
   void CreateItemEditor();
   bool HandleGpxListEvent(QObject* watched, QEvent* event);
+  // Expands the node and everything below it in one of the trees, with the
+  // wait panel first when the tree holds more than 1000 nodes.
+  void ExpandBelow(QTreeView* tree, const QModelIndex& node, size_t treeNodes);
+  // "*" in a tree: everything below its current node, as "Expand items"
+  // does. False when `watched` is no tree or has no current node.
+  bool ExpandBelowCurrent(QObject* watched);
   // Runs a command of the core: a conversion error or running out of memory
   // is shown as a message; answers the command's result, or Nothing.
   TFinishedOn RunConversion(const std::function<TFinishedOn(TConvertContext&)>& command);
