@@ -34,5 +34,8 @@ const char* const kNoMemoryForCommand = "Not enough memory to finish this comman
 const char* const kSelectItemForMenu =
     "Please select an item from this list and them click here to display the option menu...";
 const char* const kConversionFailed = "The item could not be converted.";
+const char* const kGoogleEarthNotInstalled = "Error, Google Earth seems to be not installed.";
+const char* const kGoogleEarthNotFound = "Error, Google Earth wasn't found.";
+const char* const kCannotOpenMyPlaces = "Error, Cannot open My Places.";
 
 }  // namespace marovel
