@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/RecordingMessages.h"
 #include "core/links/FakeWindows.h"
 #include "links/LinkCommands.h"
 #include "links/RegistryLinks.h"
@@ -14,25 +15,11 @@ namespace {
 
 using testing::TMemoryRegistry;
 using testing::TMemoryWindows;
+using testing::TRecordingMessages;
 using testing::TRecordingShell;
 
 constexpr TRegRoot HKCR = TRegRoot::ClassesRoot;
 constexpr TRegRoot HKCU = TRegRoot::CurrentUser;
-
-class TRecordingMessages : public ITaskMessages {
- public:
-  std::vector<std::string> Shown;  // "caption|icon|buttons|instruction|content"
-  int ShowTaskMessage(const std::string& caption, const std::string& instruction,
-                      const std::string& content, int icon, int buttons) override {
-    Shown.push_back(caption + "|" + std::to_string(icon) + "|" + std::to_string(buttons) + "|" +
-                    instruction + "|" + content);
-    return ResultOk;
-  }
-};
-
-std::string Error(const char* instruction) {
-  return std::string(MessageCaption) + "|98|4|" + instruction + "|";
-}
 
 class WindowsLinks : public ::testing::Test {
  public:
@@ -84,7 +71,7 @@ TEST_F(WindowsLinks, OpenGoogleEarth) {
     const bool started = Commands.OpenGoogleEarth();
     EXPECT_EQ(started, r.message == nullptr) << r.what;
     if (r.message != nullptr) {
-      EXPECT_EQ(Messages.Shown, std::vector<std::string>{Error(r.message)}) << r.what;
+      EXPECT_EQ(Messages.Shown, std::vector<std::string>{testing::ErrorShown(r.message)}) << r.what;
       EXPECT_TRUE(Shell.Opened.empty()) << r.what;
     } else {
       EXPECT_TRUE(Messages.Shown.empty()) << r.what;
@@ -139,7 +126,7 @@ TEST_F(WindowsLinks, FindMyPlaces) {
     const std::optional<std::string> path = Commands.FindMyPlaces();
     if (r.message != nullptr) {
       EXPECT_FALSE(path.has_value()) << r.what;
-      EXPECT_EQ(Messages.Shown, std::vector<std::string>{Error(r.message)}) << r.what;
+      EXPECT_EQ(Messages.Shown, std::vector<std::string>{testing::ErrorShown(r.message)}) << r.what;
     } else {
       EXPECT_EQ(path.value_or("<none>"), "C:\\Earth\\myplaces.kml") << r.what;
       EXPECT_TRUE(Messages.Shown.empty()) << r.what;
