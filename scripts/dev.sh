@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins
-  libxml2-dev libxml2-utils zlib1g-dev
+  libxml2-dev libxml2-utils zlib1g-dev libglib2.0-dev shared-mime-info
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-format python3 time unzip gpsbabel
   xvfb xauth fonts-dejavu-core

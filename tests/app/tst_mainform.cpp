@@ -20,6 +20,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "FakeLinks.h"
 #include "common/WorkFeedback.h"
 #include "shell/Images.h"
 #include "shell/MainForm.h"
@@ -28,11 +29,14 @@ using namespace marovel;
 
 namespace {
 
-// Records the files the window was given by a drop.
+// Records the files the window was given by a drop. Its links start
+// nothing (a click on the video link would open the browser).
 class TDropRecorder : public TMainForm {
  public:
   QList<QStringList> Drops;
+  testing::TFakeLinks Links;
   void WMDropFiles(const QStringList& paths) override { Drops << paths; }
+  ILinkSystem& LinkSystem() override { return Links; }
 };
 
 // Counts the key presses that reach one control.

@@ -184,6 +184,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   CreateGpxLists();
   CreateKmlTreeBehaviour();
   CreateItemEditor();
+  CreateLinks();
   FormCreate();
 }
 
@@ -624,16 +625,20 @@ bool TMainForm::HandleDrag(QEvent* event) {
 }
 
 // A click on the help panel, its picture, its text or "[F1]" hides the help;
-// the link label keeps its click to itself.
+// a click on the link label opens the video and leaves the help shown.
 bool TMainForm::HandleLabelClick(QObject* watched, QEvent* event) {
   const bool help =
       watched == HelpPanel || watched == HelpImage || watched == HelpLabel || watched == Label4;
   if (!help && watched != VideoLabel) return false;
   auto* mouse = static_cast<QMouseEvent*>(event);
   if (mouse->button() != Qt::LeftButton) return false;
-  if (event->type() == QEvent::MouseButtonRelease && help &&
-      static_cast<QWidget*>(watched)->rect().contains(mouse->position().toPoint()))
-    HelpClick();
+  if (event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QWidget*>(watched)->rect().contains(mouse->position().toPoint())) {
+    if (help)
+      HelpClick();
+    else
+      VideoLabelClick();
+  }
   return true;
 }
 

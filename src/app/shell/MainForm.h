@@ -16,6 +16,7 @@
 #include "gpx/ConvertCommands.h"
 #include "gpx/GpxItems.h"
 #include "gpx/TreeActions.h"
+#include "links/LinkSystem.h"
 
 class QAction;
 class QDropEvent;
@@ -201,6 +202,19 @@ class TMainForm : public QMainWindow {
   // Opens a KML or KMZ file into the KML tree; an empty path asks the user.
   void LoadKmlFile(QString path);
 
+  // Google Earth and the web: the "+" button shows GeOptionsPopup; its
+  // entries start Google Earth and load its My Places file; OpenUrl opens an
+  // address with the user's browser (true when it was started); the help
+  // panel's video link and the About box use it.
+  void GeOptionsBtClick();
+  void OpenGeBtClick();
+  void LoadMyPlacesBtClick();
+  bool OpenUrl(const QString& address);
+  void VideoLabelClick();
+  void AboutBtClick();
+  // What those commands ask of the system: the desktop's associations.
+  virtual ILinkSystem& LinkSystem();
+
  public slots:
   void LoadBtClick();
   void HelpClick();
@@ -222,6 +236,7 @@ class TMainForm : public QMainWindow {
   void CreateGpxLists();
   void CreateKmlTreeBehaviour();
   void CreateItemEditor();
+  void CreateLinks();
   bool HandleGpxListEvent(QObject* watched, QEvent* event);
   // Expands the node and everything below it in one of the trees, with the
   // wait panel first when the tree holds more than 1000 nodes.
@@ -254,6 +269,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TDialogMessages> FMessages;
   std::unique_ptr<TWindowFeedback> FFeedback;
   std::unique_ptr<TGpxListsObserver> FGpxObserver;
+  std::unique_ptr<ILinkSystem> FLinkSystem;
 };
 
 }  // namespace marovel

@@ -7,6 +7,8 @@ namespace marovel {
 inline constexpr const char* kProgramName = "Marovel";
 // The version named in written GPX files ("creator") and in the About box.
 inline constexpr const char* kProgramVersion = "6.3";
+// The build of that version, shown in the About box.
+inline constexpr const char* kProgramBuild = "063000";
 // The program's home page (the GPX metadata link).
 inline constexpr const char* kProgramHomeUrl = "https://www.brelmont.com/marovel/";
 // The text of the GPX metadata link.

@@ -37,5 +37,8 @@ const char* const kConversionFailed = "The item could not be converted.";
 const char* const kConfirmDeleteItem = "Are you sure you want to delete this item from the list?";
 const char* const kConfirmDeleteAllItems =
     "Are you sure you want to delete all items from this list?";
+const char* const kGoogleEarthNotInstalled = "Error, Google Earth seems to be not installed.";
+const char* const kGoogleEarthNotFound = "Error, Google Earth wasn't found.";
+const char* const kCannotOpenMyPlaces = "Error, Cannot open My Places.";
 
 }  // namespace marovel

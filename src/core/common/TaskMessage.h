@@ -71,6 +71,13 @@ extern const char* const kConversionFailed;
 extern const char* const kConfirmDeleteItem;
 extern const char* const kConfirmDeleteAllItems;
 
+// The Google Earth commands (error icon, no content): nothing is registered
+// for Google Earth's documents, or it keeps no settings for this user; its
+// program or its data folder is gone; its My Places file is missing.
+extern const char* const kGoogleEarthNotInstalled;
+extern const char* const kGoogleEarthNotFound;
+extern const char* const kCannotOpenMyPlaces;
+
 // The hint of the KML tree's options button when nothing is selected.
 extern const char* const kSelectItemForMenu;
 
