@@ -21,7 +21,8 @@ const QIcon& ItemImage(int index);
 const QIcon& PopupImage(int index);
 
 // Resource path of one of the other pictures: "help" (32 x 32), "about",
-// "options", "timenow", "clear", "googleearth", "myplaces", "menucolumn".
+// "options", "timenow", "clear", "googleearth", "myplaces", "menucolumn", and
+// "marovel", the program's own icon (128 x 128, also installed for the desktop).
 QString ImagePath(const QString& name);
 QIcon NamedImage(const QString& name);
 
