@@ -13,7 +13,7 @@ PACKAGES=(
   libxml2-dev libxml2-utils zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-format python3 time unzip gpsbabel
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core librsvg2-bin
 )
 
 setup() {

@@ -12,7 +12,7 @@ class TMainForm;
 
 // The desktop entry's name without ".desktop": the program's identity for the
 // desktop (window icon, file associations, AppStream).
-inline constexpr const char* kDesktopFileName = "com.brelmont.Marovel";
+inline constexpr const char* kDesktopFileName = MAROVEL_APP_ID;
 
 // What the command line asks for.
 struct TStartRequest {
