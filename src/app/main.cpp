@@ -1,16 +1,34 @@
 #include <QApplication>
+#include <QGuiApplication>
+#include <cstdio>
 
+#include "shell/CommandLine.h"
+#include "shell/Images.h"
 #include "shell/MainForm.h"
 
 int main(int argc, char* argv[]) {
-  // The program reads no command-line arguments: Qt only sees the program name.
-  (void)argc;
+  using namespace marovel;
+  // The command line is read before Qt starts, so that --help and --version
+  // answer where there is no display. Qt itself only sees the program name.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const TStartRequest request = ParseCommandLine(arguments);
+  if (request.Answered) {
+    std::fputs(request.Output.toLocal8Bit().constData(), stdout);
+    std::fputs(request.Error.toLocal8Bit().constData(), stderr);
+    return request.ExitCode;
+  }
+
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
   QApplication app(qtArgc, qtArgv);
   QApplication::setApplicationName("Marovel");
   QApplication::setApplicationDisplayName("Marovel");
-  marovel::TMainForm form;
+  QApplication::setApplicationVersion(MAROVEL_VERSION);
+  QGuiApplication::setDesktopFileName(kDesktopFileName);
+  QApplication::setWindowIcon(NamedImage("marovel"));
+  TMainForm form;
   form.show();
+  OpenFilesWhenShown(form, request.Files);
   return app.exec();
 }

@@ -22,8 +22,9 @@ const QIcon& PopupImage(int index);
 
 // Resource path of one of the other pictures: "help" (32 x 32), "about",
 // "options", "timenow", "clear", "googleearth", "myplaces", "menucolumn";
-// the About box's "marovel" (the program, 128 x 128), "maker" (48 x 30),
-// "home", "video" and "contact".
+// "marovel", the program's own icon (128 x 128, also installed for the
+// desktop and shown in the About box), and the About box's "maker"
+// (48 x 30), "home", "video" and "contact".
 QString ImagePath(const QString& name);
 QIcon NamedImage(const QString& name);
 
