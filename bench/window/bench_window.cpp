@@ -108,6 +108,8 @@ void Round(const std::string& file) {
   Step(*form, "switch back to the Tracks tab", [&] { form->PageControl->setCurrentIndex(2); });
   Step(*form, "Tracks: collapse the segment", [&] { tracks->collapse(segment); });
 
+  // BENCH_QUICK=1 stops before the steps that expand millions of rows.
+  if (qEnvironmentVariableIsSet("BENCH_QUICK")) return;
   kml->setFocus();
   kml->setCurrentIndex(path);
   Step(*form, "KML tree: \"*\" on the path", [&] { Key(kml, Qt::Key_Asterisk, "*"); });
@@ -122,7 +124,10 @@ void Round(const std::string& file) {
   tracks->setCurrentIndex(segment);
   Step(*form, "Tracks: \"*\" on the segment", [&] { Key(tracks, Qt::Key_Asterisk, "*"); });
   Step(*form, "close the window", [&] { form->close(); });
-  Step(*form, "destroy the window", [&] { form.reset(); });
+  QElapsedTimer timer;
+  timer.start();
+  form.reset();
+  Record("destroy the window", timer.nsecsElapsed() / 1e6);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -96,6 +97,7 @@ class TestMainForm : public QObject {
   void contextMenusOpenTheirPopups_data();
   void contextMenusOpenTheirPopups();
   void closeIsNeverRefused();
+  void everyControlIsReachedAndNamed();
 
  private:
   std::unique_ptr<TDropRecorder> Form;
@@ -412,4 +414,27 @@ void TestMainForm::closeIsNeverRefused() {
 }
 
 QTEST_MAIN(TestMainForm)
+// Every button, field and tree can be reached with Tab and carries a name
+// for screen readers; every popup entry has its caption.
+void TestMainForm::everyControlIsReachedAndNamed() {
+  QStringList faults;
+  QList<QWidget*> controls;
+  for (QAbstractButton* w : Form->findChildren<QAbstractButton*>())
+    if (w->objectName().endsWith("Bt")) controls << w;
+  for (QLineEdit* w : Form->findChildren<QLineEdit*>())
+    if (w->objectName().endsWith("Edit")) controls << w;
+  for (QTreeView* w : Form->findChildren<QTreeView*>()) controls << w;
+  QVERIFY(controls.size() >= 20);
+  for (QWidget* w : controls) {
+    if (!(w->focusPolicy() & Qt::TabFocus)) faults << w->objectName() + " not reached by Tab";
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+    if (a == nullptr || a->text(QAccessible::Name).trimmed().isEmpty())
+      faults << w->objectName() + " has no accessible name";
+  }
+  for (QMenu* menu : {Form->KmlTreePopup, Form->GeOptionsPopup})
+    for (QAction* a : menu->actions())
+      if (!a->isSeparator() && a->text().isEmpty()) faults << a->objectName() + " has no caption";
+  QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+}
+
 #include "tst_mainform.moc"

@@ -99,7 +99,10 @@ QToolButton* MakeGlyphButton(QWidget* parent, const char* name, const QString& i
   button->setAutoRaise(flat);
   button->setToolTip(hint);
   button->setCursor(Qt::PointingHandCursor);
-  button->setFocusPolicy(Qt::NoFocus);
+  // Reached with Tab and pressed with Space, named by its hint for screen
+  // readers; a click does not take the focus from the field beside it.
+  button->setFocusPolicy(Qt::TabFocus);
+  button->setAccessibleName(hint);
   return button;
 }
 
@@ -239,6 +242,7 @@ void TMainForm::CreateLeftSide() {
   OpenBt->setToolTip("Select and open KMZ or KML files...");
   GeOptionsBt = MakeButton<QPushButton>(TopPanel, "GeOptionsBt", "+", QRect(119, 8, 16, 25));
   GeOptionsBt->setToolTip("more options...");
+  GeOptionsBt->setAccessibleName(GeOptionsBt->toolTip());
   SaveBt = MakeButton<QPushButton>(TopPanel, "SaveBt", "Save GPX file", QRect(141, 8, 110, 25));
   SaveBt->setEnabled(false);
   AboutBt = MakeGlyphButton(TopPanel, "AboutBt", "about", "About...", QRect(259, 9, 23, 23), true);
@@ -253,6 +257,7 @@ void TMainForm::CreateLeftSide() {
   split->setHandleWidth(3);
   split->setChildrenCollapsible(false);
   KmlTreeView = MakeTree(split, "KmlTreeView");
+  KmlTreeView->setAccessibleName(QStringLiteral("KML items"));
   KmlTreeView->setRootIsDecorated(false);
   KmlTreeView->setDragEnabled(true);
   KmlTreeView->setDragDropMode(QAbstractItemView::DragOnly);
@@ -378,6 +383,7 @@ void TMainForm::CreateRightSide() {
     auto* fill = new QVBoxLayout(page);
     fill->setContentsMargins(2, 2, 2, 2);
     QTreeView* tree = MakeTree(page, p.tree);
+    tree->setAccessibleName(QString::fromLatin1(p.caption).section(QLatin1Char(' '), 0, 0));
     fill->addWidget(tree);
     PageControl->addTab(page, ItemImage(p.image), p.caption);
     *p.page = page;
@@ -419,6 +425,8 @@ void TMainForm::CreateEditor() {
     edit->setGeometry(80, f.y, f.width, 21);
     edit->setEnabled(false);
     SetColor(edit, QPalette::Base, ListColor);
+    label->setBuddy(edit);  // screen readers name the field by its label
+    edit->setAccessibleName(QString::fromLatin1(f.label));
     *f.labelWidget = label;
     *f.editWidget = edit;
   }

@@ -315,7 +315,7 @@ void SplitZipEntryPath(const std::string& entryPath, std::string& name, std::str
   const size_t slash = entryPath.find_last_of("/\\");
   if (slash == std::string::npos) {
     name = entryPath;
-    path = "/";
+    path.assign(1, '/');  // (a literal here sets off a false -Wrestrict at -O3)
     return;
   }
   name = entryPath.substr(slash + 1);
