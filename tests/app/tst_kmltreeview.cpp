@@ -1,6 +1,7 @@
 // The KML tree in the window: presses select the node under the mouse or
 // none, the comment area shows the selected item's information, the first
 // top-level node stays open, and the options button.
+#include <QAction>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -49,6 +50,7 @@ class TestKmlTreeView : public QObject {
   void pressesSelectTheNodeOrNone();
   void firstTopLevelNodeNeverCollapses();
   void optionsButtonHintsWithoutASelection();
+  void expandAndContractReachEveryNodeBelow();
 
  private:
   QModelIndex Node(std::initializer_list<int> rows) const {
@@ -130,6 +132,32 @@ void TestKmlTreeView::firstTopLevelNodeNeverCollapses() {
   Form->UtilsContract->trigger();
   QVERIFY(Form->KmlTreeView->isExpanded(first));
   QVERIFY(!Form->KmlTreeView->isExpanded(Node({0, 2})));
+}
+
+void TestKmlTreeView::expandAndContractReachEveryNodeBelow() {
+  QTreeView* tree = Form->KmlTreeView;
+  const QModelIndex first = Node({0});
+  tree->setCurrentIndex(first);
+  Form->UtilsExpand->trigger();
+  for (const QModelIndex& node : {Node({0, 0}), Node({0, 1}), Node({0, 2})})
+    QVERIFY(tree->isExpanded(node));
+  // The rows below are laid out and shown.
+  QVERIFY(tree->visualRect(Node({0, 1, 2})).isValid());
+  QVERIFY(tree->visualRect(Node({0, 2, 0})).isValid());
+
+  // Contract on the first node: it stays open, everything below closes.
+  Form->UtilsContract->trigger();
+  QVERIFY(tree->isExpanded(first));
+  for (const QModelIndex& node : {Node({0, 0}), Node({0, 1}), Node({0, 2})})
+    QVERIFY(!tree->isExpanded(node));
+
+  // "*" opens everything below the current node only.
+  tree->setFocus();
+  tree->setCurrentIndex(Node({0, 1}));
+  QTest::keyClick(tree, Qt::Key_Asterisk);
+  QVERIFY(tree->isExpanded(Node({0, 1})));
+  QVERIFY(!tree->isExpanded(Node({0, 0})));
+  QVERIFY(tree->visualRect(Node({0, 1, 0})).isValid());
 }
 
 void TestKmlTreeView::optionsButtonHintsWithoutASelection() {

@@ -46,6 +46,29 @@ void CollapseBelow(QTreeView* tree, const QModelIndex& node) {
   }
 }
 
+// Expands the node and every node below it that has children.
+void ExpandSubtree(QTreeView* tree, const QModelIndex& node) {
+  // Qt's own recursive expansion also marks every leaf as expanded, and each
+  // mark is a persistent index: on a path of a million points with three
+  // lines each, four million of them. Here the view is first told to lay
+  // itself out anew (depth 0 expands the node alone), so that each expand
+  // below only notes the node until then; only nodes with children are
+  // visited for it.
+  tree->expandRecursively(node, 0);
+  const QAbstractItemModel* model = tree->model();
+  std::vector<QModelIndex> open{node};
+  while (!open.empty()) {
+    const QModelIndex parent = open.back();
+    open.pop_back();
+    for (int row = 0, rows = model->rowCount(parent); row < rows; ++row) {
+      const QModelIndex child = model->index(row, 0, parent);
+      if (!model->hasChildren(child)) continue;
+      tree->expand(child);
+      open.push_back(child);
+    }
+  }
+}
+
 const char* const kTabTitles[] = {"Waypoints (", "Routes (", "Tracks ("};
 
 }  // namespace
@@ -155,9 +178,10 @@ void TMainForm::RunTreeMenuAction(const TTreeActionInfo& info) {
       const QModelIndex node = TreeSelected;
       if (info.Action == TTreeAction::Expand) {
         if (node.isValid())
-          KmlTreeView->expandRecursively(node);
+          ExpandSubtree(KmlTreeView, node);
         else
-          KmlTreeView->expandAll();
+          for (int row = 0, rows = KmlModel->rowCount(); row < rows; ++row)
+            ExpandSubtree(KmlTreeView, KmlModel->index(row, 0));
       } else {
         if (node.isValid())
           CollapseBelow(KmlTreeView, node);
@@ -183,7 +207,7 @@ void TMainForm::ExpandBelow(QTreeView* tree, const QModelIndex& node, size_t tre
     Feedback().ShowWaitPanel();
     Feedback().ProcessEvents();
   }
-  tree->expandRecursively(node);
+  ExpandSubtree(tree, node);
 }
 
 bool TMainForm::ExpandBelowCurrent(QObject* watched) {
