@@ -24,8 +24,10 @@
 #include <vector>
 
 #include "../BenchLoad.h"
+#include "gpx/GpxListsPane.h"
 #include "gpx/TreeActions.h"
 #include "kml/KmlTreeModel.h"
+#include "kml/KmlTreePane.h"
 #include "shell/MainForm.h"
 
 using namespace marovel;
@@ -77,9 +79,11 @@ void Round(const std::string& file) {
   form->resize(1000, 700);
   form->show();
   QCoreApplication::processEvents();
-  Step(*form, "load the file", [&] { form->LoadKmlFile(QString::fromStdString(file)); });
-  QTreeView* kml = form->KmlTreeView;
-  const QModelIndex path = form->KmlModel->index(0, 0, form->KmlModel->index(0, 0));
+  Step(*form, "load the file",
+       [&] { form->KmlTreePane->LoadKmlFile(QString::fromStdString(file)); });
+  QTreeView* kml = form->KmlTreePane->KmlTreeView;
+  const QModelIndex path =
+      form->KmlTreePane->KmlModel->index(0, 0, form->KmlTreePane->KmlModel->index(0, 0));
   Step(*form, "KML tree: select the path", [&] { kml->setCurrentIndex(path); });
   Step(*form, "KML tree: expand the path", [&] { kml->expand(path); });
   Step(*form, "KML tree: End", [&] { Key(kml, Qt::Key_End); });
@@ -87,11 +91,11 @@ void Round(const std::string& file) {
   Step(*form, "KML tree: collapse the path", [&] { kml->collapse(path); });
   kml->setCurrentIndex(path);
   Step(*form, "Add this Segment as a Track", [&] {
-    QMetaObject::invokeMethod(form->KmlTreePopup, "aboutToShow");
-    form->UtilsAddSegAsTrkBt->trigger();
+    QMetaObject::invokeMethod(form->KmlTreePane->KmlTreePopup, "aboutToShow");
+    form->KmlTreePane->UtilsAddSegAsTrkBt->trigger();
   });
 
-  QTreeView* tracks = form->TracksTree;
+  QTreeView* tracks = form->GpxListsPane->TracksTree;
   QAbstractItemModel* model = tracks->model();
   const QModelIndex track = model->index(0, 0);
   const QModelIndex segment = model->index(0, 0, track);
@@ -104,8 +108,10 @@ void Round(const std::string& file) {
   Step(*form, "Tracks: Home", [&] { Key(tracks, Qt::Key_Home); });
   Step(*form, "Tracks: select a point",
        [&] { tracks->setCurrentIndex(model->index(500000, 0, segment)); });
-  Step(*form, "switch to the Waypoints tab", [&] { form->PageControl->setCurrentIndex(0); });
-  Step(*form, "switch back to the Tracks tab", [&] { form->PageControl->setCurrentIndex(2); });
+  Step(*form, "switch to the Waypoints tab",
+       [&] { form->GpxListsPane->PageControl->setCurrentIndex(0); });
+  Step(*form, "switch back to the Tracks tab",
+       [&] { form->GpxListsPane->PageControl->setCurrentIndex(2); });
   Step(*form, "Tracks: collapse the segment", [&] { tracks->collapse(segment); });
 
   // BENCH_QUICK=1 stops before the steps that expand millions of rows.
@@ -116,10 +122,10 @@ void Round(const std::string& file) {
   Step(*form, "KML tree: End after \"*\"", [&] { Key(kml, Qt::Key_End); });
   kml->setCurrentIndex(path);
   Step(*form, "KML tree: Contract items on the path",
-       [&] { form->RunTreeMenuAction(TreeActionInfo(TTreeAction::Contract)); });
+       [&] { form->KmlTreePane->RunTreeMenuAction(TreeActionInfo(TTreeAction::Contract)); });
   kml->setCurrentIndex(QModelIndex());
   Step(*form, "KML tree: Expand items, nothing selected",
-       [&] { form->RunTreeMenuAction(TreeActionInfo(TTreeAction::Expand)); });
+       [&] { form->KmlTreePane->RunTreeMenuAction(TreeActionInfo(TTreeAction::Expand)); });
   tracks->setFocus();
   tracks->setCurrentIndex(segment);
   Step(*form, "Tracks: \"*\" on the segment", [&] { Key(tracks, Qt::Key_Asterisk, "*"); });

@@ -6,6 +6,7 @@
 
 #include "common/TaskMessage.h"
 #include "kml/KmlTreeModel.h"
+#include "kml/KmlTreePane.h"
 #include "shell/CommandLine.h"
 #include "shell/MainForm.h"
 
@@ -96,15 +97,15 @@ class TestCommandLine : public QObject {
     const TStartRequest request = ParseCommandLine({"marovel", "trip.kmz", "trip.kml"});
     form.show();
     OpenFilesWhenShown(form, request.Files);
-    QCOMPARE(form.KmlModel->rowCount(), 0);  // not before the event loop runs
+    QCOMPARE(form.KmlTreePane->KmlModel->rowCount(), 0);  // not before the event loop runs
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTRY_COMPARE(form.KmlModel->rowCount(), 1);
-    QCOMPARE(form.KmlModel->index(0, 0).data().toString(), QString("Sierra weekend"));
+    QTRY_COMPARE(form.KmlTreePane->KmlModel->rowCount(), 1);
+    QCOMPARE(form.KmlTreePane->KmlModel->index(0, 0).data().toString(), QString("Sierra weekend"));
     QCOMPARE(form.Shown, QStringList());
     // The file is remembered for the next Open dialog, as for a drop.
     const QString kmz = QString(MAROVEL_TEST_DATA) + "/trip.kmz";
-    QCOMPARE(form.OpenVistaDialog->property(kOpenFileNameProperty).toString(), kmz);
-    QCOMPARE(form.OpenVistaDialog->selectedFiles().value(0), kmz);
+    QCOMPARE(form.KmlTreePane->OpenVistaDialog->property(kOpenFileNameProperty).toString(), kmz);
+    QCOMPARE(form.KmlTreePane->OpenVistaDialog->selectedFiles().value(0), kmz);
   }
 
   void aFileThatCannotBeOpenedGivesTheDropsMessage() {
@@ -112,7 +113,7 @@ class TestCommandLine : public QObject {
     form.show();
     OpenFilesWhenShown(form, ParseCommandLine({"marovel", "gone.kml"}).Files);
     QTRY_COMPARE(form.Shown, QStringList{"98 Cannot open file"});
-    QCOMPARE(form.KmlModel->rowCount(), 0);
+    QCOMPARE(form.KmlTreePane->KmlModel->rowCount(), 0);
   }
 };
 

@@ -15,7 +15,9 @@
 #include "common/TaskMessage.h"
 #include "desktop/DesktopLinks.h"
 #include "kml/KmlTreeModel.h"
+#include "kml/KmlTreePane.h"
 #include "links/LinkCommands.h"
+#include "shell/HelpPanel.h"
 #include "shell/MainForm.h"
 
 using namespace marovel;
@@ -109,7 +111,7 @@ class TestDesktopLinks : public QObject {
   }
 
   void videoLinkOpensTheBrowser() {
-    QTest::mouseClick(Form->VideoLabel, Qt::LeftButton);
+    QTest::mouseClick(Form->HelpPanel->VideoLabel, Qt::LeftButton);
     QCOMPARE(Desktop.Log("browser"), QString("[%1]").arg(Video));
     QCOMPARE(Form->Shown, QStringList());
   }
@@ -117,7 +119,7 @@ class TestDesktopLinks : public QObject {
   void loadMyPlacesLoadsTheFileOfTheHomeFolder() {
     Form->LoadMyPlacesBt->trigger();
     QCOMPARE(Form->Shown, QStringList());
-    QCOMPARE(Form->KmlModel->index(0, 0).data().toString(), QString("Sierra weekend"));
+    QCOMPARE(Form->KmlTreePane->KmlModel->index(0, 0).data().toString(), QString("Sierra weekend"));
   }
 
  private:

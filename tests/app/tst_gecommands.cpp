@@ -17,8 +17,10 @@
 #include "FakeLinks.h"
 #include "common/TaskMessage.h"
 #include "kml/KmlTreeModel.h"
+#include "kml/KmlTreePane.h"
 #include "links/LinkCommands.h"
 #include "shell/AboutForm.h"
+#include "shell/HelpPanel.h"
 #include "shell/MainForm.h"
 
 using namespace marovel;
@@ -53,7 +55,7 @@ QString Error(const char* instruction) {
 }
 
 QString TopNode(TMainForm& form) {
-  return form.KmlModel->index(0, 0).data().toString();
+  return form.KmlTreePane->KmlModel->index(0, 0).data().toString();
 }
 
 }  // namespace
@@ -135,7 +137,8 @@ class TestGeCommands : public QObject {
   void loadMyPlacesLoadsWithoutADialogAndKeepsTheRememberedName() {
     const QString dropped = QString(MAROVEL_TEST_DATA) + "/trip.kmz";
     Form->WMDropFiles({dropped});
-    const QString remembered = Form->OpenVistaDialog->property(kOpenFileNameProperty).toString();
+    const QString remembered =
+        Form->KmlTreePane->OpenVistaDialog->property(kOpenFileNameProperty).toString();
     QVERIFY(remembered.endsWith("trip.kmz"));
     const QString places = Dir.filePath("myplaces.kml");
     QVERIFY(QFile::copy(QString(MAROVEL_TEST_DATA) + "/trip.kml", places));
@@ -144,7 +147,7 @@ class TestGeCommands : public QObject {
     Form->Links.EarthFolder = Dir.path().toStdString() + "/";
     Form->Links.Folders.insert(Form->Links.EarthFolder);
     Form->Links.Files.insert(places.toStdString());
-    Form->KmlModel->ReplaceTree(std::make_unique<TKmlTree>());
+    Form->KmlTreePane->KmlModel->ReplaceTree(std::make_unique<TKmlTree>());
     // A dialog would be answered by nobody: it is closed and fails the test.
     bool dialogShown = false;
     QTimer watch;
@@ -160,14 +163,15 @@ class TestGeCommands : public QObject {
     QVERIFY(!dialogShown);
     QCOMPARE(Form->Shown, QStringList());
     QCOMPARE(TopNode(*Form), QString("Sierra weekend"));
-    QVERIFY(Form->UtilPanel->isVisible());
-    QCOMPARE(Form->OpenVistaDialog->property(kOpenFileNameProperty).toString(), remembered);
+    QVERIFY(Form->KmlTreePane->UtilPanel->isVisible());
+    QCOMPARE(Form->KmlTreePane->OpenVistaDialog->property(kOpenFileNameProperty).toString(),
+             remembered);
   }
 
   void videoLinkOpensTheVideoPage() {
     Form->Links.Browser.Found = true;
     Form->Links.Browser.Command = "browser %u";
-    QTest::mouseClick(Form->VideoLabel, Qt::LeftButton);
+    QTest::mouseClick(Form->HelpPanel->VideoLabel, Qt::LeftButton);
     QCOMPARE(Form->Started(), QStringList{QString("open ") + Video});
     QVERIFY(Form->HelpPanel->isVisible());
     QCOMPARE(Form->Shown, QStringList());

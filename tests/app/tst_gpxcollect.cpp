@@ -12,7 +12,10 @@
 #include <memory>
 
 #include "gpx/GpxListModel.h"
+#include "gpx/GpxListsPane.h"
+#include "gpx/ItemEditorPane.h"
 #include "kml/KmlTreeModel.h"
+#include "kml/KmlTreePane.h"
 #include "shell/MainForm.h"
 
 using namespace marovel;
@@ -47,8 +50,8 @@ const char* const kKml =
 
 QStringList VisibleEntries(TMainForm& form) {
   QStringList shown;
-  QMetaObject::invokeMethod(form.KmlTreePopup, "aboutToShow");
-  for (QAction* a : form.KmlTreePopup->actions())
+  QMetaObject::invokeMethod(form.KmlTreePane->KmlTreePopup, "aboutToShow");
+  for (QAction* a : form.KmlTreePane->KmlTreePopup->actions())
     if (!a->isSeparator() && a->isVisible()) shown << a->objectName();
   return shown;
 }
@@ -83,7 +86,7 @@ void TestGpxCollect::init() {
   QVERIFY(out.open(QIODevice::WriteOnly));
   out.write(kKml);
   out.close();
-  Form->LoadKmlFile(file);
+  Form->KmlTreePane->LoadKmlFile(file);
   QVERIFY2(Form->Shown.isEmpty(), qPrintable(Form->Shown.join('\n')));
 }
 
@@ -93,13 +96,13 @@ void TestGpxCollect::cleanup() {
 
 QModelIndex TestGpxCollect::Node(std::initializer_list<int> rows) const {
   QModelIndex index;
-  for (int row : rows) index = Form->KmlModel->index(row, 0, index);
+  for (int row : rows) index = Form->KmlTreePane->KmlModel->index(row, 0, index);
   return index;
 }
 
 void TestGpxCollect::Select(const QModelIndex& index) {
-  Form->KmlTreeView->setCurrentIndex(index);
-  QCOMPARE(QModelIndex(Form->TreeSelected), index);
+  Form->KmlTreePane->KmlTreeView->setCurrentIndex(index);
+  QCOMPARE(QModelIndex(Form->KmlTreePane->TreeSelected), index);
 }
 
 void TestGpxCollect::menuShowsTheEntriesOfTheSelectedKind_data() {
@@ -124,7 +127,7 @@ void TestGpxCollect::menuShowsTheEntriesOfTheSelectedKind() {
   QFETCH(QList<int>, node);
   QFETCH(QStringList, entries);
   QModelIndex index;
-  for (int row : node) index = Form->KmlModel->index(row, 0, index);
+  for (int row : node) index = Form->KmlTreePane->KmlModel->index(row, 0, index);
   QVERIFY(index.isValid());
   Select(index);
   QCOMPARE(VisibleEntries(*Form), entries);
@@ -133,79 +136,79 @@ void TestGpxCollect::menuShowsTheEntriesOfTheSelectedKind() {
 void TestGpxCollect::addingFillsAListAndSwitchesItsTab() {
   QVERIFY(!Form->SaveBt->isEnabled());
   Select(Node({0, 2}));
-  Form->UtilsAddSegAsTrkBt->trigger();
-  QCOMPARE(Form->PageControl->currentIndex(), 2);
-  QCOMPARE(Form->PageControl->tabText(2), QString("Tracks (1)"));
+  Form->KmlTreePane->UtilsAddSegAsTrkBt->trigger();
+  QCOMPARE(Form->GpxListsPane->PageControl->currentIndex(), 2);
+  QCOMPARE(Form->GpxListsPane->PageControl->tabText(2), QString("Tracks (1)"));
   QVERIFY(Form->SaveBt->isEnabled());
-  QCOMPARE(Form->TracksModel->rowCount(), 1);
-  QCOMPARE(Form->TracksModel->index(0, 0).data().toString(), QString("Day"));
-  QVERIFY(Form->DelAllItemsBt->isEnabled());
+  QCOMPARE(Form->GpxListsPane->TracksModel->rowCount(), 1);
+  QCOMPARE(Form->GpxListsPane->TracksModel->index(0, 0).data().toString(), QString("Day"));
+  QVERIFY(Form->ItemEditor->DelAllItemsBt->isEnabled());
 
   Select(Node({0, 0}));
-  Form->UtilsAddAllWayOnFolBt->trigger();
-  Form->UtilsAddAllWayOnFolBt->trigger();
-  QCOMPARE(Form->PageControl->currentIndex(), 0);
-  QCOMPARE(Form->PageControl->tabText(0), QString("Waypoints (4)"));
-  QCOMPARE(Form->WaypointsModel->index(3, 0).data().toString(), QString("B (1)"));
+  Form->KmlTreePane->UtilsAddAllWayOnFolBt->trigger();
+  Form->KmlTreePane->UtilsAddAllWayOnFolBt->trigger();
+  QCOMPARE(Form->GpxListsPane->PageControl->currentIndex(), 0);
+  QCOMPARE(Form->GpxListsPane->PageControl->tabText(0), QString("Waypoints (4)"));
+  QCOMPARE(Form->GpxListsPane->WaypointsModel->index(3, 0).data().toString(), QString("B (1)"));
 
   // Nothing to convert: the command's notice, nothing added, the tab stays.
   Select(Node({0, 1}));
-  Form->UtilsAddFolAsRteBt->trigger();
+  Form->KmlTreePane->UtilsAddFolAsRteBt->trigger();
   QCOMPARE(Form->Shown, QStringList{"81 The route \"Empty\" does not have waypoints, cannot "
                                     "continue."});
-  QCOMPARE(Form->PageControl->tabText(1), QString("Routes (0)"));
-  QCOMPARE(Form->PageControl->currentIndex(), 0);
+  QCOMPARE(Form->GpxListsPane->PageControl->tabText(1), QString("Routes (0)"));
+  QCOMPARE(Form->GpxListsPane->PageControl->currentIndex(), 0);
 
   Select(Node({0, 0}));
-  Form->UtilsCount->trigger();
+  Form->KmlTreePane->UtilsCount->trigger();
   QCOMPARE(Form->Shown.last(), QString("81 2 waypoints"));
 }
 
 void TestGpxCollect::dropsActByKind() {
   // Only a node of the KML tree that converts is taken.
   Select(Node({0}));
-  QVERIFY(!Form->GpxTreetDragOver(Form->KmlTreeView));
+  QVERIFY(!Form->GpxListsPane->GpxTreetDragOver(Form->KmlTreePane->KmlTreeView));
   Select(Node({0, 0, 0, 0}));
-  QVERIFY(!Form->GpxTreetDragOver(Form->KmlTreeView));
+  QVERIFY(!Form->GpxListsPane->GpxTreetDragOver(Form->KmlTreePane->KmlTreeView));
   Select(Node({0, 0}));
-  QVERIFY(!Form->GpxTreetDragOver(Form->WaypointsTree));
-  QVERIFY(Form->GpxTreetDragOver(Form->KmlTreeView));
+  QVERIFY(!Form->GpxListsPane->GpxTreetDragOver(Form->GpxListsPane->WaypointsTree));
+  QVERIFY(Form->GpxListsPane->GpxTreetDragOver(Form->KmlTreePane->KmlTreeView));
 
   // A folder becomes a route, whatever list it is dropped on.
-  Form->GpxTreeDragDrop(Form->KmlTreeView);
-  QCOMPARE(Form->PageControl->currentIndex(), 1);
-  QCOMPARE(Form->PageControl->tabText(1), QString("Routes (1)"));
+  Form->GpxListsPane->GpxTreeDragDrop(Form->KmlTreePane->KmlTreeView);
+  QCOMPARE(Form->GpxListsPane->PageControl->currentIndex(), 1);
+  QCOMPARE(Form->GpxListsPane->PageControl->tabText(1), QString("Routes (1)"));
   // A point becomes a waypoint; a path a track.
   Select(Node({0, 0, 1}));
-  Form->GpxTreeDragDrop(Form->KmlTreeView);
-  QCOMPARE(Form->PageControl->currentIndex(), 0);
+  Form->GpxListsPane->GpxTreeDragDrop(Form->KmlTreePane->KmlTreeView);
+  QCOMPARE(Form->GpxListsPane->PageControl->currentIndex(), 0);
   Select(Node({0, 2}));
-  Form->GpxTreeDragDrop(Form->KmlTreeView);
-  QCOMPARE(Form->PageControl->tabText(2), QString("Tracks (1)"));
+  Form->GpxListsPane->GpxTreeDragDrop(Form->KmlTreePane->KmlTreeView);
+  QCOMPARE(Form->GpxListsPane->PageControl->tabText(2), QString("Tracks (1)"));
   // An empty folder: the drop message with its content text.
   Select(Node({0, 1}));
-  Form->GpxTreeDragDrop(Form->KmlTreeView);
+  Form->GpxListsPane->GpxTreeDragDrop(Form->KmlTreePane->KmlTreeView);
   QCOMPARE(Form->Shown, QStringList{"81 Folder \"Empty\" does not have waypoints. | Please "
                                     "verify and try it again..."});
 }
 
 void TestGpxCollect::conversionErrorIsShownAndNothingIsAdded() {
   Select(Node({0, 3}));
-  Form->UtilsAddWayBt->trigger();
+  Form->KmlTreePane->UtilsAddWayBt->trigger();
   QCOMPARE(Form->Shown.size(), 1);
   QVERIFY2(Form->Shown[0].startsWith("98 The item could not be converted. | "),
            qPrintable(Form->Shown[0]));
-  QCOMPARE(Form->PageControl->tabText(0), QString("Waypoints (0)"));
+  QCOMPARE(Form->GpxListsPane->PageControl->tabText(0), QString("Waypoints (0)"));
   QVERIFY(!Form->SaveBt->isEnabled());
 }
 
 void TestGpxCollect::closingFreesTheLists() {
   Select(Node({0, 0}));
-  Form->UtilsAddAllWayOnFolBt->trigger();
-  QCOMPARE(Form->GpxLists.Waypoints.size(), size_t{2});
+  Form->KmlTreePane->UtilsAddAllWayOnFolBt->trigger();
+  QCOMPARE(Form->GpxListsPane->GpxLists.Waypoints.size(), size_t{2});
   Form->close();
-  QCOMPARE(Form->GpxLists.Waypoints.size(), size_t{0});
-  QCOMPARE(Form->WaypointsModel->rowCount(), 0);
+  QCOMPARE(Form->GpxListsPane->GpxLists.Waypoints.size(), size_t{0});
+  QCOMPARE(Form->GpxListsPane->WaypointsModel->rowCount(), 0);
 }
 
 QTEST_MAIN(TestGpxCollect)

@@ -11,6 +11,8 @@
 
 #include "convert/RegionalFormats.h"
 #include "gpx/GpxListModel.h"
+#include "gpx/GpxListsPane.h"
+#include "gpx/ItemEditorPane.h"
 #include "shell/MainForm.h"
 
 using namespace marovel;
@@ -91,12 +93,12 @@ void TestItemEditor::init() {
   Form = std::make_unique<TAnsweringForm>();
   Form->show();
   QVERIFY(QTest::qWaitForWindowActive(Form.get()));
-  AddWaypointNode(Form->GpxLists, Wpt("Home"));
-  AddWaypointNode(Form->GpxLists, Wpt("Summit"));
-  AddRouteNode(Form->GpxLists, Rte("R1", {"A", "B"}));
-  AddRouteNode(Form->GpxLists, Rte("R2", {"A"}));
-  AddTrackNode(Form->GpxLists, Trk("T1", {2, 1}));
-  Form->RefreshListCounts();
+  AddWaypointNode(Form->GpxListsPane->GpxLists, Wpt("Home"));
+  AddWaypointNode(Form->GpxListsPane->GpxLists, Wpt("Summit"));
+  AddRouteNode(Form->GpxListsPane->GpxLists, Rte("R1", {"A", "B"}));
+  AddRouteNode(Form->GpxListsPane->GpxLists, Rte("R2", {"A"}));
+  AddTrackNode(Form->GpxListsPane->GpxLists, Trk("T1", {2, 1}));
+  Form->GpxListsPane->RefreshListCounts();
 }
 
 void TestItemEditor::cleanup() {
@@ -104,8 +106,8 @@ void TestItemEditor::cleanup() {
 }
 
 QModelIndex TestItemEditor::Select(int list, std::initializer_list<int> rows) {
-  Form->PageControl->setCurrentIndex(list);
-  QTreeView* tree = Form->GpxTree(static_cast<TGpxListKind>(list));
+  Form->GpxListsPane->PageControl->setCurrentIndex(list);
+  QTreeView* tree = Form->GpxListsPane->GpxTree(static_cast<TGpxListKind>(list));
   QModelIndex index;
   for (int row : rows) index = tree->model()->index(row, 0, index);
   tree->setCurrentIndex(index);
@@ -113,7 +115,7 @@ QModelIndex TestItemEditor::Select(int list, std::initializer_list<int> rows) {
 }
 
 QString TestItemEditor::Caption(int list, std::initializer_list<int> rows) const {
-  QAbstractItemModel* model = Form->GpxTree(static_cast<TGpxListKind>(list))->model();
+  QAbstractItemModel* model = Form->GpxListsPane->GpxTree(static_cast<TGpxListKind>(list))->model();
   QModelIndex index;
   for (int row : rows) index = model->index(row, 0, index);
   return index.data().toString();
@@ -122,9 +124,10 @@ QString TestItemEditor::Caption(int list, std::initializer_list<int> rows) const
 QStringList TestItemEditor::Enabled() const {
   QStringList names;
   for (QWidget* w : std::initializer_list<QWidget*>{
-           Form->NameEdit, Form->TimeEdit, Form->TimeNowBt, Form->ClearTimeBt, Form->DescEdit,
-           Form->ClearDescBt, Form->CmtEdit, Form->ClearCmtBt, Form->ApplyItemBt, Form->DelItemBt,
-           Form->DelAllItemsBt})
+           Form->ItemEditor->NameEdit, Form->ItemEditor->TimeEdit, Form->ItemEditor->TimeNowBt,
+           Form->ItemEditor->ClearTimeBt, Form->ItemEditor->DescEdit, Form->ItemEditor->ClearDescBt,
+           Form->ItemEditor->CmtEdit, Form->ItemEditor->ClearCmtBt, Form->ItemEditor->ApplyItemBt,
+           Form->ItemEditor->DelItemBt, Form->ItemEditor->DelAllItemsBt})
     if (w->isEnabled()) names << w->objectName();
   return names;
 }
@@ -167,57 +170,57 @@ void TestItemEditor::selectionEnablesTheFieldsOfItsKind() {
   QFETCH(QString, desc);
   Select(0, {0});  // fields filled before, so that the reset shows
   QModelIndex index;
-  Form->PageControl->setCurrentIndex(list);
-  QTreeView* tree = Form->GpxTree(static_cast<TGpxListKind>(list));
+  Form->GpxListsPane->PageControl->setCurrentIndex(list);
+  QTreeView* tree = Form->GpxListsPane->GpxTree(static_cast<TGpxListKind>(list));
   for (int row : rows) index = tree->model()->index(row, 0, index);
   tree->setCurrentIndex(index);
   QCOMPARE(Enabled(), enabled);
-  QCOMPARE(Form->NameEdit->text(), name);
-  QCOMPARE(Form->DescEdit->text(), desc);
+  QCOMPARE(Form->ItemEditor->NameEdit->text(), name);
+  QCOMPARE(Form->ItemEditor->DescEdit->text(), desc);
 }
 
 void TestItemEditor::keysAndSmallButtonsEnableApply() {
   Select(0, {1});
-  Form->NameEdit->setText("pasted");  // a change without a key press
-  QVERIFY(!Form->ApplyItemBt->isEnabled());
-  Form->NameEdit->setFocus();
-  QTest::keyClick(Form->NameEdit, Qt::Key_Left);  // any key counts
-  QVERIFY(Form->ApplyItemBt->isEnabled());
+  Form->ItemEditor->NameEdit->setText("pasted");  // a change without a key press
+  QVERIFY(!Form->ItemEditor->ApplyItemBt->isEnabled());
+  Form->ItemEditor->NameEdit->setFocus();
+  QTest::keyClick(Form->ItemEditor->NameEdit, Qt::Key_Left);  // any key counts
+  QVERIFY(Form->ItemEditor->ApplyItemBt->isEnabled());
 
   struct Small {
     QToolButton* button;
     QLineEdit* field;
   };
-  for (const Small& s :
-       {Small{Form->ClearTimeBt, Form->TimeEdit}, Small{Form->ClearDescBt, Form->DescEdit},
-        Small{Form->ClearCmtBt, Form->CmtEdit}}) {
+  for (const Small& s : {Small{Form->ItemEditor->ClearTimeBt, Form->ItemEditor->TimeEdit},
+                         Small{Form->ItemEditor->ClearDescBt, Form->ItemEditor->DescEdit},
+                         Small{Form->ItemEditor->ClearCmtBt, Form->ItemEditor->CmtEdit}}) {
     Select(0, {0});  // a new selection drops the earlier edit
     Select(0, {1});
-    QVERIFY(!Form->ApplyItemBt->isEnabled());
+    QVERIFY(!Form->ItemEditor->ApplyItemBt->isEnabled());
     s.button->click();
     QVERIFY(s.field->text().isEmpty());
-    QVERIFY(Form->ApplyItemBt->isEnabled());
+    QVERIFY(Form->ItemEditor->ApplyItemBt->isEnabled());
     QCOMPARE(QApplication::focusWidget(), s.field);
   }
 
   Select(0, {1});
-  Form->NameEdit->setFocus();
-  Form->TimeNowBt->click();
-  QVERIFY(Form->TimeEdit->text().contains("GMT"));
-  QVERIFY(Form->ApplyItemBt->isEnabled());
-  QCOMPARE(QApplication::focusWidget(), Form->NameEdit);
+  Form->ItemEditor->NameEdit->setFocus();
+  Form->ItemEditor->TimeNowBt->click();
+  QVERIFY(Form->ItemEditor->TimeEdit->text().contains("GMT"));
+  QVERIFY(Form->ItemEditor->ApplyItemBt->isEnabled());
+  QCOMPARE(QApplication::focusWidget(), Form->ItemEditor->NameEdit);
 
   // Another tab drops what was typed.
-  Form->NameEdit->setText("typed");
-  Form->PageControl->setCurrentIndex(1);
-  QVERIFY(Form->NameEdit->text().isEmpty());
-  QVERIFY(!Form->ApplyItemBt->isEnabled());
+  Form->ItemEditor->NameEdit->setText("typed");
+  Form->GpxListsPane->PageControl->setCurrentIndex(1);
+  QVERIFY(Form->ItemEditor->NameEdit->text().isEmpty());
+  QVERIFY(!Form->ItemEditor->ApplyItemBt->isEnabled());
 }
 
 void TestItemEditor::applyRenamesAndRewritesCaptions() {
   // From the Ele line: the waypoint takes the edit, is expanded and selected.
   const QModelIndex ele = Select(0, {1, 2});
-  Form->NameEdit->setText("  home ");
+  Form->ItemEditor->NameEdit->setText("  home ");
   // A time typed in the regional display form without an offset: UTC.
   TDateTimeZ time;
   time.DateTime = EncodeDateTime({2011, 2, 3, 4, 5, 0, 0});
@@ -225,59 +228,60 @@ void TestItemEditor::applyRenamesAndRewritesCaptions() {
   QString typed = QString::fromStdString(FormatDisplayDateTime(time, SystemRegionalFormats()));
   QVERIFY(typed.endsWith(" GMT"));
   typed.chop(4);
-  Form->TimeEdit->setText(typed);
-  Form->DescEdit->setText("new desc\t");
-  Form->CmtEdit->clear();
-  Form->ApplyItemBt->setEnabled(true);
-  Form->ApplyItemBt->click();
-  QTreeView* tree = Form->WaypointsTree;
+  Form->ItemEditor->TimeEdit->setText(typed);
+  Form->ItemEditor->DescEdit->setText("new desc\t");
+  Form->ItemEditor->CmtEdit->clear();
+  Form->ItemEditor->ApplyItemBt->setEnabled(true);
+  Form->ItemEditor->ApplyItemBt->click();
+  QTreeView* tree = Form->GpxListsPane->WaypointsTree;
   QCOMPARE(tree->currentIndex(), ele.parent());
   QVERIFY(tree->isExpanded(ele.parent()));
   QCOMPARE(QApplication::focusWidget(), tree);
-  QVERIFY(!Form->ApplyItemBt->isEnabled());
+  QVERIFY(!Form->ItemEditor->ApplyItemBt->isEnabled());
   QCOMPARE(Caption(0, {1}), QString("home (1)"));
-  QCOMPARE(Form->NameEdit->text(), QString("home (1)"));
+  QCOMPARE(Form->ItemEditor->NameEdit->text(), QString("home (1)"));
   QCOMPARE(Caption(0, {1, 3}), "Time: " + typed + " GMT");
   QCOMPARE(Caption(0, {1, 4}), QString("Desc: new desc"));
   QCOMPARE(Caption(0, {1, 5}), QString("Cmt: "));
-  QCOMPARE(Form->GpxLists.Waypoints[1].Cmt, std::string());
+  QCOMPARE(Form->GpxListsPane->GpxLists.Waypoints[1].Cmt, std::string());
 
   // A route point is named among the points of its route only.
   Select(1, {1, 0});
-  Form->NameEdit->setText("B");
-  Form->ApplyItemBtClick();
+  Form->ItemEditor->NameEdit->setText("B");
+  Form->ItemEditor->ApplyItemBtClick();
   QCOMPARE(Caption(1, {1, 0}), QString("B"));
   Select(1, {0, 0});
-  Form->NameEdit->setText("B");
-  Form->ApplyItemBtClick();
+  Form->ItemEditor->NameEdit->setText("B");
+  Form->ItemEditor->ApplyItemBtClick();
   QCOMPARE(Caption(1, {0, 0}), QString("B (1)"));
 
   // A route and a track by their list's rule.
   Select(1, {1});
-  Form->NameEdit->setText("r1");
-  Form->ApplyItemBtClick();
+  Form->ItemEditor->NameEdit->setText("r1");
+  Form->ItemEditor->ApplyItemBtClick();
   QCOMPARE(Caption(1, {1}), QString("r1 (1)"));
-  QCOMPARE(Form->NameEdit->text(), QString("r1 (1)"));
+  QCOMPARE(Form->ItemEditor->NameEdit->text(), QString("r1 (1)"));
   Select(2, {0});
-  Form->NameEdit->setText("Day");
-  Form->ApplyItemBtClick();
+  Form->ItemEditor->NameEdit->setText("Day");
+  Form->ItemEditor->ApplyItemBtClick();
   QCOMPARE(Caption(2, {0}), QString("Day"));
 }
 
 void TestItemEditor::applyToATrackPointTime() {
   Select(2, {0, 0, 1, 3});
-  Form->TimeEdit->setText("unreadable");
-  Form->ApplyItemBtClick();
+  Form->ItemEditor->TimeEdit->setText("unreadable");
+  Form->ItemEditor->ApplyItemBtClick();
   QCOMPARE(Caption(2, {0, 0, 1, 3}), QString("Time:"));
-  QCOMPARE(
-      Form->TracksTree->currentIndex(),
-      Form->TracksTree->model()->index(
-          1, 0, Form->TracksTree->model()->index(0, 0, Form->TracksTree->model()->index(0, 0))));
-  Form->TimeNowBt->click();
-  Form->ApplyItemBtClick();
+  QCOMPARE(Form->GpxListsPane->TracksTree->currentIndex(),
+           Form->GpxListsPane->TracksTree->model()->index(
+               1, 0,
+               Form->GpxListsPane->TracksTree->model()->index(
+                   0, 0, Form->GpxListsPane->TracksTree->model()->index(0, 0))));
+  Form->ItemEditor->TimeNowBt->click();
+  Form->ItemEditor->ApplyItemBtClick();
   QVERIFY(Caption(2, {0, 0, 1, 3}).startsWith("Time: "));
   QVERIFY(Caption(2, {0, 0, 1, 3}).contains("GMT"));
-  QVERIFY(Form->GpxLists.Tracks[0].Segments[0]->Time(1).Exists);
+  QVERIFY(Form->GpxListsPane->GpxLists.Tracks[0].Segments[0]->Time(1).Exists);
 }
 
 void TestItemEditor::deleteAsksAndCascades() {
@@ -285,8 +289,8 @@ void TestItemEditor::deleteAsksAndCascades() {
   for (int answer : {int(ResultNo), int(ResultCancel)}) {
     Form->Answer = answer;
     Select(0, {0, 2});
-    Form->DelItemBt->click();
-    QCOMPARE(Form->GpxLists.Waypoints.size(), size_t(2));
+    Form->ItemEditor->DelItemBt->click();
+    QCOMPARE(Form->GpxListsPane->GpxLists.Waypoints.size(), size_t(2));
   }
   QCOMPARE(Form->Asked.size(), 2);
   QCOMPARE(Form->Asked.first(),
@@ -295,52 +299,54 @@ void TestItemEditor::deleteAsksAndCascades() {
   // Yes, or no dialog at all, goes ahead: the Ele line takes its waypoint.
   Form->Answer = ResultNone;
   Select(0, {0, 2});
-  Form->DelItemBt->click();
+  Form->ItemEditor->DelItemBt->click();
   QCOMPARE(Caption(0, {0}), QString("Summit"));
-  QCOMPARE(Form->PageControl->tabText(0), QString("Waypoints (1)"));
-  QVERIFY(!Form->WaypointsTree->currentIndex().isValid());
-  QVERIFY(!Form->DelItemBt->isEnabled());
+  QCOMPARE(Form->GpxListsPane->PageControl->tabText(0), QString("Waypoints (1)"));
+  QVERIFY(!Form->GpxListsPane->WaypointsTree->currentIndex().isValid());
+  QVERIFY(!Form->ItemEditor->DelItemBt->isEnabled());
 
   Form->Answer = ResultYes;
   // The only point of R2 takes the route with it.
   Select(1, {1, 0, 3});
-  Form->DelItemBtClick();
-  QCOMPARE(Form->PageControl->tabText(1), QString("Routes (1)"));
+  Form->ItemEditor->DelItemBtClick();
+  QCOMPARE(Form->GpxListsPane->PageControl->tabText(1), QString("Routes (1)"));
   // The first segment goes point by point; the second keeps its caption.
   Select(2, {0, 0, 0});
-  Form->DelItemBtClick();
+  Form->ItemEditor->DelItemBtClick();
   QCOMPARE(Caption(2, {0, 0, 0}), QString("Point 2"));
   Select(2, {0, 0, 0, 1});
-  Form->DelItemBtClick();
+  Form->ItemEditor->DelItemBtClick();
   QCOMPARE(Caption(2, {0, 0}), QString("Segment 2"));
-  QCOMPARE(Form->TracksTree->model()->rowCount(Form->TracksTree->model()->index(0, 0)), 1);
+  QCOMPARE(Form->GpxListsPane->TracksTree->model()->rowCount(
+               Form->GpxListsPane->TracksTree->model()->index(0, 0)),
+           1);
   // Its last point takes the segment and the track.
   Select(2, {0, 0, 0});
-  Form->DelItemBtClick();
-  QCOMPARE(Form->PageControl->tabText(2), QString("Tracks (0)"));
-  QVERIFY(!Form->DelAllItemsBt->isEnabled());
+  Form->ItemEditor->DelItemBtClick();
+  QCOMPARE(Form->GpxListsPane->PageControl->tabText(2), QString("Tracks (0)"));
+  QVERIFY(!Form->ItemEditor->DelAllItemsBt->isEnabled());
   QVERIFY(Form->SaveBt->isEnabled());
-  QCOMPARE(Form->GpxLists.Tracks.size(), size_t(0));
+  QCOMPARE(Form->GpxListsPane->GpxLists.Tracks.size(), size_t(0));
 }
 
 void TestItemEditor::deleteAllEmptiesOnlyTheActiveList() {
-  Form->PageControl->setCurrentIndex(1);
+  Form->GpxListsPane->PageControl->setCurrentIndex(1);
   Form->Answer = ResultCancel;
-  Form->DelAllItemsBt->click();
-  QCOMPARE(Form->GpxLists.Routes.size(), size_t(2));
+  Form->ItemEditor->DelAllItemsBt->click();
+  QCOMPARE(Form->GpxListsPane->GpxLists.Routes.size(), size_t(2));
   Form->Answer = ResultYes;
-  Form->DelAllItemsBt->click();
+  Form->ItemEditor->DelAllItemsBt->click();
   QCOMPARE(Form->Asked.last(),
            QString("Are you sure you want to delete all items from this list?"));
-  QCOMPARE(Form->GpxLists.Routes.size(), size_t(0));
-  QCOMPARE(Form->GpxLists.Waypoints.size(), size_t(2));
-  QCOMPARE(Form->RoutesTree->model()->rowCount(), 0);
-  QCOMPARE(Form->PageControl->tabText(1), QString("Routes (0)"));
-  QVERIFY(!Form->DelAllItemsBt->isEnabled());
+  QCOMPARE(Form->GpxListsPane->GpxLists.Routes.size(), size_t(0));
+  QCOMPARE(Form->GpxListsPane->GpxLists.Waypoints.size(), size_t(2));
+  QCOMPARE(Form->GpxListsPane->RoutesTree->model()->rowCount(), 0);
+  QCOMPARE(Form->GpxListsPane->PageControl->tabText(1), QString("Routes (0)"));
+  QVERIFY(!Form->ItemEditor->DelAllItemsBt->isEnabled());
   // The last list emptied disables Save.
   for (int list : {0, 2}) {
-    Form->PageControl->setCurrentIndex(list);
-    Form->DelAllItemsBtClick();
+    Form->GpxListsPane->PageControl->setCurrentIndex(list);
+    Form->ItemEditor->DelAllItemsBtClick();
   }
   QVERIFY(!Form->SaveBt->isEnabled());
 }

@@ -10,6 +10,8 @@
 
 #include "common/TaskMessage.h"
 #include "kml/KmlTreeModel.h"
+#include "kml/KmlTreePane.h"
+#include "shell/HelpPanel.h"
 #include "shell/MainForm.h"
 
 using namespace marovel;
@@ -74,32 +76,33 @@ class TestKmlLoad : public QObject {
     QCOMPARE(Form->Shown, QStringList());
     QCOMPARE(QDir(Form->TempFolder()).entryList({"*.dat"}, QDir::Files), before);
     QVERIFY(Form->HelpPanel->isHidden());
-    QVERIFY(Form->UtilPanel->isVisible());
-    const QModelIndex document = Form->KmlModel->index(0, 0);
+    QVERIFY(Form->KmlTreePane->UtilPanel->isVisible());
+    const QModelIndex document = Form->KmlTreePane->KmlModel->index(0, 0);
     QCOMPARE(document.data().toString(), QString("Sierra weekend"));
     // The first top-level node is expanded one level, deeper nodes are not.
-    QVERIFY(Form->KmlTreeView->isExpanded(document));
-    QVERIFY(!Form->KmlTreeView->isExpanded(Form->KmlModel->index(0, 0, document)));
-    QCOMPARE(Form->CmtTag(), 0);
-    QCOMPARE(Form->CmtMemo->toPlainText(), QString("Additional information..."));
+    QVERIFY(Form->KmlTreePane->KmlTreeView->isExpanded(document));
+    QVERIFY(!Form->KmlTreePane->KmlTreeView->isExpanded(
+        Form->KmlTreePane->KmlModel->index(0, 0, document)));
+    QCOMPARE(Form->KmlTreePane->CmtTag(), 0);
+    QCOMPARE(Form->KmlTreePane->CmtMemo->toPlainText(), QString("Additional information..."));
   }
 
   void cancellingTheOpenDialogKeepsTheTree() {
     Form->WMDropFiles({QString(MAROVEL_TEST_DATA) + "/trip.kml"});
-    QCOMPARE(Form->KmlModel->rowCount(), 1);
+    QCOMPARE(Form->KmlTreePane->KmlModel->rowCount(), 1);
     Form->HelpPanel->show();
     AnswerOpenDialog(QString());
-    Form->LoadBtClick();
+    Form->KmlTreePane->LoadBtClick();
     QVERIFY(Form->HelpPanel->isHidden());
-    QCOMPARE(Form->KmlModel->rowCount(), 1);
-    QVERIFY(Form->UtilPanel->isVisible());
+    QCOMPARE(Form->KmlTreePane->KmlModel->rowCount(), 1);
+    QVERIFY(Form->KmlTreePane->UtilPanel->isVisible());
     QCOMPARE(Form->Shown, QStringList());
   }
 
   void theOpenDialogLoadsTheChosenFile() {
     AnswerOpenDialog(QString(MAROVEL_TEST_DATA) + "/trip.kml");
-    Form->LoadBtClick();
-    QCOMPARE(Form->KmlModel->index(0, 0).data().toString(), QString("Sierra weekend"));
+    Form->KmlTreePane->LoadBtClick();
+    QCOMPARE(Form->KmlTreePane->KmlModel->index(0, 0).data().toString(), QString("Sierra weekend"));
   }
 
   void onlyTheFirstDroppedFileIsLoadedAndProposedNextTime() {
@@ -108,9 +111,9 @@ class TestKmlLoad : public QObject {
     const QString second =
         Write("second.kml", "<kml><Document><name>Second</name><x/></Document></kml>");
     Form->WMDropFiles({"  " + first + "\n", second, second});
-    QCOMPARE(Form->KmlModel->rowCount(), 1);
-    QCOMPARE(Form->KmlModel->index(0, 0).data().toString(), QString("First"));
-    QCOMPARE(Form->OpenVistaDialog->selectedFiles().value(0), first);
+    QCOMPARE(Form->KmlTreePane->KmlModel->rowCount(), 1);
+    QCOMPARE(Form->KmlTreePane->KmlModel->index(0, 0).data().toString(), QString("First"));
+    QCOMPARE(Form->KmlTreePane->OpenVistaDialog->selectedFiles().value(0), first);
   }
 
   void failuresLeaveAnEmptyTreeWithTheirMessage_data() {
@@ -134,12 +137,12 @@ class TestKmlLoad : public QObject {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, shown);
     Form->WMDropFiles({QString(MAROVEL_TEST_DATA) + "/trip.kml"});
-    QVERIFY(Form->UtilPanel->isVisible());
+    QVERIFY(Form->KmlTreePane->UtilPanel->isVisible());
     Form->WMDropFiles({Write(name, bytes)});
     QCOMPARE(Form->Shown, shown);
-    QCOMPARE(Form->KmlModel->rowCount(), 0);
-    QVERIFY(Form->UtilPanel->isHidden());
-    QVERIFY(!Form->TreeSelected.isValid());
+    QCOMPARE(Form->KmlTreePane->KmlModel->rowCount(), 0);
+    QVERIFY(Form->KmlTreePane->UtilPanel->isHidden());
+    QVERIFY(!Form->KmlTreePane->TreeSelected.isValid());
   }
 
   void aMissingFileCannotBeOpened() {

@@ -11,6 +11,7 @@
 
 #include "convert/RegionalFormats.h"
 #include "kml/KmlTreeModel.h"
+#include "kml/KmlTreePane.h"
 #include "shell/MainForm.h"
 
 using namespace marovel;
@@ -55,7 +56,7 @@ class TestKmlTreeView : public QObject {
  private:
   QModelIndex Node(std::initializer_list<int> rows) const {
     QModelIndex index;
-    for (int row : rows) index = Form->KmlModel->index(row, 0, index);
+    for (int row : rows) index = Form->KmlTreePane->KmlModel->index(row, 0, index);
     return index;
   }
   std::unique_ptr<TRecordingForm> Form;
@@ -71,7 +72,7 @@ void TestKmlTreeView::init() {
   QVERIFY(out.open(QIODevice::WriteOnly));
   out.write(kKml);
   out.close();
-  Form->LoadKmlFile(file);
+  Form->KmlTreePane->LoadKmlFile(file);
   QVERIFY2(Form->Shown.isEmpty(), qPrintable(Form->Shown.join('\n')));
 }
 
@@ -84,61 +85,61 @@ void TestKmlTreeView::commentAreaShowsTheSelectedItem() {
   auto display = [&](const char* iso) {
     return QString::fromStdString(FormatDisplayDateTime(ParseIso8601(iso), formats));
   };
-  Form->KmlTreeView->setCurrentIndex(Node({0, 0}));
-  QCOMPARE(Form->CmtTag(), 1);
-  QCOMPARE(Form->CmtMemo->toPlainText(),
+  Form->KmlTreePane->KmlTreeView->setCurrentIndex(Node({0, 0}));
+  QCOMPARE(Form->KmlTreePane->CmtTag(), 1);
+  QCOMPARE(Form->KmlTreePane->CmtMemo->toPlainText(),
            "S\n\nD\n\nTime: " + display("2010-05-28T14:02:09+02:00") + "\n");
-  Form->KmlTreeView->setCurrentIndex(Node({0, 1}));
-  QCOMPARE(Form->CmtMemo->toPlainText(), "Time begin: " + display("2010-05-28T14:02:09Z") +
-                                             "\nTime end: " + display("2010-05-29T14:02:09Z") +
-                                             "\n");
+  Form->KmlTreePane->KmlTreeView->setCurrentIndex(Node({0, 1}));
+  QCOMPARE(Form->KmlTreePane->CmtMemo->toPlainText(),
+           "Time begin: " + display("2010-05-28T14:02:09Z") +
+               "\nTime end: " + display("2010-05-29T14:02:09Z") + "\n");
   // A Lat line has no information: the placeholder, grey, and it stays.
-  Form->KmlTreeView->setCurrentIndex(Node({0, 1, 0}));
-  QCOMPARE(Form->CmtTag(), 0);
-  QCOMPARE(Form->CmtMemo->toPlainText(), QString("Additional information..."));
-  Form->KmlTreeView->setCurrentIndex(Node({0, 1, 1}));
-  QCOMPARE(Form->CmtTag(), 0);
-  QCOMPARE(QModelIndex(Form->TreeSelected), Node({0, 1, 1}));
+  Form->KmlTreePane->KmlTreeView->setCurrentIndex(Node({0, 1, 0}));
+  QCOMPARE(Form->KmlTreePane->CmtTag(), 0);
+  QCOMPARE(Form->KmlTreePane->CmtMemo->toPlainText(), QString("Additional information..."));
+  Form->KmlTreePane->KmlTreeView->setCurrentIndex(Node({0, 1, 1}));
+  QCOMPARE(Form->KmlTreePane->CmtTag(), 0);
+  QCOMPARE(QModelIndex(Form->KmlTreePane->TreeSelected), Node({0, 1, 1}));
 }
 
 void TestKmlTreeView::pressesSelectTheNodeOrNone() {
-  QWidget* viewport = Form->KmlTreeView->viewport();
-  const QRect full = Form->KmlTreeView->visualRect(Node({0, 0}));
+  QWidget* viewport = Form->KmlTreePane->KmlTreeView->viewport();
+  const QRect full = Form->KmlTreePane->KmlTreeView->visualRect(Node({0, 0}));
   // On the caption: selected, for either button.
   QTest::mousePress(viewport, Qt::RightButton, {}, full.topLeft() + QPoint(30, 4));
-  QCOMPARE(QModelIndex(Form->TreeSelected), Node({0, 0}));
-  QCOMPARE(Form->KmlTreeView->currentIndex(), Node({0, 0}));
+  QCOMPARE(QModelIndex(Form->KmlTreePane->TreeSelected), Node({0, 0}));
+  QCOMPARE(Form->KmlTreePane->KmlTreeView->currentIndex(), Node({0, 0}));
   // Far right of the caption, on the same row: nothing selected.
   QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(viewport->width() - 5, full.top() + 4));
-  QVERIFY(!Form->TreeSelected.isValid());
-  QVERIFY(!Form->KmlTreeView->currentIndex().isValid());
+  QVERIFY(!Form->KmlTreePane->TreeSelected.isValid());
+  QVERIFY(!Form->KmlTreePane->KmlTreeView->currentIndex().isValid());
   // Below the last row: nothing selected either.
   QTest::mousePress(viewport, Qt::RightButton, {}, full.topLeft() + QPoint(30, 4));
   QTest::mousePress(viewport, Qt::RightButton, {}, QPoint(30, viewport->height() - 5));
-  QVERIFY(!Form->TreeSelected.isValid());
+  QVERIFY(!Form->KmlTreePane->TreeSelected.isValid());
 }
 
 void TestKmlTreeView::firstTopLevelNodeNeverCollapses() {
   const QModelIndex first = Node({0});
-  QVERIFY(Form->KmlTreeView->isExpanded(first));
-  Form->KmlTreeView->collapse(first);
-  QVERIFY(Form->KmlTreeView->isExpanded(first));
-  Form->KmlTreeView->expand(Node({0, 2}));
-  Form->KmlTreeView->collapse(Node({0, 2}));
-  QVERIFY(!Form->KmlTreeView->isExpanded(Node({0, 2})));
+  QVERIFY(Form->KmlTreePane->KmlTreeView->isExpanded(first));
+  Form->KmlTreePane->KmlTreeView->collapse(first);
+  QVERIFY(Form->KmlTreePane->KmlTreeView->isExpanded(first));
+  Form->KmlTreePane->KmlTreeView->expand(Node({0, 2}));
+  Form->KmlTreePane->KmlTreeView->collapse(Node({0, 2}));
+  QVERIFY(!Form->KmlTreePane->KmlTreeView->isExpanded(Node({0, 2})));
   // "Contract items" with nothing selected keeps the first level in sight.
-  Form->KmlTreeView->expand(Node({0, 2}));
-  Form->KmlTreeView->setCurrentIndex(QModelIndex());
-  Form->UtilsContract->trigger();
-  QVERIFY(Form->KmlTreeView->isExpanded(first));
-  QVERIFY(!Form->KmlTreeView->isExpanded(Node({0, 2})));
+  Form->KmlTreePane->KmlTreeView->expand(Node({0, 2}));
+  Form->KmlTreePane->KmlTreeView->setCurrentIndex(QModelIndex());
+  Form->KmlTreePane->UtilsContract->trigger();
+  QVERIFY(Form->KmlTreePane->KmlTreeView->isExpanded(first));
+  QVERIFY(!Form->KmlTreePane->KmlTreeView->isExpanded(Node({0, 2})));
 }
 
 void TestKmlTreeView::expandAndContractReachEveryNodeBelow() {
-  QTreeView* tree = Form->KmlTreeView;
+  QTreeView* tree = Form->KmlTreePane->KmlTreeView;
   const QModelIndex first = Node({0});
   tree->setCurrentIndex(first);
-  Form->UtilsExpand->trigger();
+  Form->KmlTreePane->UtilsExpand->trigger();
   for (const QModelIndex& node : {Node({0, 0}), Node({0, 1}), Node({0, 2})})
     QVERIFY(tree->isExpanded(node));
   // The rows below are laid out and shown.
@@ -146,7 +147,7 @@ void TestKmlTreeView::expandAndContractReachEveryNodeBelow() {
   QVERIFY(tree->visualRect(Node({0, 2, 0})).isValid());
 
   // Contract on the first node: it stays open, everything below closes.
-  Form->UtilsContract->trigger();
+  Form->KmlTreePane->UtilsContract->trigger();
   QVERIFY(tree->isExpanded(first));
   for (const QModelIndex& node : {Node({0, 0}), Node({0, 1}), Node({0, 2})})
     QVERIFY(!tree->isExpanded(node));
@@ -161,8 +162,8 @@ void TestKmlTreeView::expandAndContractReachEveryNodeBelow() {
 }
 
 void TestKmlTreeView::optionsButtonHintsWithoutASelection() {
-  Form->KmlTreeView->setCurrentIndex(QModelIndex());
-  Form->KmlOptionsBt->click();
+  Form->KmlTreePane->KmlTreeView->setCurrentIndex(QModelIndex());
+  Form->KmlTreePane->KmlOptionsBt->click();
   QCOMPARE(Form->Shown, QStringList{"|Please select an item from this list and them click here "
                                     "to display the option menu..."});
 }

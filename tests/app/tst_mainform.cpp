@@ -23,6 +23,9 @@
 
 #include "FakeLinks.h"
 #include "common/WorkFeedback.h"
+#include "gpx/GpxListsPane.h"
+#include "kml/KmlTreePane.h"
+#include "shell/HelpPanel.h"
 #include "shell/Images.h"
 #include "shell/MainForm.h"
 
@@ -63,8 +66,8 @@ QString CaptionOf(TMainForm& form, QObject* object) {
   if (auto* action = qobject_cast<QAction*>(object)) return action->text();
   if (auto* memo = qobject_cast<QPlainTextEdit*>(object)) return memo->toPlainText();
   if (auto* edit = qobject_cast<QLineEdit*>(object)) return edit->text();
-  const int tab = form.PageControl->indexOf(qobject_cast<QWidget*>(object));
-  if (tab >= 0) return form.PageControl->tabText(tab);
+  const int tab = form.GpxListsPane->PageControl->indexOf(qobject_cast<QWidget*>(object));
+  if (tab >= 0) return form.GpxListsPane->PageControl->tabText(tab);
   return QString();
 }
 
@@ -235,8 +238,9 @@ void TestMainForm::docking() {
 
 void TestMainForm::tabsAndPopupsCarryTheirPictures() {
   for (int tab = 0; tab < 3; ++tab)
-    QCOMPARE(Form->PageControl->tabIcon(tab).cacheKey(), ItemImage(2 + tab).cacheKey());
-  QCOMPARE(Form->PageControl->currentIndex(), 0);
+    QCOMPARE(Form->GpxListsPane->PageControl->tabIcon(tab).cacheKey(),
+             ItemImage(2 + tab).cacheKey());
+  QCOMPARE(Form->GpxListsPane->PageControl->currentIndex(), 0);
 
   const QStringList order = {"UtilsExpand",
                              "UtilsContract",
@@ -259,7 +263,7 @@ void TestMainForm::tabsAndPopupsCarryTheirPictures() {
                              "UtilsAddSegAsTrkBt",
                              "UtilsAddAllWayOnSegBt"};
   const int images[] = {0, 1, 2, -1, 3, 3, 4, 5, -1, 4, 5, 3, -1, 5, 4, 3, -1, 4, 5, 3};
-  const QList<QAction*> entries = Form->KmlTreePopup->actions();
+  const QList<QAction*> entries = Form->KmlTreePane->KmlTreePopup->actions();
   QCOMPARE(entries.size(), order.size());
   for (int i = 0; i < entries.size(); ++i) {
     QCOMPARE(entries[i]->objectName(), order[i]);
@@ -289,7 +293,7 @@ void TestMainForm::f1ShowsTheHelpFromAnyControl() {
   QVERIFY(Form->HelpPanel->isVisible());
   QTest::keyClick(control, Qt::Key_F1);  // visible: stays visible
   QVERIFY(Form->HelpPanel->isVisible());
-  Form->HelpClick();
+  Form->HelpPanel->HelpClick();
   QVERIFY(!Form->HelpPanel->isVisible());
   QTest::keyClick(control, Qt::Key_F2);
   QVERIFY(!Form->HelpPanel->isVisible());
@@ -332,25 +336,25 @@ void TestMainForm::waitPanelHiddenAtTheNextIdleMoment() {
 
 void TestMainForm::firstShowWorkRunsOnce() {
   TMainForm fresh;
-  QCOMPARE(fresh.CmtMemo->toPlainText(), QString());  // nothing before the first show
+  QCOMPARE(fresh.KmlTreePane->CmtMemo->toPlainText(), QString());  // nothing before the first show
   QVERIFY(fresh.TempFolder().endsWith('/'));
   QCOMPARE(QDir(fresh.TempFolder()).absolutePath(), QDir::tempPath());
 
   fresh.show();
-  QCOMPARE(fresh.CmtMemo->toPlainText(), QString("Additional information..."));
-  QCOMPARE(fresh.CmtTag(), 0);
-  QCOMPARE(fresh.CmtMemo->palette().color(QPalette::Text), QColor(0x80, 0x80, 0x80));
-  QVERIFY(!fresh.TreeSelected.isValid());
+  QCOMPARE(fresh.KmlTreePane->CmtMemo->toPlainText(), QString("Additional information..."));
+  QCOMPARE(fresh.KmlTreePane->CmtTag(), 0);
+  QCOMPARE(fresh.KmlTreePane->CmtMemo->palette().color(QPalette::Text), QColor(0x80, 0x80, 0x80));
+  QVERIFY(!fresh.KmlTreePane->TreeSelected.isValid());
 
-  fresh.SetCmtText("Placemark 1");
-  QCOMPARE(fresh.CmtTag(), 1);
-  QCOMPARE(fresh.CmtMemo->palette().color(QPalette::Text), QColor(Qt::black));
+  fresh.KmlTreePane->SetCmtText("Placemark 1");
+  QCOMPARE(fresh.KmlTreePane->CmtTag(), 1);
+  QCOMPARE(fresh.KmlTreePane->CmtMemo->palette().color(QPalette::Text), QColor(Qt::black));
   fresh.hide();
   fresh.show();
-  QCOMPARE(fresh.CmtMemo->toPlainText(), QString("Placemark 1"));
-  QCOMPARE(fresh.CmtTag(), 1);
-  fresh.SetCmtPlaceholder();
-  QCOMPARE(fresh.CmtTag(), 0);
+  QCOMPARE(fresh.KmlTreePane->CmtMemo->toPlainText(), QString("Placemark 1"));
+  QCOMPARE(fresh.KmlTreePane->CmtTag(), 1);
+  fresh.KmlTreePane->SetCmtPlaceholder();
+  QCOMPARE(fresh.KmlTreePane->CmtTag(), 0);
 }
 
 void TestMainForm::filesDroppedAnywhereAreTaken_data() {
@@ -397,7 +401,7 @@ void TestMainForm::contextMenusOpenTheirPopups_data() {
 
 void TestMainForm::contextMenusOpenTheirPopups() {
   QFETCH(QString, menu);
-  Form->UtilPanel->show();
+  Form->KmlTreePane->UtilPanel->show();
   auto* control = Form->findChild<QWidget*>(QTest::currentDataTag());
   if (auto* view = qobject_cast<QAbstractScrollArea*>(control)) control = view->viewport();
   auto* popup = Form->findChild<QMenu*>(menu);
@@ -431,7 +435,7 @@ void TestMainForm::everyControlIsReachedAndNamed() {
     if (a == nullptr || a->text(QAccessible::Name).trimmed().isEmpty())
       faults << w->objectName() + " has no accessible name";
   }
-  for (QMenu* menu : {Form->KmlTreePopup, Form->GeOptionsPopup})
+  for (QMenu* menu : {Form->KmlTreePane->KmlTreePopup, Form->GeOptionsPopup})
     for (QAction* a : menu->actions())
       if (!a->isSeparator() && a->text().isEmpty()) faults << a->objectName() + " has no caption";
   QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));

@@ -20,6 +20,8 @@
 
 #include "common/TaskMessage.h"
 #include "gpx/GpxItems.h"
+#include "gpx/GpxListsPane.h"
+#include "gpx/SaveCommand.h"
 #include "shell/MainForm.h"
 
 using namespace marovel;
@@ -213,7 +215,7 @@ void TestSave::init() {
   wpt->Ele = "35";
   wpt->Name = "Tower & <Co>";
   wpt->Sym = "Flag";
-  AddWaypointNode(Form->GpxLists, std::move(wpt));
+  AddWaypointNode(Form->GpxListsPane->GpxLists, std::move(wpt));
   auto rte = std::make_unique<TRte>();
   rte->Name = "Loop";
   for (const char* name : {"A", "B"}) {
@@ -224,7 +226,7 @@ void TestSave::init() {
     pt->Sym = "Waypoint";
     rte->Points.push_back(std::move(pt));
   }
-  AddRouteNode(Form->GpxLists, std::move(rte));
+  AddRouteNode(Form->GpxListsPane->GpxLists, std::move(rte));
   auto trk = std::make_unique<TTrk>();
   trk->Name = "Walk";
   auto seg = std::make_unique<TTrkSeg>();
@@ -232,7 +234,7 @@ void TestSave::init() {
     seg->Append("45." + std::to_string(i), "6." + std::to_string(i), "1200",
                 TDateTimeZ{40000.5 + i / 86400.0, 120, true});
   trk->Segments.push_back(std::move(seg));
-  AddTrackNode(Form->GpxLists, std::move(trk));
+  AddTrackNode(Form->GpxListsPane->GpxLists, std::move(trk));
 }
 
 void TestSave::cleanup() {
@@ -242,7 +244,7 @@ void TestSave::cleanup() {
 }
 
 void TestSave::Save(TDialogScript& script) {
-  Form->SaveBtClick();
+  Form->SaveCommand->SaveBtClick();
   script.Stop();
   QCOMPARE(script.Left(), size_t(0));
   QVERIFY(!script.LeftOpen());

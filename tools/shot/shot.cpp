@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kml/KmlTreePane.h"
 #include "shell/MainForm.h"
 
 int main(int argc, char* argv[]) {
@@ -45,11 +46,11 @@ int main(int argc, char* argv[]) {
   if (load != nullptr) {
     QElapsedTimer clock;
     clock.start();
-    form.LoadKmlFile(QString::fromLocal8Bit(load));
+    form.KmlTreePane->LoadKmlFile(QString::fromLocal8Bit(load));
     const qint64 loaded = clock.restart();
     std::fprintf(stderr, "marovel-shot: loaded in %lld ms\n", static_cast<long long>(loaded));
     if (expand) {
-      form.KmlTreeView->expandAll();
+      form.KmlTreePane->KmlTreeView->expandAll();
       const qint64 expanded = clock.elapsed();
       std::fprintf(stderr, "marovel-shot: expanded in %lld ms\n", static_cast<long long>(expanded));
     }
@@ -64,10 +65,10 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   if (menuOut != nullptr) {
-    form.KmlTreePopup->popup(form.mapToGlobal(QPoint(40, 80)));
+    form.KmlTreePane->KmlTreePopup->popup(form.mapToGlobal(QPoint(40, 80)));
     QApplication::processEvents();
-    const bool saved = form.KmlTreePopup->grab().save(QString::fromLocal8Bit(menuOut));
-    form.KmlTreePopup->hide();
+    const bool saved = form.KmlTreePane->KmlTreePopup->grab().save(QString::fromLocal8Bit(menuOut));
+    form.KmlTreePane->KmlTreePopup->hide();
     if (!saved) {
       std::fprintf(stderr, "marovel-shot: cannot write %s\n", menuOut);
       return 1;

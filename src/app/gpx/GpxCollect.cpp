@@ -1,79 +1,74 @@
-// The GPX lists in the window: the three trees over the core's lists, their
-// tab captions, the KML tree's menu and its adding entries, and dragging KML
-// nodes onto the lists. Every rule is the core's (TreeActions,
-// ConvertCommands); the window shows, asks and forwards.
+// The GPX lists pane: the three trees over the core's lists, their tab
+// captions, the adding entries of the KML tree's menu, and KML nodes dragged
+// onto the lists. Every rule is the core's (TreeActions, ConvertCommands);
+// the pane shows, asks and forwards.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDropEvent>
-#include <QLineEdit>
-#include <QMenu>
+#include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QTreeView>
+#include <QVBoxLayout>
 #include <new>
-#include <vector>
 
 #include "common/ConvertError.h"
 #include "common/TaskMessage.h"
+#include "common/WorkFeedback.h"
 #include "convert/RegionalFormats.h"
 #include "gpx/GpxListModel.h"
+#include "gpx/GpxListsPane.h"
 #include "gpx/ItemEditing.h"
 #include "kml/KmlTreeModel.h"
-#include "shell/MainForm.h"
+#include "kml/KmlTreePane.h"
+#include "shell/FormStyle.h"
+#include "shell/Images.h"
+#include "shell/PaneHost.h"
+#include "shell/TreeExpand.h"
 
 namespace marovel {
 
 namespace {
 
-// Collapses the node, then every expanded node below it (by then hidden, so
-// each costs the view little); only expanded nodes are visited.
-void CollapseBelow(QTreeView* tree, const QModelIndex& node) {
-  std::vector<QModelIndex> open{node};
-  tree->collapse(node);
-  const QAbstractItemModel* model = tree->model();
-  while (!open.empty()) {
-    const QModelIndex parent = open.back();
-    open.pop_back();
-    for (int row = 0, rows = model->rowCount(parent); row < rows; ++row) {
-      const QModelIndex child = model->index(row, 0, parent);
-      if (tree->isExpanded(child)) {
-        tree->collapse(child);
-        open.push_back(child);
-      }
-    }
-  }
-}
-
-// Expands the node and every node below it that has children.
-void ExpandSubtree(QTreeView* tree, const QModelIndex& node) {
-  // Qt's own recursive expansion also marks every leaf as expanded, and each
-  // mark is a persistent index: on a path of a million points with three
-  // lines each, four million of them. Here the view is first told to lay
-  // itself out anew (depth 0 expands the node alone), so that each expand
-  // below only notes the node until then; only nodes with children are
-  // visited for it.
-  tree->expandRecursively(node, 0);
-  const QAbstractItemModel* model = tree->model();
-  std::vector<QModelIndex> open{node};
-  while (!open.empty()) {
-    const QModelIndex parent = open.back();
-    open.pop_back();
-    for (int row = 0, rows = model->rowCount(parent); row < rows; ++row) {
-      const QModelIndex child = model->index(row, 0, parent);
-      if (!model->hasChildren(child)) continue;
-      tree->expand(child);
-      open.push_back(child);
-    }
-  }
-}
-
 const char* const kTabTitles[] = {"Waypoints (", "Routes (", "Tracks ("};
 
 }  // namespace
 
-void TMainForm::CreateGpxLists() {
+TGpxListsPane::TGpxListsPane(QWidget* panel, IPaneHost& host, const TKmlTreePane& kmlPane)
+    : QObject(panel->window()), FHost(host), FKmlPane(kmlPane) {
+  setObjectName("GpxListsPane");
+  PageControl = new QTabWidget(panel);
+  PageControl->setObjectName("PageControl");
+  PageControl->setIconSize(QSize(16, 16));
+  PageControl->setUsesScrollButtons(false);
+  PageControl->setStyleSheet("QTabBar::tab { min-width: 95px; height: 23px; }");
+  struct TPage {
+    const char* tab;
+    const char* tree;
+    const char* caption;
+    int image;
+    QWidget** page;
+    QTreeView** view;
+  };
+  const TPage pages[] = {
+      {"WaypointsTab", "WaypointsTree", "Waypoints (0)", 2, &WaypointsTab, &WaypointsTree},
+      {"RoutesTab", "RoutesTree", "Routes (0)", 3, &RoutesTab, &RoutesTree},
+      {"TracksTab", "TracksTree", "Tracks (0)", 4, &TracksTab, &TracksTree},
+  };
+  for (const TPage& p : pages) {
+    auto* page = new QWidget(PageControl);
+    page->setObjectName(p.tab);
+    auto* fill = new QVBoxLayout(page);
+    fill->setContentsMargins(2, 2, 2, 2);
+    QTreeView* tree = MakeTree(page, p.tree);
+    tree->setAccessibleName(QString::fromLatin1(p.caption).section(QLatin1Char(' '), 0, 0));
+    fill->addWidget(tree);
+    PageControl->addTab(page, ItemImage(p.image), p.caption);
+    *p.page = page;
+    *p.view = tree;
+  }
+  PageControl->setCurrentIndex(0);
+
   const TRegionalFormats formats = SystemRegionalFormats();
   TGpxListModel** models[] = {&WaypointsModel, &RoutesModel, &TracksModel};
   for (int l = 0; l < 3; ++l) {
@@ -83,20 +78,26 @@ void TMainForm::CreateGpxLists() {
     *models[l] = model;
     QTreeView* tree = GpxTree(list);
     tree->setModel(model);
-    // Drops come only from the KML tree; the window's event filter takes
-    // them before the view (GpxTreetDragOver, GpxTreeDragDrop).
+    // Drops come only from the KML tree; the pane's event filter takes them
+    // before the view (GpxTreetDragOver, GpxTreeDragDrop).
     tree->setAcceptDrops(true);
     tree->setDragDropMode(QAbstractItemView::DropOnly);
+    connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TGpxListsPane::SelectionChanged);
+    tree->installEventFilter(this);
+    tree->viewport()->installEventFilter(this);
   }
   FGpxObserver = std::make_unique<TGpxListsObserver>(
       std::array<TGpxListModel*, 3>{WaypointsModel, RoutesModel, TracksModel});
   GpxLists.SetObserver(FGpxObserver.get());
   connect(PageControl, &QTabWidget::currentChanged, this, [this] { PageControlChange(); });
-  connect(KmlTreePopup, &QMenu::aboutToShow, this, &TMainForm::KmlTreePopupPopup);
-  connect(SaveBt, &QPushButton::clicked, this, &TMainForm::SaveBtClick);
 }
 
-QTreeView* TMainForm::GpxTree(TGpxListKind list) const {
+TGpxListsPane::~TGpxListsPane() {
+  GpxLists.SetObserver(nullptr);
+}
+
+QTreeView* TGpxListsPane::GpxTree(TGpxListKind list) const {
   switch (list) {
     case TGpxListKind::Waypoints:
       return WaypointsTree;
@@ -107,123 +108,51 @@ QTreeView* TMainForm::GpxTree(TGpxListKind list) const {
   }
 }
 
-TGpxListKind TMainForm::ActiveList() const {
+TGpxListKind TGpxListsPane::ActiveList() const {
   const int page = PageControl->currentIndex();
   return static_cast<TGpxListKind>(page < 0 ? 0 : page);
 }
 
-void TMainForm::RefreshListCounts() {
+void TGpxListsPane::RefreshListCounts() {
   const size_t counts[] = {GpxLists.Waypoints.size(), GpxLists.Routes.size(),
                            GpxLists.Tracks.size()};
   for (int l = 0; l < 3; ++l)
     PageControl->setTabText(
         l, QString::fromLatin1(kTabTitles[l]) + QString::number(counts[l]) + QLatin1Char(')'));
-  SaveBt->setEnabled(counts[0] + counts[1] + counts[2] > 0);
+  emit CountsChanged(counts[0] + counts[1] + counts[2] > 0);
   PageControlChange();
 }
 
-void TMainForm::PageControlChange() {
-  for (QLineEdit* edit : {NameEdit, TimeEdit, DescEdit, CmtEdit}) {
-    edit->clear();
-    edit->setEnabled(false);
-  }
-  for (QToolButton* button : {ClearTimeBt, TimeNowBt, ClearDescBt, ClearCmtBt})
-    button->setEnabled(false);
+void TGpxListsPane::PageControlChange() {
   const TGpxListKind list = ActiveList();
-  DelAllItemsBt->setEnabled(TopLevelCount(GpxLists, list) > 0);
+  emit ActiveListChanged(list);
   QTreeView* tree = GpxTree(list);
   tree->clearSelection();
   tree->setCurrentIndex(QModelIndex());
-  ApplyItemBt->setEnabled(false);
-  DelItemBt->setEnabled(false);
 }
 
-void TMainForm::KmlTreePopupPopup() {
-  const TKmlTree& tree = KmlModel->Tree();
-  const TKmlNodeRef selected = KmlModel->NodeRef(TreeSelected);
-  // The separators are left as they are; every captioned entry is shown
-  // exactly when the table says so for the selected node.
-  for (QAction* action : KmlTreePopup->actions()) {
-    if (action->isSeparator()) continue;
-    const TTreeActionInfo* info = nullptr;
-    for (const TTreeActionInfo& i : kTreeActions)
-      if (action->objectName() == QLatin1String(i.MenuItem)) info = &i;
-    if (info) action->setVisible(TreeActionVisible(*info, tree, selected));
-  }
-}
-
-TFinishedOn TMainForm::RunConversion(const std::function<TFinishedOn(TConvertContext&)>& command) {
-  TConvertContext context{GpxLists, Messages(), Feedback(), {}};
+TFinishedOn TGpxListsPane::RunConversion(
+    const std::function<TFinishedOn(TConvertContext&)>& command) {
+  TConvertContext context{GpxLists, FHost.Messages(), FHost.Feedback(), {}};
   try {
     return command(context);
   } catch (const EConvertError& e) {
     // The record under construction is gone; waypoints added before the
     // error stay, and the counts are not refreshed.
-    Messages().ShowTaskMessage(MessageCaption, kConversionFailed, e.what(), IconError, ButtonOk);
+    FHost.Messages().ShowTaskMessage(MessageCaption, kConversionFailed, e.what(), IconError,
+                                     ButtonOk);
   } catch (const std::bad_alloc&) {
-    ShowMessage(Messages(), kNoMemoryForCommand, IconError);
+    ShowMessage(FHost.Messages(), kNoMemoryForCommand, IconError);
   }
   return TFinishedOn::Nothing;
 }
 
-void TMainForm::RunTreeMenuAction(const TTreeActionInfo& info) {
-  const TKmlNodeRef selected = KmlModel->NodeRef(TreeSelected);
-  switch (info.Action) {
-    case TTreeAction::Expand:
-    case TTreeAction::Contract: {
-      if (KmlModel->Tree().NodeCount() > 1000) {
-        Feedback().ShowWaitPanel();
-        Feedback().ProcessEvents();
-      }
-      const QModelIndex node = TreeSelected;
-      if (info.Action == TTreeAction::Expand) {
-        if (node.isValid())
-          ExpandSubtree(KmlTreeView, node);
-        else
-          for (int row = 0, rows = KmlModel->rowCount(); row < rows; ++row)
-            ExpandSubtree(KmlTreeView, KmlModel->index(row, 0));
-      } else {
-        if (node.isValid())
-          CollapseBelow(KmlTreeView, node);
-        else
-          KmlTreeView->collapseAll();
-        const QModelIndex first = KmlModel->index(0, 0);
-        if (first.isValid() && !KmlTreeView->isExpanded(first)) KmlTreeView->expand(first);
-      }
-      return;
-    }
-    case TTreeAction::Count:
-      CountWaypointsCommand(KmlModel->Tree(), selected, Messages(), Feedback());
-      return;
-    default:
-      break;
-  }
-  FinishConversion(RunConversion(
-      [&](TConvertContext& context) { return RunTreeAction(info, context, selected); }));
+void TGpxListsPane::AddFromTree(const TTreeActionInfo& info, TKmlNodeRef node) {
+  FinishConversion(
+      RunConversion([&](TConvertContext& context) { return RunTreeAction(info, context, node); }));
 }
 
-void TMainForm::ExpandBelow(QTreeView* tree, const QModelIndex& node, size_t treeNodes) {
-  if (treeNodes > 1000) {
-    Feedback().ShowWaitPanel();
-    Feedback().ProcessEvents();
-  }
-  ExpandSubtree(tree, node);
-}
-
-bool TMainForm::ExpandBelowCurrent(QObject* watched) {
-  for (QTreeView* tree : {KmlTreeView, WaypointsTree, RoutesTree, TracksTree}) {
-    if (watched != tree || !tree->currentIndex().isValid()) continue;
-    const size_t nodes =
-        tree == KmlTreeView
-            ? KmlModel->Tree().NodeCount()
-            : ListNodeCount(GpxLists, static_cast<TGpxListModel*>(tree->model())->List());
-    ExpandBelow(tree, tree->currentIndex(), nodes);
-    return true;
-  }
-  return false;
-}
-
-void TMainForm::FinishConversion(TFinishedOn finished) {
+void TGpxListsPane::FinishConversion(TFinishedOn finished) {
   if (finished == TFinishedOn::Nothing) return;
   const auto list = static_cast<TGpxListKind>(static_cast<int>(finished) - 1);
   PageControl->setCurrentIndex(static_cast<int>(list));
@@ -234,31 +163,41 @@ void TMainForm::FinishConversion(TFinishedOn finished) {
   RefreshListCounts();
 }
 
-bool TMainForm::GpxTreetDragOver(const QObject* source) {
-  return source == KmlTreeView && DropAccepted(KmlModel->NodeRef(KmlTreeView->currentIndex()));
+bool TGpxListsPane::GpxTreetDragOver(const QObject* source) {
+  const QTreeView* kml = FKmlPane.KmlTreeView;
+  return source == kml && DropAccepted(FKmlPane.KmlModel->NodeRef(kml->currentIndex()));
 }
 
-void TMainForm::GpxTreeDragDrop(const QObject* source) {
-  if (source != KmlTreeView) return;
-  const TKmlNodeRef node = KmlModel->NodeRef(KmlTreeView->currentIndex());
+void TGpxListsPane::GpxTreeDragDrop(const QObject* source) {
+  if (source != FKmlPane.KmlTreeView) return;
+  const TKmlNodeRef node = FKmlPane.KmlModel->NodeRef(FKmlPane.KmlTreeView->currentIndex());
   if (!DropAccepted(node)) return;
   FinishConversion(
       RunConversion([&](TConvertContext& context) { return DropKmlNode(context, node); }));
 }
 
-void TMainForm::GpxTreeMouseDown(QTreeView* tree, const QPoint& pos) {
+void TGpxListsPane::GpxTreeMouseDown(QTreeView* tree, const QPoint& pos) {
   if (!tree->indexAt(pos).isValid()) {
     tree->clearSelection();
     tree->setCurrentIndex(QModelIndex());
   }
-  if (CmtTag() == 1) SetCmtPlaceholder();
+  emit ListPressed();
 }
 
-// Drags and presses on the three GPX lists; true when the event is taken.
-bool TMainForm::HandleGpxListEvent(QObject* watched, QEvent* event) {
+// "*" on the lists, drags and presses on them; true when the event is taken.
+bool TGpxListsPane::eventFilter(QObject* watched, QEvent* event) {
   QTreeView* tree = nullptr;
-  for (QTreeView* t : {WaypointsTree, RoutesTree, TracksTree})
-    if (t != nullptr && watched == t->viewport()) tree = t;
+  for (QTreeView* t : {WaypointsTree, RoutesTree, TracksTree}) {
+    if (watched == t && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Asterisk &&
+        QApplication::focusWidget() == t && t->currentIndex().isValid()) {
+      // Everything below the current node, as "Expand items" does.
+      const auto* model = static_cast<TGpxListModel*>(t->model());
+      ExpandBelow(t, t->currentIndex(), ListNodeCount(GpxLists, model->List()), FHost.Feedback());
+      return true;
+    }
+    if (watched == t->viewport()) tree = t;
+  }
   if (tree == nullptr) return false;
   switch (event->type()) {
     case QEvent::DragEnter:
@@ -290,10 +229,10 @@ bool TMainForm::HandleGpxListEvent(QObject* watched, QEvent* event) {
   }
 }
 
-void TMainForm::FreeGpxItems() {
+void TGpxListsPane::FreeGpxItems() {
   if (GpxLists.NodeCount() > kWaitPanelThreshold) {
-    Feedback().ShowWaitPanel();
-    Feedback().ProcessEvents();
+    FHost.Feedback().ShowWaitPanel();
+    FHost.Feedback().ProcessEvents();
   }
   marovel::FreeGpxItems(GpxLists, TFreeWhich::All);
 }

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -15,27 +16,15 @@
 #include "common/WorkFeedback.h"
 #include "convert/RegionalFormats.h"
 #include "gpx/GpxListModel.h"
+#include "gpx/GpxListsPane.h"
 #include "gpx/ItemEditing.h"
-#include "shell/MainForm.h"
+#include "gpx/ItemEditorPane.h"
+#include "shell/FormStyle.h"
+#include "shell/PaneHost.h"
 
 namespace marovel {
 
 namespace {
-
-// Sees the key presses of the four fields before they do.
-class TEditKeyFilter : public QObject {
- public:
-  TEditKeyFilter(TMainForm* form) : QObject(form), Form_(form) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress) Form_->EditKeyDown();
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  TMainForm* Form_;
-};
 
 TGpxListModel* ModelOf(QTreeView* tree) {
   return static_cast<TGpxListModel*>(tree->model());
@@ -53,22 +42,87 @@ bool Confirmed(ITaskMessages& messages, const char* instruction) {
 
 }  // namespace
 
-void TMainForm::CreateItemEditor() {
-  for (QTreeView* tree : {WaypointsTree, RoutesTree, TracksTree})
-    connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) { GpxTreeChange(current); });
-  auto* keys = new TEditKeyFilter(this);
-  for (QLineEdit* edit : {NameEdit, TimeEdit, DescEdit, CmtEdit}) edit->installEventFilter(keys);
-  connect(TimeNowBt, &QToolButton::clicked, this, &TMainForm::TimeNowBtClick);
-  connect(ClearTimeBt, &QToolButton::clicked, this, &TMainForm::ClearTimeBtClick);
-  connect(ClearDescBt, &QToolButton::clicked, this, &TMainForm::ClearDescBtClick);
-  connect(ClearCmtBt, &QToolButton::clicked, this, &TMainForm::ClearCmtBtClick);
-  connect(ApplyItemBt, &QPushButton::clicked, this, &TMainForm::ApplyItemBtClick);
-  connect(DelItemBt, &QPushButton::clicked, this, &TMainForm::DelItemBtClick);
-  connect(DelAllItemsBt, &QPushButton::clicked, this, &TMainForm::DelAllItemsBtClick);
+TItemEditor::TItemEditor(QWidget* parent, IPaneHost& host, TGpxListsPane& lists)
+    : QFrame(parent), FHost(host), FLists(lists) {
+  setObjectName("ItemsPanel");
+  setFrameShape(QFrame::NoFrame);
+  setFixedHeight(145);
+  struct TField {
+    const char* label;
+    const char* labelName;
+    QLabel** labelWidget;
+    const char* edit;
+    QLineEdit** editWidget;
+    int y;
+    int width;
+  };
+  const TField fields[] = {
+      {"Name", "Label1", &Label1, "NameEdit", &NameEdit, 6, 240},
+      {"Date/Time", "Label5", &Label5, "TimeEdit", &TimeEdit, 33, 181},
+      {"Description", "Label2", &Label2, "DescEdit", &DescEdit, 60, 210},
+      {"Comments", "Label3", &Label3, "CmtEdit", &CmtEdit, 87, 210},
+  };
+  for (const TField& f : fields) {
+    // The labels end at x 74, 3 pixels lower than their edit.
+    QLabel* label = MakeLabel(this, f.labelName, f.label);
+    label->setGeometry(4, f.y + 3, 70, 15);
+    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(f.edit);
+    edit->setGeometry(80, f.y, f.width, 21);
+    edit->setEnabled(false);
+    SetColor(edit, QPalette::Base, ListColor);
+    label->setBuddy(edit);  // screen readers name the field by its label
+    edit->setAccessibleName(QString::fromLatin1(f.label));
+    *f.labelWidget = label;
+    *f.editWidget = edit;
+  }
+  TimeNowBt = MakeGlyphButton(this, "TimeNowBt", "timenow", "Set date/time to now",
+                              QRect(267, 33, 23, 22), true);
+  ClearTimeBt = MakeGlyphButton(this, "ClearTimeBt", "clear", "Clear date/time",
+                                QRect(296, 33, 23, 22), true);
+  ClearDescBt = MakeGlyphButton(this, "ClearDescBt", "clear", "Clear description",
+                                QRect(296, 59, 23, 22), true);
+  ClearCmtBt =
+      MakeGlyphButton(this, "ClearCmtBt", "clear", "Clear comments", QRect(296, 86, 23, 22), true);
+  ApplyItemBt =
+      MakeButton<QPushButton>(this, "ApplyItemBt", "Apply changes", QRect(7, 115, 110, 25));
+  DelItemBt =
+      MakeButton<QPushButton>(this, "DelItemBt", "Delete this item", QRect(120, 115, 110, 25));
+  DelAllItemsBt =
+      MakeButton<QPushButton>(this, "DelAllItemsBt", "Delete all items", QRect(233, 115, 110, 25));
+  for (QWidget* w : std::initializer_list<QWidget*>{TimeNowBt, ClearTimeBt, ClearDescBt, ClearCmtBt,
+                                                    ApplyItemBt, DelItemBt, DelAllItemsBt})
+    w->setEnabled(false);
+
+  for (QLineEdit* edit : {NameEdit, TimeEdit, DescEdit, CmtEdit}) edit->installEventFilter(this);
+  connect(TimeNowBt, &QToolButton::clicked, this, &TItemEditor::TimeNowBtClick);
+  connect(ClearTimeBt, &QToolButton::clicked, this, &TItemEditor::ClearTimeBtClick);
+  connect(ClearDescBt, &QToolButton::clicked, this, &TItemEditor::ClearDescBtClick);
+  connect(ClearCmtBt, &QToolButton::clicked, this, &TItemEditor::ClearCmtBtClick);
+  connect(ApplyItemBt, &QPushButton::clicked, this, &TItemEditor::ApplyItemBtClick);
+  connect(DelItemBt, &QPushButton::clicked, this, &TItemEditor::DelItemBtClick);
+  connect(DelAllItemsBt, &QPushButton::clicked, this, &TItemEditor::DelAllItemsBtClick);
 }
 
-void TMainForm::GpxTreeChange(const QModelIndex& node) {
+bool TItemEditor::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) EditKeyDown();
+  return QFrame::eventFilter(watched, event);
+}
+
+void TItemEditor::ResetFor(TGpxListKind list) {
+  for (QLineEdit* edit : {NameEdit, TimeEdit, DescEdit, CmtEdit}) {
+    edit->clear();
+    edit->setEnabled(false);
+  }
+  for (QToolButton* button : {ClearTimeBt, TimeNowBt, ClearDescBt, ClearCmtBt})
+    button->setEnabled(false);
+  DelAllItemsBt->setEnabled(TopLevelCount(FLists.GpxLists, list) > 0);
+  ApplyItemBt->setEnabled(false);
+  DelItemBt->setEnabled(false);
+}
+
+void TItemEditor::GpxTreeChange(const QModelIndex& node) {
   for (QLineEdit* edit : {NameEdit, TimeEdit, DescEdit, CmtEdit}) {
     edit->clear();
     edit->setEnabled(false);
@@ -77,10 +131,10 @@ void TMainForm::GpxTreeChange(const QModelIndex& node) {
     button->setEnabled(false);
   // The node is read as a node of the active list; a change reported by a
   // hidden list's tree offers nothing.
-  TGpxListModel* model = ModelOf(GpxTree(ActiveList()));
+  TGpxListModel* model = ModelOf(FLists.GpxTree(FLists.ActiveList()));
   TItemFields fields;
   if (node.isValid() && node.model() == model)
-    fields = ItemFields(GpxLists, model->NodeRef(node), SystemRegionalFormats());
+    fields = ItemFields(FLists.GpxLists, model->NodeRef(node), SystemRegionalFormats());
   if (fields.HasName) {
     NameEdit->setEnabled(true);
     NameEdit->setText(FromUtf8(fields.Name));
@@ -103,11 +157,11 @@ void TMainForm::GpxTreeChange(const QModelIndex& node) {
   ApplyItemBt->setEnabled(false);
 }
 
-void TMainForm::EditKeyDown() {
+void TItemEditor::EditKeyDown() {
   ApplyItemBt->setEnabled(true);
 }
 
-void TMainForm::TimeNowBtClick() {
+void TItemEditor::TimeNowBtClick() {
   const TTimeContext now = SystemTimeContext();
   TDateTimeZ time;
   time.DateTime = now.Now;
@@ -117,32 +171,32 @@ void TMainForm::TimeNowBtClick() {
   ApplyItemBt->setEnabled(true);
 }
 
-void TMainForm::ClearTimeBtClick() {
+void TItemEditor::ClearTimeBtClick() {
   TimeEdit->clear();
   ApplyItemBt->setEnabled(true);
   TimeEdit->setFocus();
 }
 
-void TMainForm::ClearDescBtClick() {
+void TItemEditor::ClearDescBtClick() {
   DescEdit->clear();
   ApplyItemBt->setEnabled(true);
   DescEdit->setFocus();
 }
 
-void TMainForm::ClearCmtBtClick() {
+void TItemEditor::ClearCmtBtClick() {
   CmtEdit->clear();
   ApplyItemBt->setEnabled(true);
   CmtEdit->setFocus();
 }
 
-void TMainForm::ApplyItemBtClick() {
-  QTreeView* tree = GpxTree(ActiveList());
+void TItemEditor::ApplyItemBtClick() {
+  QTreeView* tree = FLists.GpxTree(FLists.ActiveList());
   TGpxListModel* model = ModelOf(tree);
   const TGpxNodeRef node = model->NodeRef(tree->currentIndex());
   const TItemEdits edits{NameEdit->text().toStdString(), TimeEdit->text().toStdString(),
                          DescEdit->text().toStdString(), CmtEdit->text().toStdString()};
   const TApplyOutcome outcome =
-      ApplyItemEdits(GpxLists, node, edits, SystemRegionalFormats(), SystemTimeContext());
+      ApplyItemEdits(FLists.GpxLists, node, edits, SystemRegionalFormats(), SystemTimeContext());
   if (!outcome.Record.IsNull()) {
     if (outcome.Renamed) NameEdit->setText(FromUtf8(outcome.Name));
     model->NodeChanged(outcome.Record);
@@ -156,11 +210,11 @@ void TMainForm::ApplyItemBtClick() {
   ApplyItemBt->setEnabled(false);
 }
 
-void TMainForm::DelItemBtClick() {
-  if (!Confirmed(Messages(), kConfirmDeleteItem)) return;
-  QTreeView* tree = GpxTree(ActiveList());
+void TItemEditor::DelItemBtClick() {
+  if (!Confirmed(FHost.Messages(), kConfirmDeleteItem)) return;
+  QTreeView* tree = FLists.GpxTree(FLists.ActiveList());
   TGpxListModel* model = ModelOf(tree);
-  const TGpxNodeRef target = NodeToDelete(GpxLists, model->NodeRef(tree->currentIndex()));
+  const TGpxNodeRef target = NodeToDelete(FLists.GpxLists, model->NodeRef(tree->currentIndex()));
   if (!target.IsNull()) {
     if (target.Level() > 0) {
       model->RemoveBelowItem(target);
@@ -168,40 +222,40 @@ void TMainForm::DelItemBtClick() {
       const auto row = static_cast<size_t>(target.Item);
       switch (target.List) {
         case TGpxListKind::Waypoints:
-          GpxLists.Waypoints.Remove(row);
+          FLists.GpxLists.Waypoints.Remove(row);
           break;
         case TGpxListKind::Routes:
-          GpxLists.Routes.Remove(row);
+          FLists.GpxLists.Routes.Remove(row);
           break;
         case TGpxListKind::Tracks:
-          GpxLists.Tracks.Remove(row);
+          FLists.GpxLists.Tracks.Remove(row);
           break;
       }
     }
   }
-  RefreshListCounts();
+  emit ItemsRemoved();
 }
 
-void TMainForm::DelAllItemsBtClick() {
-  if (!Confirmed(Messages(), kConfirmDeleteAllItems)) return;
-  const TGpxListKind list = ActiveList();
-  if (ListNodeCount(GpxLists, list) > kWaitPanelThreshold) {
-    Feedback().ShowWaitPanel();
-    Feedback().ProcessEvents();
+void TItemEditor::DelAllItemsBtClick() {
+  if (!Confirmed(FHost.Messages(), kConfirmDeleteAllItems)) return;
+  const TGpxListKind list = FLists.ActiveList();
+  if (ListNodeCount(FLists.GpxLists, list) > kWaitPanelThreshold) {
+    FHost.Feedback().ShowWaitPanel();
+    FHost.Feedback().ProcessEvents();
   }
-  QTreeView* tree = GpxTree(list);
+  QTreeView* tree = FLists.GpxTree(list);
   tree->clearSelection();
   tree->setCurrentIndex(QModelIndex());
   tree->setUpdatesEnabled(false);
   const TFreeWhich which[] = {TFreeWhich::Waypoints, TFreeWhich::Routes, TFreeWhich::Tracks};
   try {
-    marovel::FreeGpxItems(GpxLists, which[static_cast<int>(list)]);
+    marovel::FreeGpxItems(FLists.GpxLists, which[static_cast<int>(list)]);
   } catch (...) {
     tree->setUpdatesEnabled(true);
     throw;
   }
   tree->setUpdatesEnabled(true);
-  RefreshListCounts();
+  emit ItemsRemoved();
 }
 
 }  // namespace marovel

@@ -1,5 +1,5 @@
-// The save command of the main window: the Save button asks for a file name
-// and has the GPX writer store the three lists in that file.
+#include "gpx/SaveCommand.h"
+
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -8,8 +8,8 @@
 #include "common/TaskMessage.h"
 #include "convert/Iso8601.h"
 #include "gpx/GpxWriter.h"
-#include "shell/MainForm.h"
 #include "shell/MessageDialogs.h"
+#include "shell/PaneHost.h"
 
 namespace marovel {
 
@@ -67,20 +67,21 @@ qsizetype ExtensionStart(const QString& fileName) {
   return dot > fileName.lastIndexOf(u'/') ? dot : -1;
 }
 
-// The file name that the open dialog holds: the file last opened or dropped
-// on the window; empty before the first one.
-QString OpenedFileName(const TMainForm& form) {
-  if (form.OpenVistaDialog == nullptr) return QString();
-  return form.OpenVistaDialog->property(kOpenFileNameProperty).toString();
-}
+}  // namespace
 
-// The save dialog is a child of the window and lives as long as it does, so
-// that the type chosen at one save is still selected at the next.
-QFileDialog* SaveDialogOf(TMainForm* form) {
+TSaveCommand::TSaveCommand(QWidget* window, TGpxLists& lists, IPaneHost& host,
+                           std::function<QString()> openedFileName)
+    : QObject(window),
+      FWindow(window),
+      FLists(lists),
+      FHost(host),
+      FOpenedFileName(std::move(openedFileName)) {}
+
+QFileDialog* TSaveCommand::SaveVistaDialog() {
   const QString name = QStringLiteral("SaveVistaDialog");
-  auto* dialog = form->findChild<QFileDialog*>(name, Qt::FindDirectChildrenOnly);
+  auto* dialog = FWindow->findChild<QFileDialog*>(name, Qt::FindDirectChildrenOnly);
   if (dialog != nullptr) return dialog;
-  dialog = new QFileDialog(form);
+  dialog = new QFileDialog(FWindow);
   dialog->setObjectName(name);
   dialog->setOption(QFileDialog::DontUseNativeDialog);
   dialog->setAcceptMode(QFileDialog::AcceptSave);
@@ -97,21 +98,19 @@ QFileDialog* SaveDialogOf(TMainForm* form) {
   return dialog;
 }
 
-}  // namespace
-
-void TMainForm::SaveBtClick() {
-  Feedback().ProcessEvents();
+void TSaveCommand::SaveBtClick() {
+  FHost.Feedback().ProcessEvents();
 
   // The folder and the name of the file last opened, without its extension.
   // On Linux the modern dialog is the only kind (IsVistaOrLater), so the
   // save dialog is always paired with OpenVistaDialog.
-  const QString opened = OpenedFileName(*this);
+  const QString opened = FOpenedFileName();
   const qsizetype slash = opened.lastIndexOf(u'/');
   const QString folder = opened.left(slash + 1);
   QString proposed = opened.mid(slash + 1);
   if (const qsizetype dot = ExtensionStart(proposed); dot >= 0) proposed.truncate(dot);
 
-  QFileDialog* dialog = SaveDialogOf(this);
+  QFileDialog* dialog = SaveVistaDialog();
   const int chosenType = dialog->property(kChosenType).toInt();
   dialog->setNameFilters(GpxFileTypes());
   dialog->selectNameFilter(GpxFileTypes().value(chosenType));
@@ -131,9 +130,9 @@ void TMainForm::SaveBtClick() {
     fileName += QStringLiteral(".gpx");
   if (fileName.isEmpty()) return;
 
-  if (!WriteGpxFile(QFile::encodeName(fileName).toStdString(), GpxLists,
-                    GpxWriteTime(SystemTimeContext()), Feedback()))
-    ShowMessage(Messages(), kErrorSaving, IconError);
+  if (!WriteGpxFile(QFile::encodeName(fileName).toStdString(), FLists,
+                    GpxWriteTime(SystemTimeContext()), FHost.Feedback()))
+    ShowMessage(FHost.Messages(), kErrorSaving, IconError);
 }
 
 }  // namespace marovel

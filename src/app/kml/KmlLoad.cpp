@@ -1,5 +1,5 @@
-// The file loading command of the main window: the Open button, files dropped
-// on the window, and the road of a file into the KML tree.
+// The load command of the KML tree pane: the Open button, files dropped on
+// the window, and the road of a file into the KML tree.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
@@ -7,13 +7,15 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QTreeView>
+#include <QWidget>
 #include <new>
 
 #include "common/TaskMessage.h"
 #include "kml/KmlReader.h"
 #include "kml/KmlTreeModel.h"
+#include "kml/KmlTreePane.h"
 #include "kml/LoadKml.h"
-#include "shell/MainForm.h"
+#include "shell/PaneHost.h"
 
 namespace marovel {
 
@@ -28,48 +30,40 @@ const QStringList& KmlFileTypes() {
   return types;
 }
 
-// Leading and trailing blanks and control characters removed.
-QString TrimControls(const QString& text) {
-  qsizetype begin = 0, end = text.size();
-  while (begin < end && text[begin].unicode() <= ' ') ++begin;
-  while (end > begin && text[end - 1].unicode() <= ' ') --end;
-  return text.mid(begin, end - begin);
-}
-
-QFileDialog* OpenDialogOf(TMainForm* form) {
-  if (form->OpenVistaDialog == nullptr) {
-    form->OpenVistaDialog = new QFileDialog(form);
-    form->OpenVistaDialog->setObjectName(QStringLiteral("OpenVistaDialog"));
-    form->OpenVistaDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    form->OpenVistaDialog->setFileMode(QFileDialog::ExistingFile);
-  }
-  return form->OpenVistaDialog;
-}
-
 }  // namespace
 
-void TMainForm::LoadBtClick() {
+void TKmlTreePane::LoadBtClick() {
   LoadKmlFile(QString());
 }
 
-void TMainForm::WMDropFiles(const QStringList& paths) {
-  if (paths.isEmpty()) return;
-  // Only the first file of a drop is taken. Its path is kept whole: cutting
-  // it to a fixed length would name another file.
-  const QString path = TrimControls(paths.first());
-  OpenDialogOf(this)->selectFile(path);
-  OpenDialogOf(this)->setProperty(kOpenFileNameProperty, QFileInfo(path).absoluteFilePath());
-  LoadKmlFile(path);
+QFileDialog* TKmlTreePane::OpenDialog() {
+  if (OpenVistaDialog == nullptr) {
+    OpenVistaDialog = new QFileDialog(FPanel->window());
+    OpenVistaDialog->setObjectName(QStringLiteral("OpenVistaDialog"));
+    OpenVistaDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenVistaDialog->setFileMode(QFileDialog::ExistingFile);
+  }
+  return OpenVistaDialog;
 }
 
-void TMainForm::LoadKmlFile(QString path) {
-  raise();
-  activateWindow();
-  HelpPanel->hide();
-  Feedback().ProcessEvents();
+void TKmlTreePane::RememberOpenedFile(const QString& path) {
+  OpenDialog()->selectFile(path);
+  OpenDialog()->setProperty(kOpenFileNameProperty, QFileInfo(path).absoluteFilePath());
+}
+
+QString TKmlTreePane::OpenedFileName() const {
+  if (OpenVistaDialog == nullptr) return QString();
+  return OpenVistaDialog->property(kOpenFileNameProperty).toString();
+}
+
+void TKmlTreePane::LoadKmlFile(QString path) {
+  FPanel->window()->raise();
+  FPanel->window()->activateWindow();
+  emit LoadStarting();
+  FHost.Feedback().ProcessEvents();
 
   if (path.isEmpty()) {
-    QFileDialog* dialog = OpenDialogOf(this);
+    QFileDialog* dialog = OpenDialog();
     dialog->setNameFilters(KmlFileTypes());
     dialog->selectNameFilter(KmlFileTypes().first());
     const int answer = dialog->exec();
@@ -97,17 +91,17 @@ void TMainForm::LoadKmlFile(QString path) {
   // complete (also the part read before a failure).
   auto tree = std::make_unique<TKmlTree>();
   TLoadEnvironment env;
-  env.TempFolder = QFile::encodeName(TempFolder()).toStdString();
+  env.TempFolder = QFile::encodeName(FTempFolder).toStdString();
   env.Random = &FRandom;
   env.Time = SystemTimeContext();
-  env.Messages = &Messages();
-  env.Feedback = &Feedback();
+  env.Messages = &FHost.Messages();
+  env.Feedback = &FHost.Feedback();
   TLoadOutcome outcome;
   try {
     outcome = LoadKmlInto(QFile::encodeName(path).toStdString(), *tree, env);
   } catch (const std::bad_alloc&) {
     tree->Clear();
-    ShowMessage(Messages(), kNoMemoryToLoad, IconError);
+    ShowMessage(FHost.Messages(), kNoMemoryToLoad, IconError);
     return;
   }
   KmlModel->ReplaceTree(std::move(tree));

@@ -3,6 +3,7 @@
 // collapses, and the options button.
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QTreeView>
@@ -10,20 +11,13 @@
 #include "common/TaskMessage.h"
 #include "convert/RegionalFormats.h"
 #include "kml/KmlTreeModel.h"
-#include "shell/MainForm.h"
+#include "kml/KmlTreePane.h"
+#include "shell/FormStyle.h"
+#include "shell/PaneHost.h"
 
 namespace marovel {
 
-void TMainForm::CreateKmlTreeBehaviour() {
-  connect(KmlTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex& current) { KmlTreeViewChange(current); });
-  connect(KmlTreeView, &QTreeView::collapsed, this, &TMainForm::KmlTreeViewCollapsing);
-  // A left click opens the menu too (at the button's centre), or says how
-  // to get it; a right click is the button's context menu.
-  connect(KmlOptionsBt, &QToolButton::clicked, this, &TMainForm::KmlOptionsBtClick);
-}
-
-void TMainForm::KmlTreeMouseDown(const QPoint& pos) {
+void TKmlTreePane::KmlTreeMouseDown(const QPoint& pos) {
   const QModelIndex index = KmlTreeView->indexAt(pos);
   // indexAt answers for the whole row; only the picture and the caption
   // count as the node.
@@ -41,7 +35,7 @@ void TMainForm::KmlTreeMouseDown(const QPoint& pos) {
   }
 }
 
-void TMainForm::KmlTreeViewChange(const QModelIndex& node) {
+void TKmlTreePane::KmlTreeViewChange(const QModelIndex& node) {
   TreeSelected = node;
   const TKmlItem* item = node.isValid() ? Data(KmlModel->NodeRef(node)) : nullptr;
   QString text;
@@ -69,19 +63,39 @@ void TMainForm::KmlTreeViewChange(const QModelIndex& node) {
     SetCmtPlaceholder();
 }
 
-void TMainForm::KmlTreeViewCollapsing(const QModelIndex& node) {
+void TKmlTreePane::KmlTreeViewCollapsing(const QModelIndex& node) {
   // The first top-level node stays open, so the document's first level is
   // always in sight.
   if (node == KmlModel->index(0, 0)) KmlTreeView->expand(node);
 }
 
-void TMainForm::KmlOptionsBtClick() {
+void TKmlTreePane::KmlOptionsBtClick() {
   if (TreeSelected.isValid()) {
     const QPoint centre = KmlOptionsBt->rect().center();
     KmlTreePopup->popup(KmlOptionsBt->mapToGlobal(centre));
   } else {
-    Messages().ShowTaskMessage("", kSelectItemForMenu, "", IconInformation, ButtonOk);
+    FHost.Messages().ShowTaskMessage("", kSelectItemForMenu, "", IconInformation, ButtonOk);
   }
+}
+
+void TKmlTreePane::SetCmtPlaceholder() {
+  CmtMemo->setPlainText("Additional information...");
+  SetColor(CmtMemo, QPalette::Text, QColor(0x80, 0x80, 0x80));
+  CmtMemo->setProperty("tag", 0);
+}
+
+void TKmlTreePane::SetCmtText(const QString& text) {
+  CmtMemo->setPlainText(text);
+  SetColor(CmtMemo, QPalette::Text, Qt::black);
+  CmtMemo->setProperty("tag", 1);
+}
+
+int TKmlTreePane::CmtTag() const {
+  return CmtMemo->property("tag").toInt();
+}
+
+void TKmlTreePane::ClearCmtText() {
+  if (CmtTag() == 1) SetCmtPlaceholder();
 }
 
 }  // namespace marovel

@@ -11,8 +11,10 @@
 #include <QToolButton>
 
 #include "desktop/DesktopLinks.h"
+#include "kml/KmlTreePane.h"
 #include "links/LinkCommands.h"
 #include "shell/AboutForm.h"
+#include "shell/HelpPanel.h"
 #include "shell/MainForm.h"
 
 namespace marovel {
@@ -22,6 +24,7 @@ void TMainForm::CreateLinks() {
   connect(OpenGeBt, &QAction::triggered, this, &TMainForm::OpenGeBtClick);
   connect(LoadMyPlacesBt, &QAction::triggered, this, &TMainForm::LoadMyPlacesBtClick);
   connect(AboutBt, &QToolButton::clicked, this, &TMainForm::AboutBtClick);
+  connect(HelpPanel, &THelpPanel::OpenAddress, this, &TMainForm::OpenUrl);
 }
 
 ILinkSystem& TMainForm::LinkSystem() {
@@ -47,15 +50,11 @@ void TMainForm::LoadMyPlacesBtClick() {
   // dialog remembers stays what the user last chose or dropped.
   if (const std::optional<std::string> path =
           TLinkCommands(LinkSystem(), Messages()).FindMyPlaces())
-    LoadKmlFile(QFile::decodeName(QByteArray::fromStdString(*path)));
+    KmlTreePane->LoadKmlFile(QFile::decodeName(QByteArray::fromStdString(*path)));
 }
 
 bool TMainForm::OpenUrl(const QString& address) {
   return TLinkCommands(LinkSystem(), Messages()).OpenUrl(address.toStdString());
-}
-
-void TMainForm::VideoLabelClick() {
-  if (*Video != '\0') OpenUrl(QString::fromUtf8(Video));
 }
 
 void TMainForm::AboutBtClick() {

@@ -1,0 +1,210 @@
+// The KML tree pane's widgets, its menu and the events it takes from its
+// tree: presses on the items and "*". The tree's behaviour is in
+// KmlTreeView.cpp, the load command in KmlLoad.cpp.
+#include "kml/KmlTreePane.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QToolButton>
+#include <QTreeView>
+#include <cstdio>
+#include <iterator>
+#include <tuple>
+
+#include "common/TaskMessage.h"
+#include "common/WorkFeedback.h"
+#include "kml/KmlReader.h"
+#include "kml/KmlTreeModel.h"
+#include "shell/FormStyle.h"
+#include "shell/Images.h"
+#include "shell/PaneHost.h"
+#include "shell/TreeExpand.h"
+
+namespace marovel {
+
+namespace {
+
+constexpr int CmtHeight = 25;
+// The tree's height in the designed window: 420 pixels less the button bar,
+// the comment area and the splitter's bar.
+constexpr int TreeHeight = 420 - 40 - CmtHeight - 3;
+
+}  // namespace
+
+TKmlTreePane::TKmlTreePane(QWidget* panel, IPaneHost& host, const QString& tempFolder,
+                           std::mt19937& random)
+    : QObject(panel->window()),
+      FPanel(panel),
+      FHost(host),
+      FTempFolder(tempFolder),
+      FRandom(random) {
+  setObjectName("KmlTreePane");
+  // The tree and the comment area share a splitter; its one handle is the
+  // 3-pixel bar between them. The comment area keeps its height when the
+  // window is resized.
+  TreeSplitter = new QSplitter(Qt::Vertical, panel);
+  TreeSplitter->setObjectName("TreeSplitter");
+  TreeSplitter->setHandleWidth(3);
+  TreeSplitter->setChildrenCollapsible(false);
+  KmlTreeView = MakeTree(TreeSplitter, "KmlTreeView");
+  KmlTreeView->setAccessibleName(QStringLiteral("KML items"));
+  KmlTreeView->setRootIsDecorated(false);
+  KmlTreeView->setDragEnabled(true);
+  KmlTreeView->setDragDropMode(QAbstractItemView::DragOnly);
+  KmlModel = new TKmlTreeModel(panel->window());
+  KmlTreeView->setModel(KmlModel);
+  CmtMemo = new QPlainTextEdit(TreeSplitter);
+  CmtMemo->setObjectName("CmtMemo");
+  CmtMemo->setReadOnly(true);
+  CmtMemo->setMinimumHeight(CmtHeight);
+  CmtMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  CmtMemo->setFrameShape(QFrame::NoFrame);
+  CmtMemo->setFont(DesignFont(QStringLiteral("Arial"), 8));
+  CmtMemo->setProperty("tag", 0);
+  SetColor(CmtMemo, QPalette::Base, ListColor);
+  TreeSplitter->addWidget(KmlTreeView);
+  TreeSplitter->addWidget(CmtMemo);
+  TreeSplitter->setStretchFactor(0, 1);
+  TreeSplitter->setStretchFactor(1, 0);
+  TreeSplitter->setSizes({TreeHeight, CmtHeight});
+  Splitter1 = TreeSplitter->handle(1);
+  Splitter1->setObjectName("Splitter1");
+  Splitter1->setCursor(Qt::SizeVerCursor);
+
+  KmlTreePopup = MakePopup(panel->window(), "KmlTreePopup");
+  // The entries come from the core's table of the tree's actions, in its
+  // order, with its dividers.
+  QAction** const entries[] = {
+      &UtilsExpand,           &UtilsContract,      &UtilsCount,
+      &UtilsAddWayBt,         &UtilsAddAllWayBt,   &UtilsAddAllWayAsRteBt,
+      &UtilsAddAllWayAsTrkBt, &UtilsAddFolAsRteBt, &UtilsAddFolAsTrkBt,
+      &UtilsAddAllWayOnFolBt, &UtilsAddTrkBt,      &UtilsAddTrkAsRteBt,
+      &UtilsAddAllWayOnTrkBt, &UtilsAddSegAsRteBt, &UtilsAddSegAsTrkBt,
+      &UtilsAddAllWayOnSegBt,
+  };
+  static_assert(std::size(entries) == std::tuple_size_v<decltype(kTreeActions)>);
+  int divider = 0;
+  for (size_t i = 0; i < kTreeActions.size(); ++i) {
+    const TTreeActionInfo& info = kTreeActions[i];
+    if (info.SeparatorBefore) {
+      char name[16];
+      std::snprintf(name, sizeof name, "N%d", ++divider);
+      AddSeparator(KmlTreePopup, name);
+    }
+    QAction* action = AddEntry(KmlTreePopup, info.MenuItem, QString::fromUtf8(info.Caption),
+                               PopupImage(info.Image));
+    *entries[i] = action;
+    connect(action, &QAction::triggered, this, [this, &info] { RunTreeMenuAction(info); });
+  }
+  ShowMenuAt(KmlTreeView, KmlTreePopup);
+  connect(KmlTreePopup, &QMenu::aboutToShow, this, &TKmlTreePane::KmlTreePopupPopup);
+
+  UtilPanel = new QFrame(panel);
+  UtilPanel->setObjectName("UtilPanel");
+  UtilPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  UtilPanel->setAutoFillBackground(true);
+  UtilPanel->resize(30, 30);
+  KmlOptionsBt =
+      MakeGlyphButton(UtilPanel, "KmlOptionsBt", "options",
+                      "Select your Google Earth item and click here to display the option menu...",
+                      QRect(4, 4, 23, 23), false);
+  ShowMenuAt(KmlOptionsBt, KmlTreePopup);
+  UtilPanel->hide();
+
+  connect(KmlTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) { KmlTreeViewChange(current); });
+  connect(KmlTreeView, &QTreeView::collapsed, this, &TKmlTreePane::KmlTreeViewCollapsing);
+  // A left click opens the menu too (at the button's centre), or says how
+  // to get it; a right click is the button's context menu.
+  connect(KmlOptionsBt, &QToolButton::clicked, this, &TKmlTreePane::KmlOptionsBtClick);
+  KmlTreeView->installEventFilter(this);
+  KmlTreeView->viewport()->installEventFilter(this);
+}
+
+void TKmlTreePane::PlaceUtilPanel(int panelWidth, int top) {
+  UtilPanel->move(panelWidth - 52, top + 6);
+}
+
+void TKmlTreePane::KmlTreePopupPopup() {
+  const TKmlTree& tree = KmlModel->Tree();
+  const TKmlNodeRef selected = KmlModel->NodeRef(TreeSelected);
+  // The separators are left as they are; every captioned entry is shown
+  // exactly when the table says so for the selected node.
+  for (QAction* action : KmlTreePopup->actions()) {
+    if (action->isSeparator()) continue;
+    const TTreeActionInfo* info = nullptr;
+    for (const TTreeActionInfo& i : kTreeActions)
+      if (action->objectName() == QLatin1String(i.MenuItem)) info = &i;
+    if (info) action->setVisible(TreeActionVisible(*info, tree, selected));
+  }
+}
+
+void TKmlTreePane::RunTreeMenuAction(const TTreeActionInfo& info) {
+  const TKmlNodeRef selected = KmlModel->NodeRef(TreeSelected);
+  switch (info.Action) {
+    case TTreeAction::Expand:
+    case TTreeAction::Contract: {
+      if (KmlModel->Tree().NodeCount() > 1000) {
+        FHost.Feedback().ShowWaitPanel();
+        FHost.Feedback().ProcessEvents();
+      }
+      const QModelIndex node = TreeSelected;
+      if (info.Action == TTreeAction::Expand) {
+        if (node.isValid())
+          ExpandSubtree(KmlTreeView, node);
+        else
+          for (int row = 0, rows = KmlModel->rowCount(); row < rows; ++row)
+            ExpandSubtree(KmlTreeView, KmlModel->index(row, 0));
+      } else {
+        if (node.isValid())
+          CollapseBelow(KmlTreeView, node);
+        else
+          KmlTreeView->collapseAll();
+        const QModelIndex first = KmlModel->index(0, 0);
+        if (first.isValid() && !KmlTreeView->isExpanded(first)) KmlTreeView->expand(first);
+      }
+      return;
+    }
+    case TTreeAction::Count:
+      CountWaypointsCommand(KmlModel->Tree(), selected, FHost.Messages(), FHost.Feedback());
+      return;
+    default:
+      emit AddingChosen(info, selected);
+      return;
+  }
+}
+
+void TKmlTreePane::ReleaseKmlTree() {
+  std::unique_ptr<TKmlTree> old = KmlModel->ReplaceTree(nullptr);
+  marovel::ReleaseKmlTree(*old, FHost.Feedback());
+}
+
+bool TKmlTreePane::eventFilter(QObject* watched, QEvent* event) {
+  // "*" on the tree: everything below its current node, as "Expand items"
+  // does. Only a press meant for the tree itself counts.
+  if (watched == KmlTreeView && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Asterisk &&
+      QApplication::focusWidget() == KmlTreeView && KmlTreeView->currentIndex().isValid()) {
+    ExpandBelow(KmlTreeView, KmlTreeView->currentIndex(), KmlModel->Tree().NodeCount(),
+                FHost.Feedback());
+    return true;
+  }
+  if (watched == KmlTreeView->viewport() && event->type() == QEvent::MouseButtonPress) {
+    const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
+    KmlTreeMouseDown(pos);
+    // Beside the items (right of the caption) the press only clears the
+    // selection; on the expand buttons and the items the view goes on.
+    const QModelIndex index = KmlTreeView->indexAt(pos);
+    if (index.isValid() && !TreeSelected.isValid() &&
+        pos.x() >= KmlTreeView->visualRect(index).left())
+      return true;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace marovel

@@ -1,0 +1,126 @@
+#include "shell/FormStyle.h"
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QFont>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+#include <QTreeView>
+
+#include "shell/Images.h"
+
+namespace marovel {
+
+QFont DesignFont(const QString& family, int points) {
+  QFont font;
+  font.setFamilies({family, QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+  font.setPointSize(points);
+  return font;
+}
+
+void SetColor(QWidget* widget, QPalette::ColorRole role, const QColor& color) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::All, role, color);
+  palette.setColor(QPalette::Disabled, role, color);
+  widget->setPalette(palette);
+}
+
+QFrame* MakePanel(QWidget* parent, const char* name) {
+  auto* panel = new QFrame(parent);
+  panel->setObjectName(name);
+  panel->setFrameShape(QFrame::NoFrame);
+  return panel;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption) {
+  auto* label = new QLabel(caption, parent);
+  label->setObjectName(name);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+QToolButton* MakeGlyphButton(QWidget* parent, const char* name, const QString& image,
+                             const QString& hint, const QRect& geometry, bool flat) {
+  auto* button = MakeButton<QToolButton>(parent, name, QString(), geometry);
+  button->setIcon(NamedImage(image));
+  button->setIconSize(QSize(16, 16));
+  button->setAutoRaise(flat);
+  button->setToolTip(hint);
+  button->setCursor(Qt::PointingHandCursor);
+  // Reached with Tab and pressed with Space, named by its hint for screen
+  // readers; a click does not take the focus from the field beside it.
+  button->setFocusPolicy(Qt::TabFocus);
+  button->setAccessibleName(hint);
+  return button;
+}
+
+QTreeView* MakeTree(QWidget* parent, const char* name) {
+  auto* tree = new QTreeView(parent);
+  tree->setObjectName(name);
+  tree->setHeaderHidden(true);
+  tree->setIndentation(19);
+  tree->setIconSize(QSize(16, 16));
+  tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Every row is one line high: the view need not ask each of a million rows
+  // for its size before it can jump to the end.
+  tree->setUniformRowHeights(true);
+  tree->setFrameShape(QFrame::StyledPanel);
+  SetColor(tree, QPalette::Base, ListColor);
+  return tree;
+}
+
+namespace {
+
+// The flat look of the popup menus: a 24-pixel icon column shaded from white
+// to silver, grey menu, selected entries filled light blue inside a frame.
+QString MenuStyleSheet() {
+  return QStringLiteral(
+             "QMenu { background-color: #C7C7C7; background-image: url(%1);"
+             " background-repeat: repeat-y; background-position: left;"
+             " border: 1px solid #808080; padding: 1px; }"
+             "QMenu::item { padding: 3px 18px 3px 8px; border: 1px solid transparent;"
+             " color: palette(window-text); }"
+             "QMenu::item:selected { background-color: #AAC7FB; border: 1px solid #8080FF;"
+             " color: palette(window-text); }"
+             "QMenu::item:disabled { color: #D1D3B8; }"
+             "QMenu::item:checked { color: palette(highlight); }"
+             "QMenu::icon { padding-left: 4px; }"
+             "QMenu::separator { height: 1px; background: palette(button);"
+             " margin: 2px 2px 2px 30px; }")
+      .arg(ImagePath("menucolumn"));
+}
+
+}  // namespace
+
+QMenu* MakePopup(QWidget* parent, const char* name) {
+  auto* menu = new QMenu(parent);
+  menu->setObjectName(name);
+  menu->setFont(DesignFont(QStringLiteral("Tahoma"), 8));
+  menu->setStyleSheet(MenuStyleSheet());
+  return menu;
+}
+
+QAction* AddEntry(QMenu* menu, const char* name, const QString& caption, const QIcon& icon) {
+  QAction* action = menu->addAction(icon, caption);
+  action->setObjectName(name);
+  action->setIconVisibleInMenu(true);
+  return action;
+}
+
+void AddSeparator(QMenu* menu, const char* name) {
+  menu->addSeparator()->setObjectName(name);
+}
+
+void ShowMenuAt(QWidget* widget, QMenu* menu) {
+  widget->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(widget, &QWidget::customContextMenuRequested, menu,
+                   [widget, menu](const QPoint& pos) {
+                     auto* view = qobject_cast<QAbstractScrollArea*>(widget);
+                     QWidget* origin = view != nullptr ? view->viewport() : widget;
+                     menu->popup(origin->mapToGlobal(pos));
+                   });
+}
+
+}  // namespace marovel

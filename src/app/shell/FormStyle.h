@@ -1,0 +1,61 @@
+// The look the window's panes share: the designed fonts and colours, and the
+// makers of the panels, labels, buttons, trees and popup menus they build.
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+#include <QRect>
+#include <QString>
+
+class QAction;
+class QFont;
+class QFrame;
+class QIcon;
+class QLabel;
+class QMenu;
+class QToolButton;
+class QTreeView;
+class QWidget;
+
+namespace marovel {
+
+inline const QColor FormColor(0xCF, 0xD1, 0xD8);
+inline const QColor ListColor(0xF4, 0xF8, 0xFA);
+inline const QColor WaitColor(0xD7, 0xE3, 0xEC);
+inline const QColor TipColor(0xED, 0xEE, 0xF1);
+
+// The window was designed for fonts that Linux rarely has; fontconfig then
+// takes the first family of the list it knows. DejaVu Sans always exists.
+QFont DesignFont(const QString& family, int points);
+
+void SetColor(QWidget* widget, QPalette::ColorRole role, const QColor& color);
+
+QFrame* MakePanel(QWidget* parent, const char* name);
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption);
+
+template <typename TButton>
+TButton* MakeButton(QWidget* parent, const char* name, const QString& caption,
+                    const QRect& geometry) {
+  auto* button = new TButton(parent);
+  button->setObjectName(name);
+  button->setText(caption);
+  button->setGeometry(geometry);
+  return button;
+}
+
+// A button showing one of the named images, with its hint as tool tip and
+// accessible name.
+QToolButton* MakeGlyphButton(QWidget* parent, const char* name, const QString& image,
+                             const QString& hint, const QRect& geometry, bool flat);
+
+QTreeView* MakeTree(QWidget* parent, const char* name);
+
+QMenu* MakePopup(QWidget* parent, const char* name);
+QAction* AddEntry(QMenu* menu, const char* name, const QString& caption, const QIcon& icon);
+void AddSeparator(QMenu* menu, const char* name);
+
+// The widget's context menu is menu. Item views report the place of the
+// request in the coordinates of their viewport.
+void ShowMenuAt(QWidget* widget, QMenu* menu);
+
+}  // namespace marovel
