@@ -235,7 +235,7 @@ int GpxCommand(const std::vector<std::string>& args) {
   // The KML tree is not needed any more: its memory goes before writing.
   session.Tree.Clear();
   if (!WriteGpxFile(out, lists, GpxWriteTime(session.Time))) {
-    ShowMessage(session.Messages, "Error saving GPX file.", IconError);
+    ShowMessage(session.Messages, kErrorSavingGpx, IconError);
     return ExitFailed;
   }
   return ExitOk;

@@ -15,8 +15,6 @@ namespace marovel {
 
 namespace {
 
-const char* const kErrorSaving = "Error saving GPX file.";
-
 // The file types of the save dialog, in the order they are offered: what the
 // user reads, then the mask that the dialog lists files by. The first one is
 // the GPX type: a name chosen with it gets ".gpx" when it has no extension of
@@ -132,7 +130,7 @@ void TSaveCommand::SaveBtClick() {
 
   if (!WriteGpxFile(QFile::encodeName(fileName).toStdString(), FLists,
                     GpxWriteTime(SystemTimeContext()), FHost.Feedback()))
-    ShowMessage(FHost.Messages(), kErrorSaving, IconError);
+    ShowMessage(FHost.Messages(), kErrorSavingGpx, IconError);
 }
 
 }  // namespace marovel

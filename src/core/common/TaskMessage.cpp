@@ -33,6 +33,7 @@ const char* const kNoMemoryToLoad = "Not enough memory to load this file.";
 const char* const kNoMemoryForCommand = "Not enough memory to finish this command.";
 const char* const kSelectItemForMenu =
     "Please select an item from this list and them click here to display the option menu...";
+const char* const kErrorSavingGpx = "Error saving GPX file.";
 const char* const kConversionFailed = "The item could not be converted.";
 const char* const kConfirmDeleteItem = "Are you sure you want to delete this item from the list?";
 const char* const kConfirmDeleteAllItems =

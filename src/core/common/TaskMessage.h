@@ -78,6 +78,9 @@ extern const char* const kGoogleEarthNotInstalled;
 extern const char* const kGoogleEarthNotFound;
 extern const char* const kCannotOpenMyPlaces;
 
+// A GPX file could not be written (error icon, no content).
+extern const char* const kErrorSavingGpx;
+
 // The hint of the KML tree's options button when nothing is selected.
 extern const char* const kSelectItemForMenu;
 
