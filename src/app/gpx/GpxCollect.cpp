@@ -186,6 +186,19 @@ void TGpxListsPane::GpxTreeMouseDown(QTreeView* tree, const QPoint& pos) {
 
 // "*" on the lists, drags and presses on them; true when the event is taken.
 bool TGpxListsPane::eventFilter(QObject* watched, QEvent* event) {
+  // The type first: while the window goes away, the trees being destroyed
+  // still send events (hiding, children removed), and a half-destroyed tree
+  // must not be asked for its viewport.
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::MouseButtonPress:
+      break;
+    default:
+      return false;
+  }
   QTreeView* tree = nullptr;
   for (QTreeView* t : {WaypointsTree, RoutesTree, TracksTree}) {
     if (watched == t && event->type() == QEvent::KeyPress &&

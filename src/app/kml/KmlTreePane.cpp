@@ -194,7 +194,9 @@ bool TKmlTreePane::eventFilter(QObject* watched, QEvent* event) {
                 FHost.Feedback());
     return true;
   }
-  if (watched == KmlTreeView->viewport() && event->type() == QEvent::MouseButtonPress) {
+  // The type first: a tree being destroyed still sends events, and must not
+  // be asked for its viewport then.
+  if (event->type() == QEvent::MouseButtonPress && watched == KmlTreeView->viewport()) {
     const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
     KmlTreeMouseDown(pos);
     // Beside the items (right of the caption) the press only clears the
