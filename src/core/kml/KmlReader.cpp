@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -675,6 +676,17 @@ class TKmlWalker {
     if (styleUrl) item.StyleUrl = TextOf(c.StyleUrl);
   }
 
+  // The fields ReadCommonFields sets.
+  static void CopyCommonFields(const TKmlItem& from, TKmlItem& to) {
+    to.Name = from.Name;
+    to.Time = from.Time;
+    to.Description = from.Description;
+    to.Snippet = from.Snippet;
+    to.Open = from.Open;
+    to.Visibility = from.Visibility;
+    to.StyleUrl = from.StyleUrl;
+  }
+
   void ReadPlacemark(const xmlNode* m, TKmlNode* p) {
     const xmlNode* g = FindChild(m, "GeometryCollection");
     if (!g) g = FindChild(m, "MultiGeometry");
@@ -690,11 +702,17 @@ class TKmlWalker {
       geometryParent = Tree_.AddNode(p, multi, ImgTrack);
       owner = g;
     }
+    // Every geometry takes the same fields of its owner, and every model those
+    // of the placemark: each set is read (and its description converted) once,
+    // when first needed, whatever the number of geometries.
+    std::optional<TKmlItem> ownerFields;
+    std::optional<TKmlItem> modelFields;
     for (const xmlNode* c = FirstChild(owner); c; c = NextSibling(c)) {
       TTag tag = TagOf(c);
       if (tag == TTag::Point || tag == TTag::LineString || tag == TTag::Polygon) {
+        if (!ownerFields) ReadCommonFields(ownerFields.emplace(), owner, nullptr, true);
         TKmlItem fields;
-        ReadCommonFields(fields, owner, nullptr, true);
+        CopyCommonFields(*ownerFields, fields);
         fields.Kind = KndNotsupported;
         TKmlItem* item = Keep(std::move(fields));
         TKmlNode* node = Tree_.AddNode(geometryParent, item);  // caption and picture follow
@@ -702,8 +720,9 @@ class TKmlWalker {
         int type = ReadGeometry(c, *item);
         FinishGeometryNode(node, *item, type);
       } else if (tag == TTag::Model) {
+        if (!modelFields) ReadCommonFields(modelFields.emplace(), m, "noname (3D model)", false);
         TKmlItem item;
-        ReadCommonFields(item, m, "noname (3D model)", false);
+        CopyCommonFields(*modelFields, item);
         item.Kind = KndNotsupported;
         Tree_.AddNode(p, Keep(std::move(item)), ImgModel);
       }

@@ -347,7 +347,9 @@ void TKmlTree::FinishNode(TKmlNode* node, int image) {
     ++LeafParents_;
   }
   if (item->Kind == KndRoutePoints && item->PathPoints && !node->ShowsPoints_) {
-    Paths_.reserve(Paths_.size() + 1);  // nothing below throws
+    // Room first (nothing below throws), doubling so that a file of many
+    // paths costs no more than one copy of the list per path on average.
+    if (Paths_.size() == Paths_.capacity()) Paths_.reserve(std::max<size_t>(16, 2 * Paths_.size()));
     node->ShowsPoints_ = true;
     node->FirstPointId_ = PathPointCount_;
     PathPointCount_ += item->PathPoints->size();

@@ -316,6 +316,73 @@ TEST(KmlReader, GeometryItemsTakeTheirOwnersFields) {
   EXPECT_FALSE(rtePoint->Time.TimeWhen.Exists);
 }
 
+// All geometries of one owner carry the same fields, whatever their number
+// and order; a geometry's own default name stays its own.
+TEST(KmlReader, EveryGeometryOfAnOwnerTakesTheSameFields) {
+  struct Expected {
+    const char* Name;
+    const char* Description;
+    const char* StyleUrl;
+    bool HasTime;
+  };
+  struct Case {
+    const char* Label;
+    std::string Text;
+    std::vector<Expected> Items;  // the nodes under the placemark's node, or the top level
+  };
+  const std::string fields =
+      "<name>Trip</name><description><![CDATA[<p>Day <b>one</b></p>]]></description>"
+      "<styleUrl>#s</styleUrl><TimeStamp><when>2010-05-28T14:02:09Z</when></TimeStamp>";
+  const std::string geometries =
+      "<Point><coordinates>1,2</coordinates></Point><Model><Link/></Model>"
+      "<LineString><coordinates>3,4 5,6</coordinates></LineString><Point/>"
+      "<Polygon><outerBoundaryIs><LinearRing><coordinates>1,1 2,2 1,1</coordinates>"
+      "</LinearRing></outerBoundaryIs></Polygon>";
+  const Case cases[] = {
+      {"fields on the MultiGeometry",
+       Kml("<Placemark><name>P</name><MultiGeometry>" + fields + geometries +
+           "</MultiGeometry></Placemark>"),
+       {{"Trip", "Day one", "#s", true},
+        {"Trip", "Day one", "#s", true},
+        {"Trip", "Day one", "#s", true},
+        {"Trip", "Day one", "#s", true}}},
+      {"MultiGeometry without fields",
+       Kml("<Placemark>" + fields + "<MultiGeometry>" + geometries +
+           "</MultiGeometry></Placemark>"),
+       {{"Point", "", "", false},
+        {"Path (2 points)", "", "", false},
+        {"noname", "", "", false},
+        {"Polygon (3 points)", "", "", false}}},
+      {"geometries straight in the placemark",
+       Kml("<Placemark><description>d &amp; e</description>" + geometries + "</Placemark>"),
+       {{"Point", "d & e", "", false},
+        {"noname (3D model)", "d & e", "", false},
+        {"Path (2 points)", "d & e", "", false},
+        {"noname", "d & e", "", false},
+        {"Polygon (3 points)", "d & e", "", false}}},
+  };
+  for (const Case& c : cases) {
+    TKmlTree tree;
+    ASSERT_EQ(ReadKmlDocument(c.Text, tree), KmlReadOk) << c.Label;
+    std::vector<const TKmlItem*> items;
+    const TKmlNode* top = tree.TopLevel(0);
+    if (top->Data()->Kind == KndRouteSegments) {
+      for (size_t i = 0; i < top->RealChildCount(); ++i) items.push_back(top->RealChild(i)->Data());
+      const std::vector<TKmlItem*>& dataSet = *top->Data()->DataSet;
+      EXPECT_EQ(std::vector<const TKmlItem*>(dataSet.begin(), dataSet.end()), items) << c.Label;
+    } else {
+      for (size_t i = 0; i < tree.TopLevelCount(); ++i) items.push_back(tree.TopLevel(i)->Data());
+    }
+    ASSERT_EQ(items.size(), c.Items.size()) << c.Label;
+    for (size_t i = 0; i < items.size(); ++i) {
+      EXPECT_EQ(items[i]->Name, c.Items[i].Name) << c.Label << " " << i;
+      EXPECT_EQ(items[i]->Description, c.Items[i].Description) << c.Label << " " << i;
+      EXPECT_EQ(items[i]->StyleUrl, c.Items[i].StyleUrl) << c.Label << " " << i;
+      EXPECT_EQ(items[i]->Time.TimeWhen.Exists, c.Items[i].HasTime) << c.Label << " " << i;
+    }
+  }
+}
+
 TEST(KmlReader, ChildLookupsFollowNameAndNamespace) {
   struct Case {
     const char* Name;
