@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "../core/GpxBuilders.h"
 #include "convert/RegionalFormats.h"
 #include "gpx/GpxListModel.h"
 #include "gpx/GpxListsPane.h"
@@ -34,9 +35,9 @@ class TAnsweringForm : public TMainForm, public ITaskMessages {
   }
 };
 
+// A waypoint with a position, a description and a comment.
 std::unique_ptr<TWpt> Wpt(const std::string& name) {
-  auto wpt = std::make_unique<TWpt>();
-  wpt->Name = name;
+  auto wpt = testing::Wpt(name);
   wpt->Lat = "1";
   wpt->Lon = "2";
   wpt->Desc = "d " + name;
@@ -44,27 +45,8 @@ std::unique_ptr<TWpt> Wpt(const std::string& name) {
   return wpt;
 }
 
-std::unique_ptr<TRte> Rte(const std::string& name, const std::vector<std::string>& points) {
-  auto rte = std::make_unique<TRte>();
-  rte->Name = name;
-  for (const std::string& p : points) {
-    auto pt = std::make_unique<TRtePt>();
-    pt->Name = p;
-    rte->Points.push_back(std::move(pt));
-  }
-  return rte;
-}
-
-std::unique_ptr<TTrk> Trk(const std::string& name, const std::vector<size_t>& segmentSizes) {
-  auto trk = std::make_unique<TTrk>();
-  trk->Name = name;
-  for (size_t n : segmentSizes) {
-    auto seg = std::make_unique<TTrkSeg>();
-    for (size_t i = 0; i < n; ++i) seg->Append("1", "2", "3");
-    trk->Segments.push_back(std::move(seg));
-  }
-  return trk;
-}
+using testing::Rte;
+using testing::Trk;
 
 }  // namespace
 

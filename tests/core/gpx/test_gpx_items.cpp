@@ -7,10 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "core/GpxBuilders.h"
 #include "gpx/GpxItems.h"
 
 namespace marovel {
 namespace {
+
+using testing::Rte;
+using testing::Trk;
+using testing::Wpt;
 
 // ---------------------------------------------------------------------------
 // Helpers
@@ -38,34 +43,6 @@ std::string LiteralUniqueName(const std::vector<std::string>& names, const std::
     }
   }
   return candidate;
-}
-
-std::unique_ptr<TWpt> Wpt(const std::string& name) {
-  auto wpt = std::make_unique<TWpt>();
-  wpt->Name = name;
-  return wpt;
-}
-
-std::unique_ptr<TRte> Rte(const std::string& name, const std::vector<std::string>& points) {
-  auto rte = std::make_unique<TRte>();
-  rte->Name = name;
-  for (const std::string& p : points) {
-    auto pt = std::make_unique<TRtePt>();
-    pt->Name = p;
-    rte->Points.push_back(std::move(pt));
-  }
-  return rte;
-}
-
-std::unique_ptr<TTrk> Trk(const std::string& name, const std::vector<size_t>& segmentSizes) {
-  auto trk = std::make_unique<TTrk>();
-  trk->Name = name;
-  for (size_t n : segmentSizes) {
-    auto seg = std::make_unique<TTrkSeg>();
-    for (size_t i = 0; i < n; ++i) seg->Append(TTrkPt{});
-    trk->Segments.push_back(std::move(seg));
-  }
-  return trk;
 }
 
 TDateTimeZ At(int year, int month, int day, int hour, int minute, int16_t zone) {

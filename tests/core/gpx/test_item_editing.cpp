@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/GpxBuilders.h"
 #include "gpx/GpxItems.h"
 #include "gpx/ItemEditing.h"
 
@@ -13,36 +14,17 @@ namespace {
 const TRegionalFormats kFormats{};  // yyyy-MM-dd HH:mm
 const TTimeContext kContext{EncodeDateTime({2020, 1, 2, 3, 4, 0, 0}), 60};
 
+// A waypoint with a description, a comment and a time.
 std::unique_ptr<TWpt> Wpt(const std::string& name) {
-  auto wpt = std::make_unique<TWpt>();
-  wpt->Name = name;
+  auto wpt = testing::Wpt(name);
   wpt->Desc = "desc of " + name;
   wpt->Cmt = "cmt of " + name;
   wpt->Time = ParseDisplayDateTime("2010-05-28 14:02 GMT+2", kFormats, kContext);
   return wpt;
 }
 
-std::unique_ptr<TRte> Rte(const std::string& name, const std::vector<std::string>& points) {
-  auto rte = std::make_unique<TRte>();
-  rte->Name = name;
-  for (const std::string& p : points) {
-    auto pt = std::make_unique<TRtePt>();
-    pt->Name = p;
-    rte->Points.push_back(std::move(pt));
-  }
-  return rte;
-}
-
-std::unique_ptr<TTrk> Trk(const std::string& name, const std::vector<size_t>& segmentSizes) {
-  auto trk = std::make_unique<TTrk>();
-  trk->Name = name;
-  for (size_t n : segmentSizes) {
-    auto seg = std::make_unique<TTrkSeg>();
-    for (size_t i = 0; i < n; ++i) seg->Append("1", "2", "3");
-    trk->Segments.push_back(std::move(seg));
-  }
-  return trk;
-}
+using testing::Rte;
+using testing::Trk;
 
 // Waypoints Home, Summit; routes R1 (A, B) and R2 (A); tracks T1 (one
 // segment of 2 points, one of 1) and T2 (one segment of 1 point).
