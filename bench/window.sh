@@ -11,4 +11,7 @@ cmake -S . -B build-bench-app -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-bench-app --target bench_window
 mkdir -p bench/data
 [ -s bench/data/track1m.kml ] || python3 tools/genkml.py --track-points 1000000 -o bench/data/track1m.kml
-QT_QPA_PLATFORM=offscreen build-bench-app/bench/bench_window bench/data/track1m.kml "${1:-3}"
+# The window program restarts itself with this tunable (huge pages for the
+# C library's big blocks); the benchmark runs the same code without main(),
+# so it is given the tunable here.
+GLIBC_TUNABLES=glibc.malloc.hugetlb=1 QT_QPA_PLATFORM=offscreen build-bench-app/bench/bench_window bench/data/track1m.kml "${1:-3}"
