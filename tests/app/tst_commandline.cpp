@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QtTest>
 
+#include "RecordingForm.h"
 #include "common/TaskMessage.h"
 #include "kml/KmlTreeModel.h"
 #include "kml/KmlTreePane.h"
@@ -14,17 +15,7 @@ using namespace marovel;
 
 namespace {
 
-// The window with its messages recorded instead of shown.
-class TRecordingForm : public TMainForm, public ITaskMessages {
- public:
-  QStringList Shown;  // "icon instruction"
-  ITaskMessages& Messages() override { return *this; }
-  int ShowTaskMessage(const std::string&, const std::string& instruction, const std::string&,
-                      int icon, int) override {
-    Shown << QString::number(icon) + " " + QString::fromStdString(instruction);
-    return ResultOk;
-  }
-};
+using testing::TRecordingForm;
 
 }  // namespace
 

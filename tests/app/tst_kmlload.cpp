@@ -8,6 +8,7 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include "RecordingForm.h"
 #include "common/TaskMessage.h"
 #include "kml/KmlTreeModel.h"
 #include "kml/KmlTreePane.h"
@@ -18,17 +19,7 @@ using namespace marovel;
 
 namespace {
 
-// The window with its messages recorded instead of shown.
-class TRecordingForm : public TMainForm, public ITaskMessages {
- public:
-  QStringList Shown;  // "icon instruction"
-  ITaskMessages& Messages() override { return *this; }
-  int ShowTaskMessage(const std::string&, const std::string& instruction, const std::string&,
-                      int icon, int) override {
-    Shown << QString::number(icon) + " " + QString::fromStdString(instruction);
-    return ResultOk;
-  }
-};
+using testing::TRecordingForm;
 
 // Answers the next Open dialog as soon as it is up: cancels it, or chooses
 // file. (The window handles pending events before it opens the dialog, so

@@ -14,6 +14,7 @@
 #include "common/ProgramInfo.h"
 #include "common/TaskMessage.h"
 #include "links/LinkCommands.h"
+#include "shell/FormStyle.h"
 #include "shell/Images.h"
 
 namespace marovel {
@@ -56,20 +57,6 @@ class TBevelPanel : public QFrame {
   }
 };
 
-// The families of the design, then those Linux always has.
-QFont DesignFont(const QString& family) {
-  QFont font;
-  font.setFamilies({family, QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-  return font;
-}
-
-void SetColor(QWidget* widget, QPalette::ColorRole role, const QColor& color) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::All, role, color);
-  palette.setColor(QPalette::Disabled, role, color);
-  widget->setPalette(palette);
-}
-
 // Labels keep their size, show "&" as it is and let the window show through.
 QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& geometry) {
   auto* label = new QLabel(parent);
@@ -96,7 +83,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
   button->setIcon(NamedImage(image));
   button->setIconSize(QSize(16, 16));
   button->setToolTip(hint);
-  QFont font = DesignFont(QStringLiteral("Arial"));
+  QFont font = DesignFont(QStringLiteral("Arial"), 8);
   font.setPixelSize(10);
   button->setFont(font);
   SetColor(button, QPalette::ButtonText, ButtonTextColor);
@@ -137,8 +124,7 @@ void TAboutForm::CreateComponents() {
   setObjectName("AboutForm");
   setWindowTitle("About...");
   setFixedSize(ClientWidth, ClientHeight);
-  QFont font = DesignFont(QStringLiteral("Tahoma"));
-  font.setPointSize(8);
+  QFont font = DesignFont(QStringLiteral("Tahoma"), 8);
   setFont(font);
   SetColor(this, QPalette::Window, FormColor);
 
@@ -153,8 +139,7 @@ void TAboutForm::CreateComponents() {
 
   ProdNameLabel = MakeLabel(this, "ProdNameLabel", QRect(111, 6, 245, 45));
   ProdNameLabel->setAlignment(Qt::AlignCenter);
-  QFont name = DesignFont(QStringLiteral("Arial"));
-  name.setPointSize(12);
+  QFont name = DesignFont(QStringLiteral("Arial"), 12);
   name.setBold(true);
   name.setItalic(true);
   ProdNameLabel->setFont(name);
