@@ -103,6 +103,11 @@ std::unique_ptr<TRtePt> MakeRtePt(const TPointView& p, std::string name) {
 }
 
 void AppendTrkPt(TTrkSeg& seg, const TPointView& p) {
+  if (p.Path) {
+    const TPathPoints::TTexts t = p.Path->Texts(p.Index);
+    seg.Append(t.Lat, t.Lon, t.Alt);
+    return;
+  }
   seg.Append(p.Lat(), p.Lon(), p.Alt(), p.Time());
 }
 

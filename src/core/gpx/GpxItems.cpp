@@ -4,6 +4,7 @@
 #include <cassert>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "common/AsciiText.h"
@@ -110,10 +111,20 @@ void TTrkSeg::Append(std::string_view lat, std::string_view lon, std::string_vie
     Times_.push_back(time);
   }
   if (!Numbers_.empty()) Numbers_.push_back(Numbers_.back() + 1);
-  Starts_.push_back(Text_.size());
-  for (std::string_view field : {lat, lon, ele}) {
-    Text_.append(field.substr(0, field.find('\0')));
-    Text_ += '\0';
+  std::string_view fields[] = {lat, lon, ele};
+  size_t size = 0;
+  for (std::string_view& field : fields) {
+    field = field.substr(0, field.find('\0'));
+    size += field.size() + 1;
+  }
+  const size_t start = Text_.size();
+  Starts_.push_back(start);
+  Text_.resize(start + size);
+  char* out = Text_.data() + start;
+  for (std::string_view field : fields) {
+    std::memcpy(out, field.data(), field.size());
+    out += field.size();
+    *out++ = '\0';
   }
 }
 

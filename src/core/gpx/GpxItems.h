@@ -77,6 +77,8 @@ class TTrkSeg {
   std::string_view Lon(size_t i) const { return Field(i, 1); }
   std::string_view Ele(size_t i) const { return Field(i, 2); }
   TDateTimeZ Time(size_t i) const { return Times_.empty() ? TDateTimeZ{} : Times_[i]; }
+  // Point i's texts as they are kept: "lat NUL lon NUL ele NUL".
+  const char* Fields(size_t i) const { return Text_.data() + Starts_[i]; }
   TTrkPt Point(size_t i) const;
   // The caption number of point i.
   uint32_t PointNumber(size_t i) const {

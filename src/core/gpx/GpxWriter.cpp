@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -29,12 +30,20 @@ namespace {
 // ---------------------------------------------------------------------------
 // Bytes out.
 
+// The size of the buffers the document is put together in.
+constexpr size_t kBufferSize = 256 * 1024;
+
 // Where the document's bytes go, one buffer at a time.
 class IByteSink {
  public:
   virtual ~IByteSink() = default;
   // Takes all `size` bytes; false when they could not all be written.
   virtual bool Write(const char* data, size_t size) = 0;
+  // Takes the first `size` bytes of a full buffer of kBufferSize bytes, and
+  // may hand back another buffer of that size in its place.
+  virtual bool Take(std::unique_ptr<char[]>& buffer, size_t size) {
+    return Write(buffer.get(), size);
+  }
 };
 
 class TStreamSink final : public IByteSink {
@@ -70,12 +79,16 @@ class TFileSink final : public IByteSink {
 // The file sink for big documents: the bytes are handed to a thread of its
 // own that writes them, so that the kernel's copying of one piece and the
 // formatting of the next overlap. Write() copies into one of a few buffers
-// and waits only when all of them are still being written. Finish() waits
+// (or, through Take, swaps a full buffer for a free one) and waits only when
+// all of them are still being written. Finish() waits
 // for the last piece and answers whether every write succeeded.
 class TBackgroundFileSink final : public IByteSink {
  public:
   explicit TBackgroundFileSink(int fd) : File_(fd), Fd_(fd) {
-    for (auto& buffer : Buffers_) Free_.push_back(&buffer);
+    for (auto& buffer : Buffers_) {
+      buffer.Data.reset(new char[kBufferSize]);
+      Free_.push_back(&buffer);
+    }
     Thread_ = std::thread([this] { Run(); });
   }
   ~TBackgroundFileSink() override { Finish(); }
@@ -83,16 +96,24 @@ class TBackgroundFileSink final : public IByteSink {
   TBackgroundFileSink& operator=(const TBackgroundFileSink&) = delete;
 
   bool Write(const char* data, size_t size) override {
-    std::unique_lock<std::mutex> lock(Mutex_);
-    Changed_.wait(lock, [this] { return !Free_.empty() || Failed_; });
-    if (Failed_) return false;
-    std::string* buffer = Free_.back();
-    Free_.pop_back();
-    lock.unlock();
-    buffer->assign(data, size);
-    lock.lock();
-    Queued_.push_back(buffer);
-    Changed_.notify_all();
+    while (size > 0) {
+      TBuffer* buffer = NextFree();
+      if (!buffer) return false;
+      buffer->Size = std::min(size, kBufferSize);
+      std::memcpy(buffer->Data.get(), data, buffer->Size);
+      data += buffer->Size;
+      size -= buffer->Size;
+      Queue(buffer);
+    }
+    return true;
+  }
+
+  bool Take(std::unique_ptr<char[]>& data, size_t size) override {
+    TBuffer* buffer = NextFree();
+    if (!buffer) return false;
+    buffer->Data.swap(data);
+    buffer->Size = size;
+    Queue(buffer);
     return true;
   }
 
@@ -109,16 +130,37 @@ class TBackgroundFileSink final : public IByteSink {
   }
 
  private:
+  struct TBuffer {
+    std::unique_ptr<char[]> Data;
+    size_t Size = 0;
+  };
+
+  // A buffer that is not being written, or null after a failed write.
+  TBuffer* NextFree() {
+    std::unique_lock<std::mutex> lock(Mutex_);
+    Changed_.wait(lock, [this] { return !Free_.empty() || Failed_; });
+    if (Failed_) return nullptr;
+    TBuffer* buffer = Free_.back();
+    Free_.pop_back();
+    return buffer;
+  }
+
+  void Queue(TBuffer* buffer) {
+    std::lock_guard<std::mutex> lock(Mutex_);
+    Queued_.push_back(buffer);
+    Changed_.notify_all();
+  }
+
   void Run() {
     std::unique_lock<std::mutex> lock(Mutex_);
     for (;;) {
       Changed_.wait(lock, [this] { return !Queued_.empty() || Done_; });
       if (Queued_.empty()) return;
-      std::string* buffer = Queued_.front();
+      TBuffer* buffer = Queued_.front();
       Queued_.pop_front();
       lock.unlock();
-      const bool ok = !Failed_ && File_.Write(buffer->data(), buffer->size());
-      if (ok) StartWriteBack(buffer->size());
+      const bool ok = !Failed_ && File_.Write(buffer->Data.get(), buffer->Size);
+      if (ok) StartWriteBack(buffer->Size);
       lock.lock();
       if (!ok) Failed_ = true;
       Free_.push_back(buffer);
@@ -142,9 +184,9 @@ class TBackgroundFileSink final : public IByteSink {
   int Fd_;
   uint64_t Written_ = 0;
   uint64_t Started_ = 0;
-  std::array<std::string, 3> Buffers_;
-  std::vector<std::string*> Free_;
-  std::deque<std::string*> Queued_;
+  std::array<TBuffer, 3> Buffers_;
+  std::vector<TBuffer*> Free_;
+  std::deque<TBuffer*> Queued_;
   std::mutex Mutex_;
   std::condition_variable Changed_;
   std::atomic<bool> Failed_{false};
@@ -244,8 +286,6 @@ TUtf8Step Utf8Step(const unsigned char* p, const unsigned char* end) {
 // ---------------------------------------------------------------------------
 // XML out.
 
-constexpr size_t kBufferSize = 256 * 1024;
-
 // Bytes into a fixed buffer that goes to the sink whenever it is full. After
 // the first failed write nothing more is written.
 class TXmlOut {
@@ -265,6 +305,14 @@ class TXmlOut {
       blanks -= n;
     }
   }
+
+  // Room for n bytes (n at most half the buffer) written straight into the
+  // buffer; Commit says where they end.
+  char* Reserve(size_t n) {
+    if (n > kBufferSize - Used_) Flush();
+    return Buffer_.get() + Used_;
+  }
+  void Commit(const char* end) { Used_ = static_cast<size_t>(end - Buffer_.get()); }
 
   bool Failed() const { return Failed_; }
   // Writes what is left in the buffer; false when any write failed.
@@ -286,7 +334,7 @@ class TXmlOut {
     Used_ += size;
   }
   void Flush() {
-    Deliver(Buffer_.get(), Used_);
+    if (Used_ > 0 && !Failed_ && !Sink_.Take(Buffer_, Used_)) Failed_ = true;
     Used_ = 0;
   }
   void Deliver(const char* data, size_t size) {
@@ -387,6 +435,15 @@ class TXmlWriter {
 
   bool Failed() const { return Out_.Failed(); }
 
+  // Ends an open start tag, for children written past the writer.
+  void EndStartTag() {
+    if (StartTagOpen_) {
+      Out_.Raw(">\n");
+      StartTagOpen_ = false;
+    }
+  }
+  size_t Depth() const { return Open_.size(); }
+
  private:
   // Ends the parent's start tag if still open, then indents the new line.
   void BeginLine() {
@@ -429,6 +486,75 @@ void WriteTrackPoint(TXmlWriter& w, const TTrkSeg& seg, size_t i) {
   w.Close();
 }
 
+// The length of the NUL-ended text at p when none of its bytes needs
+// escaping by the table, else SIZE_MAX.
+size_t PlainLength(const char* p, const TEscapeTable& table) {
+  const char* q = p;
+  for (; *q != '\0'; ++q) {
+    if (table.Special[static_cast<unsigned char>(*q)]) return SIZE_MAX;
+  }
+  return static_cast<size_t>(q - p);
+}
+
+char* Append(char* out, std::string_view s) {
+  std::memcpy(out, s.data(), s.size());
+  return out + s.size();
+}
+
+char* AppendBlanks(char* out, size_t n) {
+  std::memset(out, ' ', n);
+  return out + n;
+}
+
+// Track points are most of a big file and their texts are numbers, which
+// need no escaping: such a point is put together straight in the buffer.
+// False, with nothing written, for a point that needs the general road.
+bool WriteTrackPointPlain(TXmlOut& out, size_t level, const char* fields, const TDateTimeZ& time) {
+  const char* lat = fields;
+  const size_t latLength = PlainLength(lat, kAttributeEscapes);
+  if (latLength == SIZE_MAX) return false;
+  const char* lon = lat + latLength + 1;
+  const size_t lonLength = PlainLength(lon, kAttributeEscapes);
+  if (lonLength == SIZE_MAX) return false;
+  const char* ele = lon + lonLength + 1;
+  const size_t eleLength = PlainLength(ele, kTextEscapes);
+  if (eleLength == SIZE_MAX) return false;
+  // Room for the texts, the time and the markup around them.
+  const size_t indent = 2 * level;
+  const size_t size = latLength + lonLength + eleLength + 3 * indent + 160;
+  if (size > kBufferSize / 2) return false;
+  const std::string timeText = time.Exists ? FormatIso8601(time) : std::string();
+
+  char* p = out.Reserve(size);
+  p = AppendBlanks(p, indent);
+  p = Append(p, "<trkpt lat=\"");
+  p = Append(p, {lat, latLength});
+  p = Append(p, "\" lon=\"");
+  p = Append(p, {lon, lonLength});
+  if (eleLength == 0 && timeText.empty()) {
+    p = Append(p, "\"/>\n");
+    out.Commit(p);
+    return true;
+  }
+  p = Append(p, "\">\n");
+  if (eleLength > 0) {
+    p = AppendBlanks(p, indent + 2);
+    p = Append(p, "<ele>");
+    p = Append(p, {ele, eleLength});
+    p = Append(p, "</ele>\n");
+  }
+  if (!timeText.empty()) {
+    p = AppendBlanks(p, indent + 2);
+    p = Append(p, "<time>");
+    p = Append(p, timeText);
+    p = Append(p, "</time>\n");
+  }
+  p = AppendBlanks(p, indent);
+  p = Append(p, "</trkpt>\n");
+  out.Commit(p);
+  return true;
+}
+
 bool WriteDocument(const TGpxLists& lists, const TDateTimeZ& now, IByteSink& sink) {
   TXmlOut out(sink);
   TXmlWriter w(out);
@@ -468,7 +594,12 @@ bool WriteDocument(const TGpxLists& lists, const TDateTimeZ& now, IByteSink& sin
     for (const auto& seg : trk->Segments) {
       if (w.Failed()) return false;
       w.Open("trkseg");
-      for (size_t i = 0; i < seg->size(); ++i) WriteTrackPoint(w, *seg, i);
+      if (!seg->empty()) w.EndStartTag();
+      const size_t level = w.Depth();
+      for (size_t i = 0; i < seg->size(); ++i) {
+        if (!WriteTrackPointPlain(out, level, seg->Fields(i), seg->Time(i)))
+          WriteTrackPoint(w, *seg, i);
+      }
       w.Close();
     }
     w.Close();

@@ -45,27 +45,32 @@ long long TKmlItem::ListSize() const {
 // ---------------------------------------------------------------------------
 // TPathPoints
 
-std::string_view TPathPoints::Field(size_t i, int field) const {
-  // The text ends with a NUL (std::string), which is no number character, so
-  // no run can go past it.
-  const char* p = Text_.data() + Starts_[i];
-  for (int f = 0;; ++f) {
-    const char* start = p;
-    while (CoordinateCharClass(*p) != CoordNotNumber) ++p;
-    if (f == field) return {start, static_cast<size_t>(p - start)};
-    if (*p != ',') return "0";  // "lon,lat": the altitude is "0"
-    ++p;
-  }
-}
-
 std::string_view TPathPoints::Lon(size_t i) const {
-  return Field(i, 0);
+  return Texts(i).Lon;
 }
 std::string_view TPathPoints::Lat(size_t i) const {
-  return Field(i, 1);
+  return Texts(i).Lat;
 }
 std::string_view TPathPoints::Alt(size_t i) const {
-  return ZeroAltitude_ ? std::string_view("0") : Field(i, 2);
+  return Texts(i).Alt;
+}
+
+// "lon,lat" or "lon,lat,alt"; a value that is not there is "0". The text ends
+// with a NUL (std::string), which is no number character, so no run can go
+// past it.
+TPathPoints::TTexts TPathPoints::Texts(size_t i) const {
+  TTexts texts{"0", "0", "0"};
+  std::string_view* const fields[] = {&texts.Lon, &texts.Lat, &texts.Alt};
+  const char* p = Text_.data() + Starts_[i];
+  for (std::string_view* field : fields) {
+    const char* start = p;
+    while (CoordinateCharClass(*p) != CoordNotNumber) ++p;
+    *field = {start, static_cast<size_t>(p - start)};
+    if (*p != ',') break;
+    ++p;
+  }
+  if (ZeroAltitude_) texts.Alt = "0";
+  return texts;
 }
 
 TCoord TPathPoints::Coord(size_t i) const {

@@ -118,6 +118,11 @@ class TPathPoints {
   std::string_view Lon(size_t i) const;
   std::string_view Lat(size_t i) const;
   std::string_view Alt(size_t i) const;
+  // The three at once, read in one pass.
+  struct TTexts {
+    std::string_view Lon, Lat, Alt;
+  };
+  TTexts Texts(size_t i) const;
   TCoord Coord(size_t i) const;
   // "Point " + (i + 1).
   std::string Name(size_t i) const;
@@ -145,7 +150,6 @@ class TPathPoints {
   void Reserve(size_t points) { Starts_.reserve(points); }
 
  private:
-  std::string_view Field(size_t i, int field) const;
   std::string Text_;
   std::vector<uint32_t> Starts_;
   bool ZeroAltitude_ = false;

@@ -341,12 +341,25 @@ TEST(GpxWriter, TextsReadBackAsTheyWereOrWithReplacementCharacters) {
 TEST(GpxWriter, CoordinatesAreWrittenAsTheyAre) {
   TGpxLists lists;
   AddWaypointNode(lists, Point(Wpt("", "a&b<c>\"d\"", "W")));
-  AddTrackNode(lists, Track("T", {{TrkPt("north", "")}}));
+  const std::string longText(200'000, '7');
+  AddTrackNode(lists, Track("T", {{TrkPt("north", ""), TrkPt("1&2", "\"3\"", "<4>\r"),
+                                   TrkPt(longText, "5", "caf\xC3\xA9"), TrkPt("6", "7", "\x01")}}));
   const std::string text = Document(lists);
   EXPECT_NE(text.find("  <wpt lat=\"\" lon=\"a&amp;b&lt;c&gt;&quot;d&quot;\">\n"),
             std::string::npos)
       << text;
   EXPECT_NE(text.find("      <trkpt lat=\"north\" lon=\"\"/>\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("      <trkpt lat=\"1&amp;2\" lon=\"&quot;3&quot;\">\n"
+                      "        <ele>&lt;4&gt;&#13;</ele>\n"
+                      "      </trkpt>\n"
+                      "      <trkpt lat=\"" +
+                      longText +
+                      "\" lon=\"5\">\n"
+                      "        <ele>caf\xC3\xA9</ele>\n"
+                      "      </trkpt>\n"
+                      "      <trkpt lat=\"6\" lon=\"7\">\n"
+                      "        <ele>\xEF\xBF\xBD</ele>\n"),
+            std::string::npos);
 
   const TXmlDoc doc = Parse(text);
   ASSERT_TRUE(doc) << text;
