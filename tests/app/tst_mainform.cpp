@@ -101,6 +101,7 @@ class TestMainForm : public QObject {
   void contextMenusOpenTheirPopups();
   void closeIsNeverRefused();
   void everyControlIsReachedAndNamed();
+  void anOpenMenuIsInTheAccessibilityTree();
 
  private:
   std::unique_ptr<TDropRecorder> Form;
@@ -439,6 +440,34 @@ void TestMainForm::everyControlIsReachedAndNamed() {
     for (QAction* a : menu->actions())
       if (!a->isSeparator() && a->text().isEmpty()) faults << a->objectName() + " has no caption";
   QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+}
+
+// Qt leaves popup windows out of the application's children, so a screen
+// reader walking the tree would never find the menu while it is open.
+void TestMainForm::anOpenMenuIsInTheAccessibilityTree() {
+  QMenu* menu = Form->KmlTreePane->KmlTreePopup;
+  QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+  QVERIFY(app != nullptr);
+  auto menuIndex = [&] {
+    for (int i = 0; i < app->childCount(); ++i)
+      if (QAccessibleInterface* child = app->child(i); child && child->object() == menu) return i;
+    return -1;
+  };
+  QCOMPARE(menuIndex(), -1);
+
+  menu->popup(Form->mapToGlobal(QPoint(40, 40)));
+  QTRY_VERIFY(menu->isVisible());
+  const int index = menuIndex();
+  QVERIFY(index >= 0);
+  QAccessibleInterface* a = app->child(index);
+  QCOMPARE(a->role(), QAccessible::PopupMenu);
+  QCOMPARE(app->indexOfChild(a), index);
+  QStringList captions;
+  for (int i = 0; i < a->childCount(); ++i) captions << a->child(i)->text(QAccessible::Name);
+  QVERIFY2(captions.contains("Add this Segment as a Track"), qPrintable(captions.join("|")));
+
+  menu->hide();
+  QTRY_COMPARE(menuIndex(), -1);
 }
 
 #include "tst_mainform.moc"

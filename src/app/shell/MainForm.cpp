@@ -25,6 +25,7 @@
 #include "gpx/ItemEditorPane.h"
 #include "gpx/SaveCommand.h"
 #include "kml/KmlTreePane.h"
+#include "shell/Accessibility.h"
 #include "shell/FormStyle.h"
 #include "shell/HelpPanel.h"
 #include "shell/Images.h"
@@ -51,6 +52,7 @@ QString TrimControls(const QString& text) {
 }  // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+  InstallAccessibleApplication();
   CreateComponents();
   FMessages = std::make_unique<TDialogMessages>(this);
   // While long work runs, nothing may start other work on the same data:
