@@ -1,5 +1,7 @@
 // The file loading command of the window: the Open dialog, drops, and what a
 // load leaves on screen.
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -122,6 +124,11 @@ class TestKmlLoad : public QObject {
                                        << QStringList{"98 Text encoding not supported"};
     QTest::newRow("not a ZIP") << "bad.kmz" << QByteArray("no archive here")
                                << QStringList{"98 KMZ structure error", "98 KML file not found."};
+    QFile kmz(QString(MAROVEL_TEST_DATA) + "/trip.kmz");
+    QVERIFY(kmz.open(QIODevice::ReadOnly));
+    const QByteArray whole = kmz.readAll();
+    QTest::newRow("KMZ cut off in its document")
+        << "cut.kmz" << whole.left(whole.size() / 2) << QStringList{"98 CRC error"};
   }
   void failuresLeaveAnEmptyTreeWithTheirMessage() {
     QFETCH(QString, name);
@@ -139,6 +146,18 @@ class TestKmlLoad : public QObject {
   void aMissingFileCannotBeOpened() {
     Form->WMDropFiles({Dir.filePath("gone.kml")});
     QCOMPARE(Form->Shown, QStringList{"98 Cannot open file"});
+  }
+
+  // A FIFO without a writer would block the window, a device would feed it
+  // without end: neither is opened.
+  void aFifoOrADeviceIsNotOpened() {
+    QVERIFY(::mkfifo(QFile::encodeName(Dir.filePath("pipe.kml")).constData(), 0600) == 0);
+    Form->WMDropFiles({Dir.filePath("pipe.kml")});
+    QCOMPARE(Form->Shown, QStringList{"98 Cannot open file"});
+    Form->Shown.clear();
+    QVERIFY(QFile::link("/dev/zero", Dir.filePath("zero.kmz")));
+    Form->WMDropFiles({Dir.filePath("zero.kmz")});
+    QCOMPARE(Form->Shown, (QStringList{"98 Cannot open KMZ file", "98 KML file not found."}));
   }
 
  private:

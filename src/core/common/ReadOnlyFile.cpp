@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "common/Prefault.h"
@@ -11,7 +12,22 @@
 namespace marovel {
 
 TReadOnlyFile::TReadOnlyFile(const std::string& path) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  Adopt(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+}
+
+TReadOnlyFile TReadOnlyFile::FromDescriptor(int fd) {
+  TReadOnlyFile file;
+  if (fd >= 0) file.Adopt(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  return file;
+}
+
+TReadOnlyFile::TReadOnlyFile(TReadOnlyFile&& other) noexcept : fd_(other.fd_), size_(other.size_) {
+  other.fd_ = -1;
+  other.size_ = 0;
+}
+
+void TReadOnlyFile::Adopt(int fd) {
+  fd_ = fd;
   if (fd_ < 0) return;
   struct stat st {};
   if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -45,23 +61,26 @@ bool TReadOnlyFile::ReadExact(uint64_t offset, void* buf, size_t n) const {
   return Holds(offset, n) && ReadSome(offset, buf, n) == static_cast<int64_t>(n);
 }
 
-bool TReadOnlyFile::ReadAll(uint64_t offset, std::string& out) const {
+bool TReadOnlyFile::ReadAll(uint64_t offset, std::string& out, uint64_t limit) const {
   out.clear();
+  const uint64_t most = limit + 1;
   if (offset < size_) {
-    out.reserve(static_cast<size_t>(size_ - offset));
+    out.reserve(static_cast<size_t>(std::min(size_ - offset, most)));
     PrefaultForWriting(out.data(), out.capacity());
-    out.resize(static_cast<size_t>(size_ - offset));
+    out.resize(static_cast<size_t>(std::min(size_ - offset, most)));
     int64_t got = ReadSome(offset, out.data(), out.size());
     if (got < 0) return false;
     out.resize(static_cast<size_t>(got));
   }
   char more[65536];
-  for (;;) {
-    int64_t got = ReadSome(offset + out.size(), more, sizeof more);
+  while (out.size() < most) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof more, most - out.size()));
+    int64_t got = ReadSome(offset + out.size(), more, want);
     if (got < 0) return false;
     if (got == 0) return true;
     out.append(more, static_cast<size_t>(got));
   }
+  return true;
 }
 
 }  // namespace marovel

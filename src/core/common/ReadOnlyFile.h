@@ -12,9 +12,14 @@ namespace marovel {
 class TReadOnlyFile {
  public:
   explicit TReadOnlyFile(const std::string& path);
+  // Reads through a copy of an open descriptor (which stays the caller's), so
+  // that a file that no longer has a name can be read too.
+  static TReadOnlyFile FromDescriptor(int fd);
+  TReadOnlyFile(TReadOnlyFile&& other) noexcept;
   ~TReadOnlyFile();
   TReadOnlyFile(const TReadOnlyFile&) = delete;
   TReadOnlyFile& operator=(const TReadOnlyFile&) = delete;
+  TReadOnlyFile& operator=(TReadOnlyFile&&) = delete;
 
   bool IsOpen() const { return fd_ >= 0; }
   // The size measured when the file was opened.
@@ -27,10 +32,15 @@ class TReadOnlyFile {
   // Reads exactly n bytes at offset; false when they are not all in the file.
   bool ReadExact(uint64_t offset, void* buf, size_t n) const;
   // Reads everything from offset on into out (replacing its content), also
-  // what the file has grown by since it was opened.
-  bool ReadAll(uint64_t offset, std::string& out) const;
+  // what the file has grown by since it was opened, but never more than
+  // limit + 1 bytes: a file that keeps growing while it is read ends there.
+  bool ReadAll(uint64_t offset, std::string& out, uint64_t limit = UINT64_MAX - 1) const;
 
  private:
+  TReadOnlyFile() = default;
+  // Keeps fd when it is a regular file, else closes it.
+  void Adopt(int fd);
+
   int fd_ = -1;
   uint64_t size_ = 0;
 };

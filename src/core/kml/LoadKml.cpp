@@ -1,7 +1,5 @@
 #include "kml/LoadKml.h"
 
-#include <unistd.h>
-
 #include <optional>
 #include <utility>
 
@@ -11,22 +9,6 @@
 #include "kml/Zip.h"
 
 namespace marovel {
-
-namespace {
-
-// Removes the extracted copy of a KMZ's document on every way out.
-class TTempFileGuard {
- public:
-  TTempFileGuard() = default;
-  TTempFileGuard(const TTempFileGuard&) = delete;
-  TTempFileGuard& operator=(const TTempFileGuard&) = delete;
-  ~TTempFileGuard() {
-    if (!Path.empty()) ::unlink(Path.c_str());
-  }
-  std::string Path;
-};
-
-}  // namespace
 
 std::string LowerExtension(const std::string& path) {
   const size_t dot = path.rfind('.');
@@ -39,28 +21,37 @@ TLoadOutcome LoadKmlInto(const std::string& path, TKmlTree& tree, const TLoadEnv
   IWorkFeedback& feedback = env.Feedback ? *env.Feedback : NoFeedback();
   TLoadOutcome outcome;
 
-  TTempFileGuard extracted;
-  std::string textFile;
+  // The document of a KMZ is read through the descriptor of a file that has
+  // no name any more: the system frees it when this returns or the process
+  // dies, so nothing is ever left in the temporary folder.
+  TExtractedKml extracted;
+  std::optional<TReadOnlyFile> textFile;
   const std::string ext = LowerExtension(path);
   if (ext == ".kml") {
-    textFile = path;
+    textFile.emplace(path);
   } else if (ext == ".kmz") {
     std::optional<std::mt19937> own;  // only when the caller gives no generator
     if (!env.Random) own.emplace(std::random_device{}());
     std::mt19937& random = env.Random ? *env.Random : *own;
-    if (!ExtractKmlFromKmz(path, env.TempFolder, random, messages, extracted.Path)) {
+    if (!ExtractKmlFromKmz(path, env.TempFolder, random, messages, extracted,
+                           env.MaxDocumentSize)) {
       outcome.Status = TLoadStatus::KmzFailed;
       return outcome;
     }
-    textFile = extracted.Path;
+    textFile.emplace(TReadOnlyFile::FromDescriptor(extracted.Fd));
   } else {
     outcome.Status = TLoadStatus::NotKmlOrKmz;
     return outcome;
   }
 
   std::string text;
-  const int r = LoadTextFile(textFile, text, feedback);
-  if (r == LoadTextUnsupported) {
+  const int r = LoadTextFile(*textFile, text, feedback, env.MaxDocumentSize);
+  if (r == LoadTextTooLarge) {
+    // More than the reader could take: refused as the reader refuses it.
+    ShowMessage(messages, "Selected file is not a valid XML file.", IconError);
+    outcome.ReadResult = KmlReadNotReadable;
+    outcome.Status = TLoadStatus::NotValidXml;
+  } else if (r == LoadTextUnsupported) {
     ShowMessage(messages, "Text encoding not supported", IconError);
     outcome.Status = TLoadStatus::EncodingNotSupported;
   } else if (r != LoadTextOk) {

@@ -4,6 +4,7 @@
 // removal of the extracted file whatever happens.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <random>
 #include <string>
@@ -12,6 +13,7 @@
 #include "common/WorkFeedback.h"
 #include "convert/Iso8601.h"
 #include "kml/KmlTree.h"
+#include "kml/TextDecode.h"
 
 namespace marovel {
 
@@ -32,6 +34,10 @@ struct TLoadEnvironment {
   TTimeContext Time;
   ITaskMessages* Messages = nullptr;
   IWorkFeedback* Feedback = nullptr;  // null: no feedback
+  // The most bytes of a document: a KML file, or the KML inflated from a
+  // KMZ. A larger KML file is refused as not valid XML without being read;
+  // a KMZ entry that declares or inflates to more fails with a CRC error.
+  uint64_t MaxDocumentSize = MaxDocumentBytes;
 };
 
 struct TLoadOutcome {
@@ -49,8 +55,10 @@ struct TLoadOutcome {
 std::string LowerExtension(const std::string& path);
 
 // Loads the file at path into tree, which the caller has emptied. Shows the
-// failure messages through env.Messages. An extracted temporary file is
-// deleted before this returns, also when it throws.
+// failure messages through env.Messages. The document of a KMZ is extracted
+// into a temporary file that never has a name for longer than an instant, so
+// nothing is left behind by a load that throws or a process that is killed.
+// Only regular files are read: a FIFO or a device fails to open.
 TLoadOutcome LoadKmlInto(const std::string& path, TKmlTree& tree, const TLoadEnvironment& env);
 
 }  // namespace marovel

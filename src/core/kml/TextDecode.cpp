@@ -281,30 +281,36 @@ bool ReadUtf32LeFile(const std::string& path, bool skipMark, std::string& text) 
 namespace {
 
 // The decoded text of the file with its own line breaks.
-int LoadDecodedText(const std::string& path, std::string& text, IWorkFeedback& feedback) {
+int LoadDecodedText(const TReadOnlyFile& file, std::string& text, IWorkFeedback& feedback,
+                    uint64_t maxBytes) {
   feedback.ProcessEvents();
   text.clear();
-  int form = FormUnmarked;
-  if (!DetectTextEncoding(path, form)) return LoadTextCannotOpen;
+  if (!file.IsOpen()) return LoadTextCannotOpen;
+  char head[4];
+  const int64_t got = file.ReadSome(0, head, sizeof head);
+  if (got < 0) return LoadTextCannotOpen;
+  const int form = DetectTextForm(std::string_view(head, static_cast<size_t>(got)));
   TBusyCursor busy(feedback);
+  if (form == FormUtf32BeBom || form == FormUtf32Be) return LoadTextUnsupported;
+  if (file.Size() > maxBytes) return LoadTextTooLarge;
+  const uint64_t markSize = form == FormUtf8Bom                                  ? 3
+                            : (form == FormUtf16LeBom || form == FormUtf16BeBom) ? 2
+                            : form == FormUtf32LeBom                             ? 4
+                                                                                 : 0;
+  std::string bytes;
+  // Whatever the file has grown by since it was measured counts too.
+  const bool read = file.ReadAll(markSize, bytes, maxBytes);
+  if (read && bytes.size() + markSize > maxBytes) return LoadTextTooLarge;
   switch (form) {
-    case FormUtf32BeBom:
-    case FormUtf32Be:
-      return LoadTextUnsupported;
     case FormUtf32LeBom:
     case FormUtf32Le:
       // A file that cannot be read again leaves the text empty.
-      if (!ReadUtf32LeFile(path, form == FormUtf32LeBom, text)) text.clear();
+      if (read) text = DecodeUtf32Le(bytes);
       return LoadTextOk;
     default:
       break;
   }
-  TReadOnlyFile file(path);
-  std::string bytes;
-  uint64_t markSize = form == FormUtf8Bom                                  ? 3
-                      : (form == FormUtf16LeBom || form == FormUtf16BeBom) ? 2
-                                                                           : 0;
-  if (!file.IsOpen() || !file.ReadAll(markSize, bytes)) return LoadTextCannotOpen;
+  if (!read) return LoadTextCannotOpen;
   switch (form) {
     case FormUtf8Bom:
       DecodeUtf8InPlace(bytes);
@@ -337,13 +343,18 @@ int LoadTextFile(const std::string& path, std::vector<std::string>& lines,
                  IWorkFeedback& feedback) {
   lines.clear();
   std::string text;
-  int result = LoadDecodedText(path, text, feedback);
+  int result = LoadDecodedText(TReadOnlyFile(path), text, feedback, MaxDocumentBytes);
   if (result == LoadTextOk) lines = SplitTextLines(text);
   return result;
 }
 
 int LoadTextFile(const std::string& path, std::string& text, IWorkFeedback& feedback) {
-  int result = LoadDecodedText(path, text, feedback);
+  return LoadTextFile(TReadOnlyFile(path), text, feedback, MaxDocumentBytes);
+}
+
+int LoadTextFile(const TReadOnlyFile& file, std::string& text, IWorkFeedback& feedback,
+                 uint64_t maxBytes) {
+  int result = LoadDecodedText(file, text, feedback, maxBytes);
   if (result == LoadTextOk)
     NormalizeLineBreaks(text);
   else

@@ -4,10 +4,13 @@
 // encoding named in an XML declaration plays no part.
 #pragma once
 
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/ReadOnlyFile.h"
 #include "common/WorkFeedback.h"
 
 namespace marovel {
@@ -31,7 +34,15 @@ enum : int {
   LoadTextOk = 0,
   LoadTextCannotOpen = -1,
   LoadTextUnsupported = -2,
+  LoadTextTooLarge = -3,  // the file holds more bytes than allowed
 };
+
+// The most bytes of a KML document that are loaded. libxml2 takes a document
+// in memory as one block whose length is an int, so nothing longer could be
+// read anyway; refusing it before reading spares gigabytes of memory and
+// minutes of work on a file that is not a KML document (a disk image, a
+// video). It also bounds what a KMZ may inflate into the temporary folder.
+constexpr uint64_t MaxDocumentBytes = INT_MAX;
 
 // Reads the first four bytes of the file (missing ones count as 0) and
 // answers its form. False when the file cannot be opened.
@@ -42,7 +53,8 @@ int DetectTextForm(std::string_view head);
 
 // Loads the file as text split at CR LF, CR and LF (a line break at the very
 // end does not start another line). Returns LoadTextOk (the list may be
-// empty), LoadTextCannotOpen or LoadTextUnsupported (UTF-32 big-endian).
+// empty), LoadTextCannotOpen, LoadTextUnsupported (UTF-32 big-endian) or
+// LoadTextTooLarge (more than MaxDocumentBytes).
 int LoadTextFile(const std::string& path, std::vector<std::string>& lines,
                  IWorkFeedback& feedback = NoFeedback());
 
@@ -51,6 +63,11 @@ int LoadTextFile(const std::string& path, std::vector<std::string>& lines,
 // of the other overload joined with "\n".
 int LoadTextFile(const std::string& path, std::string& text,
                  IWorkFeedback& feedback = NoFeedback());
+
+// The same on a file already open; LoadTextTooLarge, without reading it,
+// when the file holds more than maxBytes bytes.
+int LoadTextFile(const TReadOnlyFile& file, std::string& text, IWorkFeedback& feedback,
+                 uint64_t maxBytes = MaxDocumentBytes);
 
 // Reads the file as UTF-32 little-endian, from byte 4 when skipMark is set.
 // A last group of one to three bytes is ignored; values above U+10FFFF and

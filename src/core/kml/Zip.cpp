@@ -1,6 +1,8 @@
 #include "kml/Zip.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <utility>
 
 #include "common/AsciiText.h"
 #include "common/ReadOnlyFile.h"
@@ -33,25 +36,89 @@ inline uint32_t Le32(const unsigned char* p) {
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-// Reads n bytes at offset into out; false when they are not all in the file.
-bool ReadString(const TReadOnlyFile& file, uint64_t offset, size_t n, std::string& out) {
-  out.resize(n);
-  return file.ReadExact(offset, out.data(), n);
-}
+// Reads the directory's many small records through one 64 KiB window, so
+// that a directory of a million entries costs a few thousand reads rather
+// than three million.
+class TRecordReader {
+ public:
+  explicit TRecordReader(const TReadOnlyFile& file) : file_(file) {}
 
-// The output file of an extraction, deleted when it is not kept, whatever
-// way the extraction ends.
+  // Reads exactly n bytes at offset; false when they are not all in the file.
+  bool Read(uint64_t offset, void* out, size_t n) {
+    if (!file_.Holds(offset, n)) return false;
+    if (n > Window) return file_.ReadExact(offset, out, n);
+    if (offset < start_ || offset + n > start_ + buf_.size()) {
+      buf_.resize(static_cast<size_t>(std::min<uint64_t>(Window, file_.Size() - offset)));
+      const int64_t got = file_.ReadSome(offset, buf_.data(), buf_.size());
+      if (got < 0) {
+        buf_.clear();
+        return false;
+      }
+      buf_.resize(static_cast<size_t>(got));
+      start_ = offset;
+      if (n > buf_.size()) return false;
+    }
+    std::copy_n(buf_.data() + (offset - start_), n, static_cast<unsigned char*>(out));
+    return true;
+  }
+  bool ReadString(uint64_t offset, size_t n, std::string& out) {
+    out.resize(n);
+    return Read(offset, out.data(), n);
+  }
+
+ private:
+  static constexpr size_t Window = 64 * 1024;
+  const TReadOnlyFile& file_;
+  std::vector<unsigned char> buf_;
+  uint64_t start_ = 0;
+};
+
+// Holds back the signals that end a process by default while a file exists
+// by name only for an instant.
+class TTerminationSignalsHeld {
+ public:
+  TTerminationSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2})
+      sigaddset(&held, s);
+    pthread_sigmask(SIG_BLOCK, &held, &before_);
+  }
+  ~TTerminationSignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  TTerminationSignalsHeld(const TTerminationSignalsHeld&) = delete;
+  TTerminationSignalsHeld& operator=(const TTerminationSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+// The output file of an extraction. A named one is deleted when it is not
+// kept, whatever way the extraction ends. An unnamed one loses its name the
+// moment it is created and lives only as long as its descriptor: the system
+// frees it however the process ends, killed or crashed.
 class TOutputFile {
  public:
   // Creates the file; an existing file or link of that name is never opened.
-  explicit TOutputFile(const std::string& path) : path_(path) {
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  TOutputFile(const std::string& path, bool unnamed) : path_(path) {
+    constexpr int Flags = O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
+    if (unnamed) {
+      TTerminationSignalsHeld held;
+      fd_ = ::open(path.c_str(), Flags, 0600);
+      if (fd_ < 0) {
+        error_ = errno;
+        return;
+      }
+      ::unlink(path.c_str());
+      path_.clear();
+      return;
+    }
+    fd_ = ::open(path.c_str(), Flags, 0600);
     if (fd_ < 0) error_ = errno;
   }
   ~TOutputFile() {
     if (fd_ < 0) return;
     ::close(fd_);
-    if (!keep_) ::unlink(path_.c_str());
+    if (!keep_ && !path_.empty()) ::unlink(path_.c_str());
   }
   TOutputFile(const TOutputFile&) = delete;
   TOutputFile& operator=(const TOutputFile&) = delete;
@@ -60,6 +127,11 @@ class TOutputFile {
   int Error() const { return error_; }
   int Fd() const { return fd_; }
   void Keep() { keep_ = true; }
+  // Hands the descriptor over to the caller.
+  int Release() {
+    keep_ = true;
+    return std::exchange(fd_, -1);
+  }
 
  private:
   std::string path_;
@@ -118,11 +190,14 @@ bool FindEndRecord(const TReadOnlyFile& file, TZipECD& ecd) {
 }
 
 // Reads central directory headers from offset on. A header that does not fit
-// in the file ends the directory.
+// in the file ends the directory. The entry counts of the end record are not
+// consulted: every entry takes at least 46 bytes of the file, so the list
+// grows with the file, whatever a record claims.
 void ReadCentralDirectory(const TReadOnlyFile& file, uint64_t pos, double now,
                           std::vector<TZipFileInfo>& list) {
+  TRecordReader reader(file);
   unsigned char h[CfhSize];
-  while (file.ReadExact(pos, h, CfhSize) && Le32(h) == ZipCfhSignature) {
+  while (reader.Read(pos, h, CfhSize) && Le32(h) == ZipCfhSignature) {
     TZipCFH cfh;
     cfh.Signature = Le32(h);
     cfh.VerMade = h[4];
@@ -145,8 +220,8 @@ void ReadCentralDirectory(const TReadOnlyFile& file, uint64_t pos, double now,
     cfh.Ofst = Le32(h + 42);
     const uint64_t name = pos + CfhSize;
     const uint64_t comment = name + cfh.FnamLen + cfh.XtraLen;
-    if (!ReadString(file, name, cfh.FnamLen, cfh.FileName) ||
-        !ReadString(file, comment, cfh.CmtLen, cfh.Cmt))
+    if (!reader.ReadString(name, cfh.FnamLen, cfh.FileName) ||
+        !reader.ReadString(comment, cfh.CmtLen, cfh.Cmt))
       return;
     TZipFileInfo info = MakeInfo(cfh.FileName, cfh.GenFlag, cfh.Date, cfh.Time, now);
     info.Size = cfh.UnCmp;
@@ -159,9 +234,12 @@ void ReadCentralDirectory(const TReadOnlyFile& file, uint64_t pos, double now,
   }
 }
 
-bool ReadLocalHeader(const TReadOnlyFile& file, uint64_t pos, TZipLFH& lfh) {
+// Reads the local header at pos: its fixed part and the name must be in the
+// file; the extra field and the data may run past its end (a cut-off
+// download), which the caller sees from the sizes.
+bool ReadLocalHeader(TRecordReader& reader, uint64_t pos, TZipLFH& lfh) {
   unsigned char h[LfhSize];
-  if (!file.ReadExact(pos, h, LfhSize)) return false;
+  if (!reader.Read(pos, h, LfhSize)) return false;
   lfh.Signature = Le32(h);
   if (lfh.Signature != ZipLfhSignature) return false;
   lfh.VerNeed = Le16(h + 4);
@@ -174,20 +252,20 @@ bool ReadLocalHeader(const TReadOnlyFile& file, uint64_t pos, TZipLFH& lfh) {
   lfh.UnCmp = Le32(h + 22);
   lfh.FnamLen = Le16(h + 26);
   lfh.XtraLen = Le16(h + 28);
-  // The name and the extra field must be there too.
-  return ReadString(file, pos + LfhSize, lfh.FnamLen, lfh.FileName) &&
-         file.Holds(pos + LfhSize + lfh.FnamLen, lfh.XtraLen);
+  return reader.ReadString(pos + LfhSize, lfh.FnamLen, lfh.FileName);
 }
 
 // Reads the local headers from the start of the file, skipping each entry's
-// data. An entry whose header or data runs past the end of the file ends the
-// scan and is not listed.
+// data. An entry whose extra field or data runs past the end of the file (the
+// archive was cut off) is listed, and ends the scan: its extraction then
+// fails on its missing data. A header whose name is cut off ends the scan
+// unlisted.
 void ScanLocalHeaders(const TReadOnlyFile& file, double now, std::vector<TZipFileInfo>& list) {
+  TRecordReader reader(file);
   uint64_t pos = 0;
   TZipLFH lfh;
-  while (pos <= UINT32_MAX && ReadLocalHeader(file, pos, lfh)) {
+  while (pos <= UINT32_MAX && ReadLocalHeader(reader, pos, lfh)) {
     const uint64_t data = pos + LfhSize + lfh.FnamLen + lfh.XtraLen;
-    if (!file.Holds(data, lfh.Size)) return;
     TZipFileInfo info = MakeInfo(lfh.FileName, lfh.GenFlag, lfh.Date, lfh.Time, now);
     info.Size = lfh.UnCmp;
     info.Attrib = 0;
@@ -195,6 +273,7 @@ void ScanLocalHeaders(const TReadOnlyFile& file, double now, std::vector<TZipFil
     info.Offset = static_cast<uint32_t>(pos);
     info.CmpSize = lfh.Size;
     list.push_back(std::move(info));
+    if (!file.Holds(data, lfh.Size)) return;
     pos = data + lfh.Size;
   }
 }
@@ -217,9 +296,11 @@ bool WriteAll(int fd, const unsigned char* p, size_t n) {
 }
 
 // ExtractZipEntry, also telling whether creation failed because a file of
-// that name exists.
+// that name exists. With extracted given, the output is created unnamed and
+// its descriptor handed over there on success.
 int ExtractEntry(const std::string& archivePath, const TZipFileInfo* entry,
-                 const std::string& outputPath, bool& outputExists) {
+                 const std::string& outputPath, uint64_t maxSize, bool& outputExists,
+                 int* extracted = nullptr) {
   outputExists = false;
   struct stat st {};
   if (::stat(archivePath.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return ZipExtractNotFound;
@@ -227,16 +308,19 @@ int ExtractEntry(const std::string& archivePath, const TZipFileInfo* entry,
   TReadOnlyFile file(archivePath);
   if (!file.IsOpen()) return ZipExtractCannotOpen;
   TZipLFH lfh;
-  if (!ReadLocalHeader(file, entry->Offset, lfh)) return ZipExtractBadHeader;
+  TRecordReader reader(file);
+  if (!ReadLocalHeader(reader, entry->Offset, lfh)) return ZipExtractBadHeader;
   if (entry->Attrib == DirectoryAttribute || entry->Name.empty()) return ZipExtractNotFile;
   if (lfh.Method != MethodDeflate) return ZipExtractBadMethod;
-  if (entry->Size > MaxZipEntrySize) return ZipExtractTooLarge;
   // Sizes and CRC come from the entry (the central directory when there was
-  // one). Data that would run past the end of the archive is damaged.
+  // one). Data that would run past the end of the archive (a cut-off
+  // download) is damaged, and so is a document declared larger than could
+  // be loaded: either way the output could not be what the entry promises.
+  // Neither is read, nor is memory taken for it.
   const uint64_t data = uint64_t{entry->Offset} + LfhSize + lfh.FnamLen + lfh.XtraLen;
-  if (!file.Holds(data, entry->CmpSize)) return ZipExtractCrcError;
+  if (!file.Holds(data, entry->CmpSize) || entry->Size > maxSize) return ZipExtractCrcError;
 
-  TOutputFile out(outputPath);
+  TOutputFile out(outputPath, extracted != nullptr);
   if (!out.IsOpen()) {
     outputExists = out.Error() == EEXIST;
     return ZipExtractCannotCreate;
@@ -254,7 +338,10 @@ int ExtractEntry(const std::string& archivePath, const TZipFileInfo* entry,
   }
   uint32_t crc = 0;
   if (!StreamCrc32(out.Fd(), crc) || crc != entry->Crc) return ZipExtractCrcError;
-  out.Keep();
+  if (extracted)
+    *extracted = out.Release();
+  else
+    out.Keep();
   return ZipExtractOk;
 }
 
@@ -291,8 +378,6 @@ std::string ZipExtractMessage(int code) {
       return "Cannot create output file";
     case ZipExtractCrcError:
       return "CRC error";
-    case ZipExtractTooLarge:
-      return "The KML file in the KMZ archive is too large (more than 1 GB)";
     default:
       return "";
   }
@@ -338,9 +423,9 @@ int ReadZipDirectory(const std::string& path, std::vector<TZipFileInfo>& list, d
 }
 
 int ExtractZipEntry(const std::string& archivePath, const TZipFileInfo* entry,
-                    const std::string& outputPath) {
+                    const std::string& outputPath, uint64_t maxSize) {
   bool exists = false;
-  return ExtractEntry(archivePath, entry, outputPath, exists);
+  return ExtractEntry(archivePath, entry, outputPath, maxSize, exists);
 }
 
 TInflateResult InflateRawStream(std::span<const unsigned char> data, int outFd,
@@ -425,9 +510,16 @@ std::string NewTempFileName(const std::string& tempFolder, std::mt19937& random)
   return name;
 }
 
+TExtractedKml::~TExtractedKml() {
+  if (Fd >= 0) ::close(Fd);
+}
+
 bool ExtractKmlFromKmz(const std::string& kmzPath, const std::string& tempFolder,
-                       std::mt19937& random, ITaskMessages& messages, std::string& kmlPath) {
-  kmlPath.clear();
+                       std::mt19937& random, ITaskMessages& messages, TExtractedKml& kml,
+                       uint64_t maxSize) {
+  if (kml.Fd >= 0) ::close(kml.Fd);
+  kml.Fd = -1;
+  kml.CreatedAs.clear();
   std::vector<TZipFileInfo> list;
   const int r = ReadZipDirectory(kmzPath, list);
   const TZipFileInfo* chosen = nullptr;
@@ -449,13 +541,15 @@ bool ExtractKmlFromKmz(const std::string& kmzPath, const std::string& tempFolder
   for (int attempt = 0;; ++attempt) {
     const std::string output = NewTempFileName(tempFolder, random);
     bool exists = false;
-    const int e = ExtractEntry(kmzPath, chosen, output, exists);
+    int fd = -1;
+    const int e = ExtractEntry(kmzPath, chosen, output, maxSize, exists, &fd);
     if (e == ZipExtractCannotCreate && exists && attempt < 100) continue;
     if (e != ZipExtractOk) {
       ShowMessage(messages, ZipExtractMessage(e), IconError);
       return false;
     }
-    kmlPath = output;
+    kml.Fd = fd;
+    kml.CreatedAs = output;
     return true;
   }
 }

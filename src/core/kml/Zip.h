@@ -12,6 +12,7 @@
 
 #include "common/TaskMessage.h"
 #include "convert/Iso8601.h"
+#include "kml/TextDecode.h"
 
 namespace marovel {
 
@@ -107,18 +108,13 @@ enum : int {
   ZipExtractNotFile = 5,       // a folder, or no name
   ZipExtractBadMethod = 6,     // not deflated
   ZipExtractCannotCreate = 7,  // the output file cannot be created or written
-  ZipExtractCrcError = 9,      // damaged data, CRC mismatch, more data than declared
-  ZipExtractTooLarge = 10,     // declares more than MaxZipEntrySize
+  // Damaged or missing data, CRC mismatch, more data than declared, or a
+  // declared size above the most that is extracted.
+  ZipExtractCrcError = 9,
 };
 
-// Largest uncompressed size of an entry we extract. The extracted KML is read
-// whole into memory, decoded and parsed into a document several times its
-// size, so a larger one could not be loaded anyway; the cap also bounds what
-// one open may write to the temporary folder.
-constexpr uint64_t MaxZipEntrySize = uint64_t{1} << 30;
-
 // The message shown for a code of ReadZipDirectory (1 to 3) and of
-// ExtractZipEntry (1 to 10); empty for 0 and unknown codes.
+// ExtractZipEntry (1 to 9); empty for 0 and unknown codes.
 std::string ZipDirectoryMessage(int code);
 std::string ZipExtractMessage(int code);
 
@@ -135,9 +131,11 @@ int ReadZipDirectory(const std::string& path, std::vector<TZipFileInfo>& list,
 
 // Inflates the entry into a new file at outputPath. The file is created
 // exclusively: an existing file of that name is never opened (code 7). On any
-// failure nothing is left at outputPath.
+// failure nothing is left at outputPath. An entry that declares more than
+// maxSize bytes, or inflates to more than it declares, is refused as damaged
+// (code 9) before its output grows past that.
 int ExtractZipEntry(const std::string& archivePath, const TZipFileInfo* entry,
-                    const std::string& outputPath);
+                    const std::string& outputPath, uint64_t maxSize = MaxDocumentBytes);
 
 enum class TInflateResult { Done, DataError, TooLarge, WriteError };
 
@@ -161,10 +159,24 @@ std::string RandomText(int n, std::mt19937& random);
 // tempFolder ends with "/".
 std::string NewTempFileName(const std::string& tempFolder, std::mt19937& random);
 
-// Extracts the first ".kml" entry of the archive's root folder to a new file
-// in tempFolder. Every failure is shown through messages. On success kmlPath
-// names the file, which the caller deletes after use.
+// The KML document taken out of a KMZ archive: a file created in the
+// temporary folder and deleted from it at once, so that it lives only as
+// long as the descriptor and never outlives the process, however that ends.
+struct TExtractedKml {
+  TExtractedKml() = default;
+  ~TExtractedKml();
+  TExtractedKml(const TExtractedKml&) = delete;
+  TExtractedKml& operator=(const TExtractedKml&) = delete;
+
+  int Fd = -1;            // open for reading and writing; closed with this
+  std::string CreatedAs;  // the name it had for that instant
+};
+
+// Extracts the first ".kml" entry of the archive's root folder to a new,
+// at once unnamed, file in tempFolder (see TExtractedKml). Every failure is
+// shown through messages. maxSize is the most bytes the document may have.
 bool ExtractKmlFromKmz(const std::string& kmzPath, const std::string& tempFolder,
-                       std::mt19937& random, ITaskMessages& messages, std::string& kmlPath);
+                       std::mt19937& random, ITaskMessages& messages, TExtractedKml& kml,
+                       uint64_t maxSize = MaxDocumentBytes);
 
 }  // namespace marovel

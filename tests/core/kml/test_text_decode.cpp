@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <random>
 #include <set>
@@ -154,6 +156,62 @@ TEST(LoadTextFile, ProcessesEventsOnceAndRestoresTheCursor) {
   Lines lines;
   EXPECT_EQ(LoadTextFile(dir.Folder() + "missing", lines, rec), -1);
   EXPECT_EQ(rec.calls, "E");
+}
+
+TEST(LoadTextFile, RefusesMoreBytesThanTheCapWithoutReadingThem) {
+  using namespace std::string_literals;
+  struct Row {
+    const char* what;
+    std::string bytes;
+    uint64_t cap;
+    int result;
+  };
+  const Row rows[] = {
+      {"exactly the cap", std::string(100, 'a'), 100, LoadTextOk},
+      {"one byte more", std::string(101, 'a'), 100, LoadTextTooLarge},
+      {"the mark counts", "\xEF\xBB\xBF" + std::string(98, 'a'), 100, LoadTextTooLarge},
+      {"UTF-16 mark counts", "\xFF\xFE" + std::string(100, 'a'), 100, LoadTextTooLarge},
+      {"UTF-32 LE", std::string("a\0\0\0", 4) + std::string(100, 'a'), 100, LoadTextTooLarge},
+      {"UTF-32 BE is unsupported first", "\0\0\0a"s + std::string(100, 'a'), 100,
+       LoadTextUnsupported},
+  };
+  ScratchDir dir;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::string text = "left over";
+    EXPECT_EQ(LoadTextFile(TReadOnlyFile(dir.Write("f.kml", r.bytes)), text, NoFeedback(), r.cap),
+              r.result);
+    if (r.result != LoadTextOk) {
+      EXPECT_EQ(text, "");
+    }
+  }
+}
+
+TEST(LoadTextFile, AFileOfManyGigabytesIsRefusedAtOnce) {
+  // A sparse file of 3 GiB: more than libxml2 takes in one piece. Reading it
+  // would take gigabytes of memory.
+  ScratchDir dir;
+  const std::string file = dir.Write("huge.kml", "<kml>");
+  ASSERT_EQ(::truncate(file.c_str(), off_t{3} << 30), 0);
+  std::string text;
+  EXPECT_EQ(LoadTextFile(file, text), LoadTextTooLarge);
+  Lines lines;
+  EXPECT_EQ(LoadTextFile(file, lines), LoadTextTooLarge);
+  EXPECT_TRUE(text.empty() && lines.empty());
+}
+
+TEST(LoadTextFile, NeverOpensAFifoOrADevice) {
+  // A FIFO without a writer would block an ordinary open for ever, and a
+  // device like /dev/zero would stream without end.
+  ScratchDir dir;
+  const std::string fifo = dir.Folder() + "pipe.kml";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string zero = dir.Folder() + "zero.kml";
+  ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+  for (const std::string& path : {fifo, zero, std::string("/dev/urandom"), dir.Folder()}) {
+    std::string text;
+    EXPECT_EQ(LoadTextFile(path, text), LoadTextCannotOpen) << path;
+  }
 }
 
 TEST(DecodeUtf8, ReplacesEachMaximalIllFormedPart) {

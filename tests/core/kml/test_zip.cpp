@@ -163,6 +163,39 @@ std::string RandomBytes(size_t n, unsigned seed) {
 
 const std::string Kml = "<kml><Document><name>Trip</name></Document></kml>\n";
 
+std::string ReadDescriptor(int fd) {
+  std::string out;
+  char buf[4096];
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(fd, buf, sizeof buf, at);
+    if (n <= 0) return out;
+    out.append(buf, static_cast<size_t>(n));
+    at += n;
+  }
+}
+
+// The archive of the test data cut after its first half, inside the data of
+// its document: a download broken off.
+TEST(ExtractKmlFromKmz, ACutOffDownloadFailsWithACrcErrorAndLeavesNothing) {
+  const std::string whole = ReadFile(MAROVEL_TEST_DATA "/trip.kmz");
+  ASSERT_GT(whole.size(), 1000u);
+  ScratchDir archives, temp;
+  const std::string kmz = archives.Write("cut.kmz", whole.substr(0, whole.size() / 2));
+  std::vector<TZipFileInfo> list;
+  ASSERT_EQ(ReadZipDirectory(kmz, list), ZipDirOk);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].Name, "doc.kml");
+  EXPECT_GT(list[0].CmpSize, whole.size() / 2);
+  std::mt19937 random(7);
+  RecordingMessages messages;
+  TExtractedKml kml;
+  EXPECT_FALSE(ExtractKmlFromKmz(kmz, temp.Folder(), random, messages, kml));
+  EXPECT_EQ(messages.Instructions(), std::vector<std::string>{"CRC error"});
+  EXPECT_TRUE(temp.Names().empty());
+  EXPECT_EQ(ExtractZipEntry(kmz, &list[0], temp.Folder() + "o.dat"), ZipExtractCrcError);
+  EXPECT_TRUE(temp.Names().empty());
+}
+
 // ---- ExtractKmlFromKmz ----
 
 TEST(ExtractKmlFromKmz, ExtractsTheRootKmlOrShowsWhyNot) {
@@ -216,7 +249,8 @@ TEST(ExtractKmlFromKmz, ExtractsTheRootKmlOrShowsWhyNot) {
        BuildZip({Entry("doc.kml", Kml).Stream(Deflate(Kml).substr(0, 10))}),
        {crcError},
        std::nullopt},
-      {"truncated archive", whole.substr(0, whole.size() / 2), {structure, notFound}, std::nullopt},
+      {"cut off in its only entry", whole.substr(0, whole.size() / 2), {crcError}, std::nullopt},
+      {"cut off in the name", whole.substr(0, 33), {structure, notFound}, std::nullopt},
       {"local header past the end",
        BuildZip({Entry("doc.kml", Kml).Offset(0x7FFFFFF0)}),
        {"Unknown KMZ header"},
@@ -237,9 +271,9 @@ TEST(ExtractKmlFromKmz, ExtractsTheRootKmlOrShowsWhyNot) {
        BuildZip({Entry("doc.kml", std::string(8 << 20, ' ')).Size(1000)}),
        {crcError},
        std::nullopt},
-      {"more than the cap",
+      {"declares more than can be loaded",
        BuildZip({Entry("doc.kml", Kml).Size(0x80000000u)}),
-       {ZipExtractMessage(ZipExtractTooLarge)},
+       {crcError},
        std::nullopt},
       {"folder attribute",
        BuildZip({Entry("doc.kml", Kml).Attrib(16)}),
@@ -253,8 +287,8 @@ TEST(ExtractKmlFromKmz, ExtractsTheRootKmlOrShowsWhyNot) {
     SCOPED_TRACE(r.what);
     const std::string kmz = archives.Write("trip.kmz", r.archive);
     RecordingMessages messages;
-    std::string kmlPath = "stale";
-    const bool ok = ExtractKmlFromKmz(kmz, temp.Folder(), random, messages, kmlPath);
+    TExtractedKml kml;
+    const bool ok = ExtractKmlFromKmz(kmz, temp.Folder(), random, messages, kml);
     EXPECT_EQ(messages.Instructions(), r.messages);
     for (const Shown& s : messages.shown) {
       EXPECT_EQ(s.caption, MessageCaption);
@@ -262,16 +296,55 @@ TEST(ExtractKmlFromKmz, ExtractsTheRootKmlOrShowsWhyNot) {
       EXPECT_EQ(s.buttons, ButtonOk);
     }
     EXPECT_EQ(ok, r.extracted.has_value());
+    // The extracted file has lost its name already: it lives only through
+    // the descriptor.
+    EXPECT_TRUE(temp.Names().empty()) << "left behind: " << temp.Names()[0];
     if (r.extracted) {
-      ASSERT_EQ(temp.Names().size(), 1u);
-      EXPECT_EQ(kmlPath, temp.Folder() + temp.Names()[0]);
-      EXPECT_TRUE(std::regex_match(temp.Names()[0], tempName)) << kmlPath;
-      EXPECT_EQ(ReadFile(kmlPath), *r.extracted);
-      ::unlink(kmlPath.c_str());
+      EXPECT_EQ(kml.CreatedAs.rfind(temp.Folder(), 0), 0u) << kml.CreatedAs;
+      EXPECT_TRUE(std::regex_match(kml.CreatedAs.substr(temp.Folder().size()), tempName))
+          << kml.CreatedAs;
+      EXPECT_EQ(ReadDescriptor(kml.Fd), *r.extracted);
     } else {
-      EXPECT_EQ(kmlPath, "");
-      EXPECT_TRUE(temp.Names().empty()) << "left behind: " << temp.Names()[0];
+      EXPECT_EQ(kml.Fd, -1);
+      EXPECT_EQ(kml.CreatedAs, "");
     }
+  }
+}
+
+TEST(ExtractKmlFromKmz, RefusesADocumentLargerThanTheCapAsDamaged) {
+  const std::string data(1000, 'k');
+  // 16 MiB of zeros that claim to be 1000 bytes, and the same honest.
+  const std::string bombStream = Deflate(std::string(16 << 20, '\0'));
+  struct Row {
+    const char* what;
+    Entry entry;
+    uint64_t cap;
+    bool extracted;
+  };
+  const Row rows[] = {
+      {"exactly the cap", Entry("doc.kml", data), 1000, true},
+      {"one byte more", Entry("doc.kml", data), 999, false},
+      {"declares less, inflates to more", Entry("doc.kml", data).Stream(bombStream).Size(1000),
+       1000, false},
+      {"declares what it inflates to", Entry("doc.kml", "").Stream(bombStream).Size(16 << 20),
+       1 << 20, false},
+  };
+  ScratchDir archives, temp;
+  std::mt19937 random(3);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string kmz = archives.Write("big.kmz", BuildZip({r.entry}));
+    RecordingMessages messages;
+    TExtractedKml kml;
+    EXPECT_EQ(ExtractKmlFromKmz(kmz, temp.Folder(), random, messages, kml, r.cap), r.extracted);
+    EXPECT_EQ(messages.Instructions(),
+              r.extracted ? std::vector<std::string>{} : std::vector<std::string>{"CRC error"});
+    if (r.extracted) {
+      struct stat st {};
+      ASSERT_EQ(::fstat(kml.Fd, &st), 0);
+      EXPECT_EQ(st.st_size, static_cast<off_t>(r.cap));
+    }
+    EXPECT_TRUE(temp.Names().empty());
   }
 }
 
@@ -289,14 +362,51 @@ TEST(ExtractKmlFromKmz, ReportsArchivesThatCannotBeRead) {
   std::mt19937 random(1);
   for (const Row& r : rows) {
     RecordingMessages messages;
-    std::string kmlPath;
-    EXPECT_FALSE(ExtractKmlFromKmz(r.path, temp.Folder(), random, messages, kmlPath));
+    TExtractedKml kml;
+    EXPECT_FALSE(ExtractKmlFromKmz(r.path, temp.Folder(), random, messages, kml));
     EXPECT_EQ(messages.Instructions(), (std::vector<std::string>{r.first, "KML file not found."}))
         << r.path;
   }
 }
 
 // ---- ReadZipDirectory ----
+
+TEST(ReadZipDirectory, IgnoresTheCountsOfTheEndRecord) {
+  // An end record that claims 65535 entries in a 4 GiB directory, over a
+  // directory of two: the list holds what the file holds.
+  std::string zip = BuildZip({{"doc.kml", Kml}, {"b.png", "png"}});
+  const size_t end = zip.size() - 22;
+  for (size_t i : {end + 8, end + 9, end + 10, end + 11, end + 12, end + 13, end + 14, end + 15})
+    zip[i] = static_cast<char>(0xFF);
+  ScratchDir dir;
+  std::vector<TZipFileInfo> list;
+  ASSERT_EQ(ReadZipDirectory(dir.Write("a.kmz", zip), list), ZipDirOk);
+  EXPECT_EQ(list.size(), 2u);
+}
+
+TEST(ReadZipDirectory, ReadsADirectoryOfManyEntriesInOneLinearPass) {
+  // 300,000 central headers of 47 bytes each, pointing nowhere. One entry
+  // per 47 bytes of the file is the most a directory can hold.
+  constexpr uint32_t Count = 300000;
+  std::string header;
+  Put32(header, 0x02014B50);
+  header.append(24, '\0');
+  Put16(header, 1);  // name length
+  header.append(16, '\0');
+  header += "a";
+  std::string zip = "x";  // the directory must not start at offset 0
+  zip.reserve(1 + Count * header.size() + 22);
+  for (uint32_t i = 0; i < Count; ++i) zip += header;
+  Put32(zip, 0x06054B50);
+  zip.append(12, '\0');
+  Put32(zip, 1);  // directory offset
+  Put16(zip, 0);
+  ScratchDir dir;
+  std::vector<TZipFileInfo> list;
+  ASSERT_EQ(ReadZipDirectory(dir.Write("many.kmz", zip), list), ZipDirOk);
+  EXPECT_EQ(list.size(), Count);
+  EXPECT_EQ(list.back().Name, "a");
+}
 
 TEST(ReadZipDirectory, ReadsTheCentralDirectoryOrTheLocalHeaders) {
   const std::vector<Entry> entries = {
