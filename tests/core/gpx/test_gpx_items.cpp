@@ -205,8 +205,11 @@ TEST(GpxUniqueNames, HundredThousandWaypointsAreNamedQuickly) {
   EXPECT_EQ(UniqueWaypointName(lists, "WAYPOINT"), "WAYPOINT (100000)");
   EXPECT_EQ(UniqueWaypointName(lists, "w7"), "w7 (1)");
 
-  // Generous under the sanitizers and without optimisation.
-  const double bound = kSanitized || !kOptimized ? 20.0 : 1.0;
+  // Each takes a fraction of a second, and a naming that looks through the
+  // level again for every name takes minutes. The bound leaves room for a
+  // machine busy with other tests, and more under the sanitizers and without
+  // optimisation.
+  const double bound = kSanitized || !kOptimized ? 20.0 : 3.0;
   EXPECT_LT(same, bound);
   EXPECT_LT(distinct, bound);
   RecordProperty("one_name_ms", static_cast<int>(same * 1000));
