@@ -67,6 +67,55 @@ def namespaces(out, n):
     out.write("><name>D</name></Document>\n" + FOOT)
 
 
+def crowded(out, n):
+    # Many elements of 200 attributes each, below the attribute bound.
+    out.write(HEAD + "<Document><name>D</name>\n")
+    tag = "<x" + "".join(f' a{i}="{i % 10}"' for i in range(200)) + "/>\n"
+    for _ in range(n):
+        out.write(tag)
+    out.write("</Document>\n" + FOOT)
+
+
+def xmlnsevery(out, n):
+    # An exporter that repeats its declarations on every element.
+    ns = (' xmlns="http://www.opengis.net/kml/2.2"'
+          ' xmlns:gx="http://www.google.com/kml/ext/2.2"')
+    out.write(HEAD + f"<Document{ns}>\n")
+    for i in range(n):
+        out.write(f"<Placemark{ns}><name{ns}>P {i}</name><Point{ns}><coordinates{ns}>"
+                  f"{coord(i)}</coordinates></Point></Placemark>\n")
+    out.write("</Document>\n" + FOOT)
+
+
+def longnames(out, n):
+    # Element and attribute names of 10,000 characters.
+    element = "e" * 10000
+    attribute = "a" * 10000
+    out.write(HEAD + "<Document><name>D</name>\n")
+    for _ in range(n):
+        out.write(f'<{element} {attribute}="1">t</{element}>\n')
+    out.write("</Document>\n" + FOOT)
+
+
+def smalltexts(out, n):
+    # One element of many short texts between empty elements.
+    out.write(HEAD + "<Document><name>D</name><x>")
+    for i in range(n):
+        out.write(f"w{i % 10}<b/>")
+    out.write("</x></Document>\n" + FOOT)
+
+
+def shareddesc(out, n):
+    # A description as big as all the placemark's points together, which
+    # every point carries.
+    out.write(HEAD + "<Document><Placemark><name>Shared</name><description>")
+    out.write("Words &amp; more words, " * n)
+    out.write("</description>\n")
+    for i in range(n):
+        out.write(f"<Point><coordinates>{coord(i)}</coordinates></Point>\n")
+    out.write("</Placemark></Document>\n" + FOOT)
+
+
 def nesting(out, n):
     # Unknown elements, which the walk passes through.
     out.write(HEAD + "<Document>" + "<a>" * n + "<name>x</name>" + "</a>" * n
@@ -116,6 +165,11 @@ SHAPES = {
     "multi": ("one MultiGeometry of many points", 64, multi),
     "attributes": ("one element with many attributes", 12, attributes),
     "namespaces": ("many namespace declarations on one element", 24, namespaces),
+    "crowded": ("many elements of 200 attributes each", 1695, crowded),
+    "xmlnsevery": ("declarations repeated on every element", 443, xmlnsevery),
+    "longnames": ("very long element and attribute names", 30017, longnames),
+    "smalltexts": ("many small texts in one element", 6, smalltexts),
+    "shareddesc": ("a huge description on many points", 90, shareddesc),
     "nesting": ("deep nesting of unknown elements", 7, nesting),
     "siblings": ("many sibling elements", 14, siblings),
     "folders": ("many folders", 52, folders),
@@ -139,20 +193,23 @@ def make(shape, factor, base_mb, folder):
 
 
 def timed(cmd, timeout, runs):
-    """Best wall time of up to runs runs in seconds, or None past timeout."""
+    """Best wall time of up to runs runs in seconds (None past timeout), and
+    whether the command failed (a refused file)."""
     best = None
+    failed = False
     for _ in range(runs):
         start = time.perf_counter()
         try:
-            subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                           timeout=timeout, check=False)
+            done = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                  timeout=timeout, check=False)
         except subprocess.TimeoutExpired:
-            return None
+            return None, False
         t = time.perf_counter() - start
+        failed = done.returncode != 0
         best = t if best is None else min(best, t)
         if t > 2:  # long runs are steady enough once
             break
-    return best
+    return best, failed
 
 
 def main():
@@ -184,12 +241,13 @@ def main():
     if not args.no_xmllint:
         tools.append(("xmllint", lambda f: ["xmllint", "--noout", "--huge", f]))
 
-    def cell(seconds, mb):
+    def cell(seconds, failed, mb):
         if seconds is None:
             return f">{args.timeout:g} s"
-        return f"{seconds * 1000 / mb:.0f}"
+        return f"{seconds * 1000 / mb:.0f}" + ("*" if failed else "")
 
-    print(f"ms per MB at x1..x8 (x1 = {args.base_mb:g} MB); best of {args.runs}")
+    print(f"ms per MB at x1..x8 (x1 = {args.base_mb:g} MB); best of {args.runs};"
+          " * the file was refused (exit status not 0)")
     header = f"{'shape':<12}{'tool':<9}" + "".join(f"{'x' + str(f):>10}" for f in FACTORS)
     print(header + "   MB at x8")
     for shape in args.shapes or SHAPES:
@@ -202,9 +260,9 @@ def main():
                 if stopped:
                     cells.append("-")
                     continue
-                t = timed(command(f), args.timeout, args.runs)
+                t, failed = timed(command(f), args.timeout, args.runs)
                 stopped = t is None
-                cells.append(cell(t, mb))
+                cells.append(cell(t, failed, mb))
             print(f"{shape:<12}{name:<9}" + "".join(f"{c:>10}" for c in cells)
                   + f"   {sizes[-1]:.1f}", flush=True)
 

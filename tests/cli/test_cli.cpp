@@ -37,11 +37,17 @@ TEST_F(CliTest, FailuresPrintTheWindowsMessagesAndAnEmptyTree) {
     const char* err;
     const char* json;
   };
+  // A start tag of more attributes than any real file holds.
+  std::string crowded = "<kml><Document";
+  for (int i = 0; i < 1000; ++i) crowded += " a" + std::to_string(i) + "=''";
+  crowded += "><name>D</name></Document></kml>";
   const Row rows[] = {
       {"empty-root.kml", "<kml></kml>", 0, "No items found.\n",
        "{\"result\": 3,\n \"nodes\": []}\n"},
       {"nothing.kml", "<kml><Style/></kml>", 0, "", "{\"result\": 0,\n \"nodes\": []}\n"},
       {"broken.kml", "<kml><Document>", 1, "Selected file is not a valid XML file.\n",
+       "{\"result\": 1,\n \"nodes\": []}\n"},
+      {"crowded.kml", crowded, 1, "Selected file is not a valid XML file.\n",
        "{\"result\": 1,\n \"nodes\": []}\n"},
       {"utf32be.kml", std::string("\0\0\0<\0\0\0k", 8), 1, "Text encoding not supported\n",
        "{\"result\": null,\n \"nodes\": []}\n"},

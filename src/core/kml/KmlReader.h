@@ -13,9 +13,12 @@ namespace marovel {
 
 // Result codes of ReadKmlDocument.
 enum : int {
-  KmlReadOk = 0,           // read (the tree may still be empty)
-  KmlReadNotReadable = 1,  // not well-formed XML, a DOCTYPE, too deep, or a failure while walking
-  KmlReadNoContent = 3,    // the root element has no content
+  KmlReadOk = 0,  // read (the tree may still be empty)
+  // Not well-formed XML, a DOCTYPE, too deep, a start tag of more than 256
+  // attributes, a name whose namespace declaration lies more than 256
+  // declarations out, or a failure while walking.
+  KmlReadNotReadable = 1,
+  KmlReadNoContent = 3,  // the root element has no content
 };
 
 struct TKmlReadOptions {

@@ -60,15 +60,44 @@ struct TKmlDateTime {
 
 class TPathPoints;
 
+// A text that copies share instead of duplicating: every geometry of a
+// placemark carries the placemark's description, which may be megabytes long
+// while the geometries number tens of thousands. The text itself never
+// changes; assigning gives the holder another text. Reads like a const
+// std::string.
+class TSharedText {
+ public:
+  TSharedText() = default;
+  TSharedText(std::string text)
+      : Text_(text.empty() ? nullptr : std::make_shared<const std::string>(std::move(text))) {}
+  TSharedText(std::string_view text) : TSharedText(std::string(text)) {}
+  TSharedText(const char* text) : TSharedText(std::string_view(text)) {}
+
+  const std::string& str() const { return Text_ ? *Text_ : Empty(); }
+  operator const std::string&() const { return str(); }
+  operator std::string_view() const { return str(); }
+  bool empty() const { return !Text_; }
+  size_t size() const { return str().size(); }
+
+  friend bool operator==(const TSharedText& a, std::string_view b) { return a.str() == b; }
+
+ private:
+  static const std::string& Empty() {
+    static const std::string empty;
+    return empty;
+  }
+  std::shared_ptr<const std::string> Text_;  // null for the empty text
+};
+
 // One record per KML construct.
 struct TKmlItem {
   std::string Name;
-  std::string Description;  // plain text (HtmlToText of the description)
-  std::string Snippet;
+  TSharedText Description;  // plain text (HtmlToText of the description)
+  TSharedText Snippet;
   TKmlDateTime Time;
-  std::string Open;        // kept as written; nothing reads it
-  std::string Visibility;  // kept as written; nothing reads it
-  std::string StyleUrl;    // placemark items only; nothing reads it
+  TSharedText Open;        // kept as written; nothing reads it
+  TSharedText Visibility;  // kept as written; nothing reads it
+  TSharedText StyleUrl;    // placemark items only; nothing reads it
   TKind Kind = KndNotsupported;
   TCoord Point;  // KndPoint and KndRtePoint only
   // KndRouteSegments: its geometry items in document order. Null for every

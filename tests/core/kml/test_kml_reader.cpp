@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
@@ -106,6 +107,84 @@ TEST(KmlReader, HostileDocumentsAreRefusedBeforeAnythingIsRead) {
     EXPECT_EQ(r.Tree, "") << *text;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   }
+}
+
+// n attributes: name0="0" name1="1" ...
+std::string Attributes(int n, const std::string& name) {
+  std::string text;
+  for (int i = 0; i < n; ++i)
+    text += " " + name + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+  return text;
+}
+
+// depth folders, each with attributes, nested around inner.
+std::string Nested(int depth, const std::string& attributes, const std::string& inner) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += "<Folder" + attributes + "><name>F</name>";
+  text += inner;
+  for (int i = 0; i < depth; ++i) text += "</Folder>";
+  return text;
+}
+
+// Start tags with a few hundred attributes, or names whose namespace lies
+// hundreds of declarations away, are refused before parsing; what real files
+// hold reads, and markup inside comments, CDATA, processing instructions and
+// attribute values is not taken for tags.
+TEST(KmlReader, AttributeAndNamespaceBounds) {
+  auto placemark = [](const std::string& attributes) {
+    return "<Placemark" + attributes +
+           "><name>Spring</name><Point><coordinates>1,2</coordinates></Point></Placemark>";
+  };
+  const std::string spring = placemark("");
+  const std::string kmlNs = std::string(" xmlns=\"") + kKmlNs + "\"";
+  const std::string every = kmlNs + " xmlns:gx=\"http://www.google.com/kml/ext/2.2\"";
+  const std::string tens = Attributes(10, "xmlns:p");
+  const std::string fake = "<Document" + Attributes(300, "a") + ">";
+  const std::string tooMany = "<Document" + Attributes(257, "a") + ">" + spring + "</Document>";
+  struct Row {
+    const char* Label;
+    std::string Text;
+    int Result;
+  };
+  const Row rows[] = {
+      {"256 attributes", Kml("<Document" + Attributes(256, "a") + ">" + spring + "</Document>"),
+       KmlReadOk},
+      {"257 attributes", Kml(tooMany), KmlReadNotReadable},
+      {"257 declarations",
+       Kml("<Document" + Attributes(257, "xmlns:p") + ">" + spring + "</Document>"),
+       KmlReadNotReadable},
+      {"xmlns on every element, 400 deep", Kml(Nested(400, every, spring)), KmlReadOk},
+      {"300 declarations above the default", Kml(Nested(30, tens, spring)), KmlReadNotReadable},
+      {"default declared again innermost", Kml(Nested(30, tens + kmlNs, spring)), KmlReadOk},
+      {"xml: prefix", Kml(Nested(30, tens + kmlNs, placemark(" xml:lang=\"en\""))), KmlReadOk},
+      {"prefix bound 300 declarations out",
+       Kml("<Document xmlns:gx=\"g\">" + Nested(30, tens + kmlNs, "<Placemark gx:id=\"1\"/>") +
+           spring + "</Document>"),
+       KmlReadNotReadable},
+      {"tag in a comment", Kml("<!-- " + fake + " -->" + spring), KmlReadOk},
+      {"tag in CDATA",
+       Kml("<Document><description><![CDATA[" + fake + "]]></description>" + spring +
+           "</Document>"),
+       KmlReadOk},
+      {"tag in a processing instruction", Kml("<?note " + fake + " ?>" + spring), KmlReadOk},
+      {"tag in an attribute value",
+       Kml("<Document title='a > b" + Attributes(300, "a") + "'>" + spring + "</Document>"),
+       KmlReadOk},
+      {"comment holding > before a hostile tag", Kml("<!-- a -> b > c -->" + tooMany),
+       KmlReadNotReadable},
+      {"< inside an attribute value", Kml("<Document title=\"a < b\">" + spring + "</Document>"),
+       KmlReadNotReadable},
+  };
+  for (const Row& r : rows) {
+    const TRead read = Read(r.Text);
+    EXPECT_EQ(read.Result, r.Result) << r.Label;
+    EXPECT_EQ(read.Tree.find("Spring") != std::string::npos, r.Result == KmlReadOk) << r.Label;
+  }
+
+  std::ifstream in(std::string(MAROVEL_TEST_DATA) + "/trip.kml", std::ios::binary);
+  const std::string trip{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_NE(trip.find("xmlns:gx"), std::string::npos);
+  EXPECT_EQ(Read(trip).Result, KmlReadOk);
 }
 
 TEST(KmlReader, DeepNestingIsNotReadableAndQuick) {

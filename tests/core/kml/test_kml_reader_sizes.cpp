@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -75,6 +76,72 @@ TEST(KmlReaderSizes, OnePlacemarkOfVeryManyGeometries) {
   const TKmlNode* multi = tree.TopLevel(0)->RealChild(0);
   ASSERT_EQ(multi->Data()->DataSet->size(), count);
   EXPECT_EQ(multi->Data()->DataSet->back()->Description, "all parts");
+}
+
+// Seconds since start.
+double Since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// libxml2 compares each attribute of a start tag with all earlier ones:
+// 40,000 attributes on one element took 5.5 s, growing with the square, and
+// 200,000 take minutes. The tag is refused as soon as it is scanned.
+TEST(KmlReaderSizes, OneElementOfVeryManyAttributesIsRefusedAtOnce) {
+  for (const char* name : {" a", " xmlns:p"}) {
+    std::string body = "<Folder";
+    for (size_t i = 0; i < 200000; ++i) body += name + std::to_string(i) + "=\"1\"";
+    const std::string text = Kml(body + "><name>F</name></Folder>");
+    const auto start = std::chrono::steady_clock::now();
+    TKmlTree tree;
+    EXPECT_EQ(ReadKmlDocument(text, tree), KmlReadNotReadable) << name;
+    EXPECT_LT(Since(start), 2.0) << name;
+  }
+}
+
+// The namespace of every element is searched among the declarations in
+// scope from the innermost out: 20,000 declarations on 1,000 nested folders
+// above 500,000 elements are ten billion steps (seconds); refused at the
+// first name that lies that far from its declaration.
+TEST(KmlReaderSizes, DeclarationsFarAboveManyElementsAreRefusedAtOnce) {
+  std::string body;
+  for (size_t depth = 0; depth < 1000; ++depth) {
+    body += "<Folder";
+    for (size_t i = 0; i < 20; ++i)
+      body += " xmlns:p" + std::to_string(depth) + "_" + std::to_string(i) + "=\"u\"";
+    body += ">";
+  }
+  for (size_t i = 0; i < 500000; ++i) body += "<x/>";
+  for (size_t depth = 0; depth < 1000; ++depth) body += "</Folder>";
+  const auto start = std::chrono::steady_clock::now();
+  TKmlTree tree;
+  EXPECT_EQ(ReadKmlDocument(Kml(body), tree), KmlReadNotReadable);
+  EXPECT_LT(Since(start), 2.0);
+}
+
+// Every geometry of a placemark carries the placemark's description: each
+// used to hold its own copy, so a 1 MB description on 1,000 points asked for
+// a gigabyte. They share one text now.
+TEST(KmlReaderSizes, GeometriesShareTheirOwnersDescription) {
+  std::string description;
+  while (description.size() < (1u << 20)) description += "Words &amp; more words, ";
+  std::string points;
+  for (size_t i = 0; i < 1000; ++i) points += "<Point><coordinates>1,2</coordinates></Point>";
+  for (const bool multi : {false, true}) {
+    const std::string owned = "<description>" + description + "</description>" + points;
+    const std::string text =
+        Kml("<Placemark><name>P</name>" +
+            (multi ? "<MultiGeometry>" + owned + "</MultiGeometry>" : owned) + "</Placemark>");
+    TKmlTree tree;
+    const size_t before = gAllocatedBytes.load();
+    ASSERT_EQ(ReadKmlDocument(text, tree), KmlReadOk);
+    EXPECT_LT(gAllocatedBytes.load() - before, 20 * text.size()) << multi;
+    const TKmlNode* parent = multi ? tree.TopLevel(0)->RealChild(0) : tree.TopLevel(0);
+    ASSERT_EQ(parent->RealChildCount(), 1000u) << multi;
+    const std::string& first = parent->RealChild(0)->Data()->Description;
+    EXPECT_EQ(first.substr(0, 16), "Words & more wor") << multi;
+    EXPECT_GT(first.size(), 800000u) << multi;
+    EXPECT_EQ(parent->RealChild(999)->Data()->Description, first) << multi;
+  }
 }
 
 }  // namespace
