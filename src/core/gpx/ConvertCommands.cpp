@@ -20,7 +20,7 @@ struct TPointView {
   static TPointView OfItem(const TKmlItem* item) { return {item, nullptr, 0}; }
   static TPointView OfPath(const TPathPoints* path, size_t i) { return {nullptr, path, i}; }
 
-  std::string Name() const { return Item ? Item->Name : Path->Name(Index); }
+  std::string Name() const { return Item ? Item->Name.str() : Path->Name(Index); }
   std::string_view Lat() const { return Item ? Item->Point.Lat : Path->Lat(Index); }
   std::string_view Lon() const { return Item ? Item->Point.Lon : Path->Lon(Index); }
   std::string_view Alt() const { return Item ? Item->Point.Alt : Path->Alt(Index); }
@@ -119,7 +119,7 @@ void ReserveFor(TTrkSeg& seg, const TPathPoints& path) {
 
 // The item's name, or the selected node's caption when it is empty.
 std::string NameOrSelectedCaption(const TKmlItem& item, const TConvertContext& c) {
-  return item.Name.empty() ? Caption(c.Selected) : item.Name;
+  return item.Name.empty() ? Caption(c.Selected) : item.Name.str();
 }
 
 void Notice(TConvertContext& c, const std::string& text) {
@@ -316,7 +316,7 @@ TFinishedOn AddTrkSegWaysAsRoute(TConvertContext& c, TKmlNodeRef nodeSelected) {
   const TKmlItem* item = ItemOf(nodeSelected);
   if (!item || !item->DataSet) return TFinishedOn::Nothing;
   const std::string name =
-      UniqueRouteName(c.Lists, item->Name.empty() ? Caption(nodeSelected) : item->Name);
+      UniqueRouteName(c.Lists, item->Name.empty() ? Caption(nodeSelected) : item->Name.str());
   const size_t n = CountDataSetPoints(*item);
   if (NoPointsNotice(c, "track", name, n)) return TFinishedOn::Nothing;
   TBusyScope busy(c.Feedback, n > kWaitPanelThreshold);
@@ -335,7 +335,7 @@ TFinishedOn AddTrkSegAllWays(TConvertContext& c, TKmlNodeRef nodeSelected) {
   const TKmlItem* item = ItemOf(nodeSelected);
   if (!item || !item->DataSet) return TFinishedOn::Nothing;
   const size_t n = CountDataSetPoints(*item);
-  const std::string name = item->Name.empty() ? Caption(nodeSelected) : item->Name;
+  const std::string name = item->Name.empty() ? Caption(nodeSelected) : item->Name.str();
   if (NoPointsNotice(c, "track", name, n)) return TFinishedOn::Nothing;
   TBusyScope busy(c.Feedback, n > kWaitPanelThreshold);
   ForEachDataSetPath(*item, [&](const TPathPoints& path) {

@@ -126,7 +126,7 @@ void TPathPoints::AddCopy(std::string_view lon, std::string_view lat, std::strin
 // Nodes and refs
 
 const std::string& TKmlNode::Caption() const {
-  return CaptionIsName_ && Data_ ? Data_->Name : kEmpty;
+  return CaptionIsName_ && Data_ ? Data_->Name.str() : kEmpty;
 }
 
 size_t TKmlNode::PointCount() const {

@@ -91,7 +91,7 @@ class TSharedText {
 
 // One record per KML construct.
 struct TKmlItem {
-  std::string Name;
+  TSharedText Name;
   TSharedText Description;  // plain text (HtmlToText of the description)
   TSharedText Snippet;
   TKmlDateTime Time;

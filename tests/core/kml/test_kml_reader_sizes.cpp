@@ -118,10 +118,11 @@ TEST(KmlReaderSizes, DeclarationsFarAboveManyElementsAreRefusedAtOnce) {
   EXPECT_LT(Since(start), 2.0);
 }
 
-// Every geometry of a placemark carries the placemark's description: each
-// used to hold its own copy, so a 1 MB description on 1,000 points asked for
-// a gigabyte. They share one text now.
-TEST(KmlReaderSizes, GeometriesShareTheirOwnersDescription) {
+// Every geometry of a placemark carries the placemark's name and description:
+// each used to hold its own copies, so a 1 MB description on 1,000 points
+// asked for a gigabyte. They share one text now.
+TEST(KmlReaderSizes, GeometriesShareTheirOwnersNameAndDescription) {
+  const std::string name(1u << 18, 'N');
   std::string description;
   while (description.size() < (1u << 20)) description += "Words &amp; more words, ";
   std::string points;
@@ -129,7 +130,7 @@ TEST(KmlReaderSizes, GeometriesShareTheirOwnersDescription) {
   for (const bool multi : {false, true}) {
     const std::string owned = "<description>" + description + "</description>" + points;
     const std::string text =
-        Kml("<Placemark><name>P</name>" +
+        Kml("<Placemark><name>" + name + "</name>" +
             (multi ? "<MultiGeometry>" + owned + "</MultiGeometry>" : owned) + "</Placemark>");
     TKmlTree tree;
     const size_t before = gAllocatedBytes.load();

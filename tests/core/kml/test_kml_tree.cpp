@@ -173,7 +173,7 @@ TEST(KmlTree, DeepTreesPrintAndReleaseWithoutRecursion) {
     TKmlNode* parent = nullptr;
     for (int i = 0; i < depth; ++i) {
       TKmlItem* item = tree.NewItem();
-      item->Name.assign(1, 'f');  // (a literal here trips a false -Wrestrict in GCC 12 at -O3)
+      item->Name = std::string(1, 'f');
       item->Kind = KndFolder;
       parent = tree.AddNode(parent, item, ImgFolder);
     }
