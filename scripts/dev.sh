@@ -193,8 +193,8 @@ install_test() {
 }
 
 # Builds the fuzz targets in build-fuzz and runs each for the given seconds on
-# a scratch copy of its seeds and regression inputs (build-fuzz/run/TARGET), so
-# the repository's inputs stay as they are. A target that finds a fault leaves
+# a scratch copy of its seeds and regression inputs (build-fuzz/run/TARGET/corpus),
+# so the repository's inputs stay as they are. A target that finds a fault leaves
 # the input in build-fuzz/run/TARGET/artifacts; the run goes on with the other
 # targets and fails at the end.
 fuzz() {  # fuzz SECONDS
@@ -209,24 +209,28 @@ fuzz() {  # fuzz SECONDS
   done
   cmake --build "$dir" --target "${targets[@]/#/fuzz_}"
   for t in "${targets[@]}"; do
+    # The scratch corpus grows from run to run; the seeds and regression
+    # inputs are copied in afresh each time.
     local run=$dir/run/$t
-    rm -rf "$run"
-    mkdir -p "$run/corpus" "$run/artifacts"
+    rm -rf "$run/artifacts" "$run/tmp"
+    mkdir -p "$run/corpus" "$run/artifacts" "$run/tmp"
     cp fuzz/corpus/"$t"/* "$run/corpus/"
     cp fuzz/regressions/"$t"/* "$run/corpus/" 2>/dev/null || true
     echo "fuzz: $t for ${seconds}s"
     # Leaks are checked at the end of each input; the timeout catches inputs
-    # that make a parser hang, the memory limit those that make it swell.
-    if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    # that make a parser hang, the memory limit those that make it swell. The
+    # targets' scratch files go to the run's own temporary folder, so that a
+    # crash leaves nothing in the system's.
+    if ! TMPDIR=$PWD/$run/tmp ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       "$dir/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=20 \
       -print_final_stats=1 -artifact_prefix="$run/artifacts/" "$run/corpus" \
       >"$run/log" 2>&1; then
       failed+=("$t")
       echo "fuzz: $t FOUND A FAULT; log: $run/log, input:" >&2
       ls "$run/artifacts" >&2
-      grep -E 'violated|ERROR|SUMMARY' "$run/log" | head -5 >&2
+      grep -aE 'violated|ERROR|SUMMARY' "$run/log" | head -5 >&2
     else
-      grep -E '^stat::number_of_executed_units' "$run/log" || true
+      grep -aE '^stat::number_of_executed_units' "$run/log" || true
     fi
   done
   if ((${#failed[@]})); then
