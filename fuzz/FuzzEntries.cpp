@@ -321,6 +321,9 @@ void FuzzTimes(const uint8_t* data, size_t size) {
       break;
     }
     case 3: {  // regional forms from the input: what is shown reads back
+      // The window takes them from Qt's locale as UTF-8; other bytes are not
+      // regional formats.
+      if (!IsWellFormedUtf8(text)) return;
       std::array<std::string, 4> parts;
       size_t k = 0;
       for (char c : text) {
@@ -400,15 +403,19 @@ class TGpxSchema {
 void SilentXmlErrors(void*, xmlErrorPtr) {}
 
 // An xsd:decimal as the writer puts it: optional sign, digits with at most
-// one point, at least one digit; and, when a range is given, inside it.
+// one point, at least one digit; and inside the range. At most 18 digits:
+// what every schema processor must support (libxml2 refuses longer ones,
+// which the GPX writer copies from the KML as they are).
 bool IsDecimalIn(std::string_view text, double low, double high, bool highIncluded) {
   size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
   bool digit = false, point = false;
+  int digits = 0;
   for (; i < text.size(); ++i) {
     const char c = text[i];
     if (c >= '0' && c <= '9') {
       digit = true;
+      if (++digits > 18) return false;
     } else if (c == '.' && !point) {
       point = true;
     } else {
