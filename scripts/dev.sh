@@ -7,6 +7,8 @@
 #                                and check its contents
 #   scripts/dev.sh package-test  the same, then install it with apt-get, check what
 #                                the desktop learned of it, and remove it again
+#   scripts/dev.sh fuzz [SECONDS]  build the libFuzzer targets of fuzz/ with clang
+#                                and run each for SECONDS (60 by default)
 #   scripts/dev.sh setup  only install what is missing
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,6 +28,9 @@ PACKAGE_TOOLS=(dpkg-dev desktop-file-utils appstream groff-base)
 # database reader it uses outside a desktop session.
 INSTALL_TOOLS=(shared-mime-info hicolor-icon-theme gtk-update-icon-cache xdg-utils
   libfile-mimeinfo-perl)
+
+# What the fuzz targets are built with.
+FUZZ_TOOLS=(clang-14 libclang-rt-14-dev)
 
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
@@ -187,6 +192,54 @@ install_test() {
   echo "package: installed, checked and removed $DEB"
 }
 
+# Builds the fuzz targets in build-fuzz and runs each for the given seconds on
+# a scratch copy of its seeds and regression inputs (build-fuzz/run/TARGET/corpus),
+# so the repository's inputs stay as they are. A target that finds a fault leaves
+# the input in build-fuzz/run/TARGET/artifacts; the run goes on with the other
+# targets and fails at the end.
+fuzz() {  # fuzz SECONDS
+  local seconds=$1 dir=build-fuzz failed=()
+  CC=clang-14 CXX=clang++-14 cmake -S . -B "$dir" -G Ninja -DMAROVEL_WERROR=ON -DMAROVEL_FUZZ=ON \
+    -DMAROVEL_BUILD_APP=OFF -DMAROVEL_BUILD_TESTS=OFF -DMAROVEL_BUILD_BENCH=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  local targets=()
+  for t in fuzz/corpus/*/; do
+    t=$(basename "$t")
+    targets+=("$t")
+  done
+  cmake --build "$dir" --target "${targets[@]/#/fuzz_}"
+  for t in "${targets[@]}"; do
+    # The scratch corpus grows from run to run; the seeds and regression
+    # inputs are copied in afresh each time.
+    local run=$dir/run/$t
+    rm -rf "$run/artifacts" "$run/tmp"
+    mkdir -p "$run/corpus" "$run/artifacts" "$run/tmp"
+    cp fuzz/corpus/"$t"/* "$run/corpus/"
+    cp fuzz/regressions/"$t"/* "$run/corpus/" 2>/dev/null || true
+    echo "fuzz: $t for ${seconds}s"
+    # Leaks are checked at the end of each input; the timeout catches inputs
+    # that make a parser hang, the memory limit those that make it swell. The
+    # targets' scratch files go to the run's own temporary folder, so that a
+    # crash leaves nothing in the system's.
+    if ! TMPDIR=$PWD/$run/tmp ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      "$dir/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=20 \
+      -print_final_stats=1 -artifact_prefix="$run/artifacts/" "$run/corpus" \
+      >"$run/log" 2>&1; then
+      failed+=("$t")
+      echo "fuzz: $t FOUND A FAULT; log: $run/log, input:" >&2
+      ls "$run/artifacts" >&2
+      grep -aE 'violated|ERROR|SUMMARY' "$run/log" | head -5 >&2
+    else
+      grep -aE '^stat::number_of_executed_units' "$run/log" || true
+    fi
+  done
+  if ((${#failed[@]})); then
+    echo "fuzz: faults found by: ${failed[*]}" >&2
+    return 1
+  fi
+  echo "fuzz: every target ran ${seconds}s clean"
+}
+
 cmd=${1:-test}
 case "$cmd" in
   setup) setup ;;
@@ -222,8 +275,12 @@ case "$cmd" in
     build build-asan -DMAROVEL_SANITIZE=ON -DMAROVEL_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan
     ;;
+  fuzz)
+    setup "${FUZZ_TOOLS[@]}"
+    fuzz "${2:-60}"
+    ;;
   *)
-    echo "usage: scripts/dev.sh run|test|asan|package|package-test|setup" >&2
+    echo "usage: scripts/dev.sh run|test|asan|package|package-test|fuzz [SECONDS]|setup" >&2
     exit 2
     ;;
 esac

@@ -1,5 +1,6 @@
 #include "convert/Iso8601.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -546,14 +547,24 @@ struct TReadFields {
   int Year = -1, YearDigits = 4, Month = -1, Day = -1;
   int Hour = 0, Minute = 0, Second = 0;
   int Designator = 0;  // 0 none, 1 AM, 2 PM
+  // The hour came from an "h" field; an "H" hour is 24-hour whatever
+  // designator stands beside it, as FormatPattern writes it.
+  bool TwelveHour = false;
 };
 
 bool MatchPattern(const std::vector<TPatternToken>& tokens, std::string_view s, size_t& pos,
                   const TRegionalFormats& formats, TReadFields& f) {
+  // Seconds the pattern does not show are looked for only after a minute that
+  // is its last number, so that they are never taken from a field after it.
   bool hasSeconds = false;
+  bool numberAfterMinute = false;
   std::string timeSeparator = ":";
   for (size_t k = 0; k < tokens.size(); ++k) {
     if (tokens[k].Letter == 's') hasSeconds = true;
+    if (IsFieldLetter(tokens[k].Letter) && k > 0 &&
+        std::any_of(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(k),
+                    [](const TPatternToken& t) { return t.Letter == 'm'; }))
+      numberAfterMinute = true;
     if (tokens[k].Letter == 'm' && k > 0 && tokens[k - 1].Letter == 0) {
       const std::string_view sep = TrimControl(tokens[k - 1].Literal);
       if (!sep.empty()) timeSeparator = sep;
@@ -571,16 +582,20 @@ bool MatchPattern(const std::vector<TPatternToken>& tokens, std::string_view s, 
       case 'M':
         if (!ReadDigits(s, pos, 2, f.Month, digits)) return false;
         break;
-      case 'y':
-        if (!ReadDigits(s, pos, 4, f.Year, f.YearDigits)) return false;
+      case 'y': {
+        // A year run directly into the next number has its written width.
+        const bool runsOn = &t != &tokens.back() && IsFieldLetter((&t)[1].Letter);
+        if (!ReadDigits(s, pos, runsOn && t.Count <= 2 ? 2 : 4, f.Year, f.YearDigits)) return false;
         break;
+      }
       case 'h':
       case 'H':
         if (!ReadDigits(s, pos, 2, f.Hour, digits)) return false;
+        f.TwelveHour = t.Letter == 'h';
         break;
       case 'm':
         if (!ReadDigits(s, pos, 2, f.Minute, digits)) return false;
-        if (!hasSeconds) {  // seconds may follow even when the format shows none
+        if (!hasSeconds && !numberAfterMinute) {  // seconds may follow even when not shown
           size_t next = pos;
           if (MatchLiteral(timeSeparator, s, next) && ReadDigits(s, next, 2, f.Second, digits))
             pos = next;
@@ -624,7 +639,7 @@ bool ReadRegionalDateTime(std::string_view s, const TRegionalFormats& formats,
   if (!IsValidDate(year, month, day)) return false;
 
   int hour = f.Hour;
-  if (f.Designator != 0) {
+  if (f.Designator != 0 && f.TwelveHour) {
     if (hour < 1 || hour > 12) return false;
     hour = hour % 12 + (f.Designator == 2 ? 12 : 0);
   }
@@ -639,11 +654,18 @@ namespace {
 
 // Collects the field letters of the pattern (outside quotes) into `seen`.
 // False when a letter is not one of `allowed` or is repeated more than twice
-// (a year: other than two or four times).
+// (a year: other than two or four times). False too when a one-letter number
+// field is followed directly by another number field ("Hm", "dMM"): what it
+// writes could not be cut apart again; and when a field comes twice (h and H
+// are one field).
 bool PatternLetters(std::string_view pattern, std::string_view allowed, std::string& seen) {
   bool quoted = false;
+  std::string fields;
+  bool openWidthBefore = false;  // the character before was a one-letter number field
   for (size_t i = 0; i < pattern.size(); ++i) {
     const char c = pattern[i];
+    const bool afterOpenWidth = openWidthBefore;
+    openWidthBefore = false;
     if (c == '\'') {
       quoted = !quoted;
       continue;
@@ -653,6 +675,12 @@ bool PatternLetters(std::string_view pattern, std::string_view allowed, std::str
     size_t run = 1;
     while (i + 1 < pattern.size() && pattern[i + 1] == c) ++run, ++i;
     if (c == 'y' ? (run != 2 && run != 4) : run > 2) return false;
+    if (IsFieldLetter(c)) {
+      const char field = c == 'H' ? 'h' : c;
+      if (afterOpenWidth || fields.find(field) != std::string::npos) return false;
+      fields += field;
+      openWidthBefore = run == 1;
+    }
     seen += c;
   }
   return true;
@@ -662,20 +690,61 @@ bool Has(const std::string& letters, std::string_view anyOf) {
   return letters.find_first_of(anyOf) != std::string::npos;
 }
 
+bool HasControl(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < ' '; });
+}
+
+// Text the display form can stand in without being cut short by the reader:
+// no control character (the text read is trimmed of them) and no "GMT" (where
+// the offset is taken to begin).
+bool KeepsReadable(std::string_view text) {
+  return !HasControl(text) && text.find("GMT") == std::string_view::npos;
+}
+
+// A designator the reader finds again: besides, no digit (it would be taken
+// for the hour's), no blank at its start (blanks before it are skipped) or
+// control character or blank at its end (trimmed away at the text's end).
+bool ReadableDesignator(std::string_view d) {
+  return !d.empty() && KeepsReadable(d) &&
+         d.find_first_of("0123456789") == std::string_view::npos && BlankLength(d, 0) == 0 &&
+         static_cast<unsigned char>(d.back()) > ' ';
+}
+
+// Case-blind, as the reader compares designators.
+bool StartsWithIgnoringCase(const std::string& text, const std::string& start) {
+  return text.size() >= start.size() &&
+         AsciiCase(text.substr(0, start.size()), true) == AsciiCase(start, true);
+}
+
 }  // namespace
 
 TRegionalFormats SupportedRegionalFormats(const TRegionalFormats& formats) {
   const TRegionalFormats defaults;
   TRegionalFormats result = formats;
   std::string date, time;
+  // Digits written as text would be read as part of a number.
+  auto readablePattern = [](std::string_view p) {
+    return KeepsReadable(p) && p.find_first_of("0123456789") == std::string_view::npos;
+  };
   if (!PatternLetters(formats.ShortDateFormat, "dMy", date) || !Has(date, "d") || !Has(date, "M") ||
-      !Has(date, "y"))
+      !Has(date, "y") || !readablePattern(formats.ShortDateFormat))
     result.ShortDateFormat = defaults.ShortDateFormat;
   if (!PatternLetters(formats.ShortTimeFormat, "hHmsAaPp", time) || !Has(time, "hH") ||
-      !Has(time, "m"))
+      !Has(time, "m") || !readablePattern(formats.ShortTimeFormat))
     result.ShortTimeFormat = defaults.ShortTimeFormat;
   if (result.AmDesignator.empty()) result.AmDesignator = defaults.AmDesignator;
   if (result.PmDesignator.empty()) result.PmDesignator = defaults.PmDesignator;
+  // The reader tries the PM designator and "PM" first: neither may be read
+  // out of the AM designator and the text after it.
+  auto prefixes = [](const std::string& a, const std::string& b) {
+    return StartsWithIgnoringCase(a, b) || StartsWithIgnoringCase(b, a);
+  };
+  if (!ReadableDesignator(result.AmDesignator) || !ReadableDesignator(result.PmDesignator) ||
+      prefixes(result.AmDesignator, result.PmDesignator) || prefixes(result.AmDesignator, "PM")) {
+    result.AmDesignator = defaults.AmDesignator;
+    result.PmDesignator = defaults.PmDesignator;
+  }
   return result;
 }
 

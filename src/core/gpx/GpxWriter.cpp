@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -462,13 +463,27 @@ class TXmlWriter {
 // ---------------------------------------------------------------------------
 // The document.
 
+// The time as ISO 8601 with its own offset, unless the offset lies beyond the
+// +-14:00 that the schema's xs:dateTime allows (a KML may write +82:00): such
+// a time is written as the same instant in UTC.
+std::string GpxTime(const TDateTimeZ& time) {
+  constexpr int kMaxZone = 14 * 60;
+  if (!time.Exists || (time.TimeZone >= -kMaxZone && time.TimeZone <= kMaxZone))
+    return FormatIso8601(time);
+  // Day counts before 0 carry their time of day as a positive fraction.
+  const double day = std::trunc(time.DateTime);
+  const double linear = day + std::fabs(time.DateTime - day) - time.TimeZone / 1440.0;
+  const double utcDay = std::floor(linear);
+  return FormatIso8601({CombineDateTime(utcDay, linear - utcDay), 0, true});
+}
+
 // A waypoint or route point.
 void WritePoint(TXmlWriter& w, const char* tag, const TWpt& pt) {
   w.Open(tag);
   w.Attribute("lat", pt.Lat);
   w.Attribute("lon", pt.Lon);
   w.ElementIfNotEmpty("ele", pt.Ele);
-  w.ElementIfNotEmpty("time", FormatIso8601(pt.Time));
+  w.ElementIfNotEmpty("time", GpxTime(pt.Time));
   w.Element("name", pt.Name.empty() ? std::string_view("No name") : std::string_view(pt.Name));
   w.ElementIfNotEmpty("cmt", pt.Cmt);
   w.ElementIfNotEmpty("desc", pt.Desc);
@@ -482,7 +497,7 @@ void WriteTrackPoint(TXmlWriter& w, const TTrkSeg& seg, size_t i) {
   w.Attribute("lon", seg.Lon(i));
   w.ElementIfNotEmpty("ele", seg.Ele(i));
   const TDateTimeZ time = seg.Time(i);
-  if (time.Exists) w.Element("time", FormatIso8601(time));
+  if (time.Exists) w.Element("time", GpxTime(time));
   w.Close();
 }
 
@@ -573,7 +588,7 @@ bool WriteDocument(const TGpxLists& lists, const TDateTimeZ& now, IByteSink& sin
   w.Attribute("href", kProgramHomeUrl);
   w.Element("text", kProgramMakerText);
   w.Close();
-  w.ElementIfNotEmpty("time", FormatIso8601(now));
+  w.ElementIfNotEmpty("time", GpxTime(now));
   w.Close();
 
   // Once a write has failed the rest is not worth formatting.

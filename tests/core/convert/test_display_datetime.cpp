@@ -101,7 +101,13 @@ TEST(DisplayDateTime, RoundTrips) {
                                     {"d.M.yy", "H.mm", "", ""},
                                     {"yyyy-MM-dd", "hh:mm ap", "a.m.", "p.m."},
                                     {"M/d/yy", "h:mm\u202fAP", "AM", "PM"},
-                                    {"yyyy/MM/dd", "AP h:mm", "\uc624\uc804", "\uc624\ud6c4"}};
+                                    {"yyyy/MM/dd", "AP h:mm", "\uc624\uc804", "\uc624\ud6c4"},
+                                    // a 24-hour hour beside a designator
+                                    {"yyyy-MM-dd", "H:mm ap", "a", "p"},
+                                    // numbers without separators
+                                    {"yyMMdd", "HHmm", "", ""},
+                                    // the minute before the hour
+                                    {"dd.MM.yyyy", "m:H", "", ""}};
   const double times[] = {At(2010, 5, 28, 14, 2), At(2010, 5, 28, 0, 0), At(2010, 5, 28, 12, 59),
                           At(1999, 12, 31, 23, 59), At(2059, 1, 1, 11, 1)};
   const int zones[] = {0, 120, -210, -45};
@@ -129,6 +135,15 @@ TEST(SupportedRegionalFormats, KeepsNumericPatternsOnly) {
       {{"d MMM yyyy", "HH:mm t", "am", "pm"}, {"yyyy-MM-dd", "HH:mm", "am", "pm"}},
       {{"dddd, d.M.yyyy", "mm:ss", "", ""}, {"yyyy-MM-dd", "HH:mm", "AM", "PM"}},
       {{"d.M.", "HH", "", ""}, {"yyyy-MM-dd", "HH:mm", "AM", "PM"}},
+      {{"d.Myy", "Hmm", "", ""}, {"yyyy-MM-dd", "HH:mm", "AM", "PM"}},
+      {{"yyMMdd", "HHmm", "", ""}, {"yyMMdd", "HHmm", "AM", "PM"}},
+      {{"dd/MM/yyyy (dd)", "h:mPm", "", ""}, {"yyyy-MM-dd", "HH:mm", "AM", "PM"}},
+      {{"dd/MM/yyyy", "H:m'00'", "", ""}, {"dd/MM/yyyy", "HH:mm", "AM", "PM"}},
+      {{"dd/MM/yyyy 'GMT'", "HH:mm\x1c", "", ""}, {"yyyy-MM-dd", "HH:mm", "AM", "PM"}},
+      {{"dd/MM/yyyy", "h:mm ap", "1a", "p"}, {"dd/MM/yyyy", "h:mm ap", "AM", "PM"}},
+      {{"dd/MM/yyyy", "h:mm ap", "pm.", "pm"}, {"dd/MM/yyyy", "h:mm ap", "AM", "PM"}},
+      {{"dd/MM/yyyy", "h:mm ap", "PM", "PE"}, {"dd/MM/yyyy", "h:mm ap", "AM", "PM"}},
+      {{"dd/MM/yyyy", "h:mm ap", "p", "p."}, {"dd/MM/yyyy", "h:mm ap", "AM", "PM"}},
       {{"d/M/y", "HH:mm:ss.zzz", "", ""}, {"yyyy-MM-dd", "HH:mm", "AM", "PM"}},
   };
   for (const Row& r : rows) {

@@ -278,6 +278,30 @@ TEST(GpxWriter, MetadataWithoutTimeWhenThereIsNone) {
   EXPECT_TRUE(SchemaValid(dir.Write("doc.gpx", text)));
 }
 
+// An offset beyond the schema's +-14:00 (a KML may hold +82:00) is written as
+// the same instant in UTC, also across day 0 and before it.
+TEST(GpxWriter, TimesWithOffsetsBeyondFourteenHoursGoOutInUtc) {
+  const struct {
+    TDateTimeZ Time;
+    const char* Written;
+  } cases[] = {
+      {At(2010, 5, 28, 14, 2, 9, 840), "2010-05-28T14:02:09+14:00"},
+      {At(2010, 5, 28, 14, 2, 9, -840), "2010-05-28T14:02:09-14:00"},
+      {At(2010, 5, 28, 14, 2, 9, 82 * 60), "2010-05-25T04:02:09Z"},
+      {At(2010, 5, 28, 14, 2, 9, -841), "2010-05-29T04:03:09Z"},
+      {At(1899, 12, 30, 1, 0, 0, 900), "1899-12-29T10:00:00Z"},
+      {At(1899, 12, 29, 20, 0, 0, -900), "1899-12-30T11:00:00Z"},
+      {At(1850, 1, 1, 0, 30, 0, -6039), "1850-01-05T05:09:00Z"},
+  };
+  for (const auto& c : cases) {
+    TGpxLists lists;
+    AddWaypointNode(lists, Point(Wpt("1", "2", "W", "", c.Time)));
+    EXPECT_NE(ValidDocument(lists).find(std::string("<time>") + c.Written + "</time>"),
+              std::string::npos)
+        << c.Written;
+  }
+}
+
 TEST(GpxWriter, WriteTimeIsNowWithTheCurrentOffset) {
   const TDateTimeZ t = GpxWriteTime({45123.25, -300});
   EXPECT_EQ(t.DateTime, 45123.25);

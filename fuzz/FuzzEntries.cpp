@@ -1,0 +1,514 @@
+#include "FuzzEntries.h"
+
+#include <libxml/parser.h>
+#include <libxml/xmlschemas.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/ConvertError.h"
+#include "common/TaskMessage.h"
+#include "convert/HtmlConvert.h"
+#include "convert/Iso8601.h"
+#include "gpx/ConvertCommands.h"
+#include "gpx/GpxItems.h"
+#include "gpx/GpxWriter.h"
+#include "gpx/TreeActions.h"
+#include "kml/KmlReader.h"
+#include "kml/KmlTree.h"
+#include "kml/KmlTreePrint.h"
+#include "kml/LoadKml.h"
+#include "kml/TextDecode.h"
+#include "kml/Zip.h"
+
+namespace marovel::fuzz {
+
+namespace {
+
+[[noreturn]] void Violation(const char* what, std::string_view detail = {}) {
+  std::fprintf(stderr, "fuzz invariant violated: %s\n", what);
+  if (!detail.empty())
+    std::fprintf(stderr, "  %.*s\n", static_cast<int>(std::min<size_t>(detail.size(), 2000)),
+                 detail.data());
+  std::abort();
+}
+
+void Check(bool ok, const char* what, std::string_view detail = {}) {
+  if (!ok) Violation(what, detail);
+}
+
+// 28 May 2010 12:00, two hours east of UTC: every target reads times alike.
+constexpr TTimeContext kTime{40326.5, 120};
+
+// Answers every message with OK and shows nothing.
+class TSilentMessages : public ITaskMessages {
+ public:
+  int ShowTaskMessage(const std::string&, const std::string&, const std::string&, int,
+                      int) override {
+    return ButtonOk;
+  }
+};
+
+// One folder of this process under the system's temporary folder, removed
+// with what is in it when the process ends normally.
+class TScratch {
+ public:
+  TScratch() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "marovel-fuzz-XXXXXX").string();
+    Check(mkdtemp(pattern.data()) != nullptr, "mkdtemp failed");
+    Path_ = pattern;
+  }
+  ~TScratch() {
+    std::error_code ec;
+    std::filesystem::remove_all(Path_, ec);
+  }
+  // With a trailing "/".
+  std::string Folder() const { return Path_.string() + "/"; }
+  std::string Write(const std::string& name, const uint8_t* data, size_t size) const {
+    const std::string file = Folder() + name;
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    Check(static_cast<bool>(out), "cannot write the scratch input");
+    return file;
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(Path_))
+      names.push_back(e.path().filename().string());
+    return names;
+  }
+
+ private:
+  std::filesystem::path Path_;
+};
+
+TScratch& Scratch() {
+  static TScratch scratch;
+  return scratch;
+}
+
+// Removes the scratch input on every way out of a target.
+struct TRemoveOnExit {
+  std::string Path;
+  ~TRemoveOnExit() { ::unlink(Path.c_str()); }
+};
+
+// Decoding text that is already well-formed UTF-8 gives it back unchanged.
+bool IsWellFormedUtf8(const std::string& text) {
+  return DecodeUtf8(text) == text;
+}
+
+std::string Join(const std::vector<std::string>& lines) {
+  std::string out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i) out += '\n';
+    out += lines[i];
+  }
+  return out;
+}
+
+// Visits every row of the tree, up to a limit, checking that parent, row and
+// id of each lead back to it and that every row answers its caption.
+void CheckTreeNavigation(const TKmlTree& tree, size_t limit) {
+  size_t visited = 0;
+  std::vector<TKmlNodeRef> stack;
+  for (size_t i = 0; i < tree.TopLevelCount(); ++i) {
+    const TKmlNodeRef top = tree.TopLevelRef(i);
+    Check(Parent(top).IsNull(), "a top-level node has a parent");
+    Check(Row(top) == i, "a top-level node's row is wrong");
+    stack.push_back(top);
+  }
+  while (!stack.empty() && visited < limit) {
+    const TKmlNodeRef ref = stack.back();
+    stack.pop_back();
+    ++visited;
+    Check(tree.FromId(tree.ToId(ref)) == ref, "a row's id does not lead back to it");
+    (void)Caption(ref);
+    (void)ImageIndex(ref);
+    const TKmlItem* item = Data(ref);
+    Check(ref.IsLeaf() == (item == nullptr), "only leaf lines lack an item");
+    const size_t n = ChildCount(ref);
+    for (size_t row = 0; row < n; ++row) {
+      const TKmlNodeRef child = Child(ref, row);
+      Check(Parent(child) == ref, "a child's parent is not the node it came from");
+      Check(Row(child) == row, "a child's row is not the row it came from");
+      stack.push_back(child);
+    }
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+void FuzzKmlReader(const uint8_t* data, size_t size) {
+  TRemoveOnExit input{Scratch().Write("input.kml", data, size)};
+  std::mt19937 random(1);
+  TSilentMessages messages;
+  TLoadEnvironment env;
+  env.TempFolder = Scratch().Folder();
+  env.Random = &random;
+  env.Time = kTime;
+  env.Messages = &messages;
+  TKmlTree tree;
+  TLoadOutcome outcome;
+  try {
+    outcome = LoadKmlInto(input.Path, tree, env);
+  } catch (const EConvertError&) {
+    return;  // a malformed time zone or character reference ends the reading
+  }
+  switch (outcome.Status) {
+    case TLoadStatus::Loaded:
+    case TLoadStatus::NoItems:
+    case TLoadStatus::NotValidXml:
+    case TLoadStatus::EncodingNotSupported:
+      break;
+    default:
+      Violation("a .kml load ended in a status it cannot have");
+  }
+  Check(outcome.Status != TLoadStatus::NoItems || tree.Empty(), "no items, yet a tree");
+  CheckTreeNavigation(tree, 100000);
+  if (tree.NodeCount() <= 100000) {
+    const std::string text = KmlTreeText(tree);
+    size_t lines = 0;
+    for (char c : text) lines += c == '\n';
+    Check(lines == tree.NodeCount(), "the printed tree has not one line per node");
+  }
+}
+
+void FuzzTextDecode(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const int form = DetectTextForm(bytes);
+  Check(form >= FormUtf8Bom && form <= FormUtf32Be, "unknown text form");
+
+  const std::string utf8 = DecodeUtf8(bytes);
+  Check(IsWellFormedUtf8(utf8), "DecodeUtf8 made malformed UTF-8");
+  if (IsCleanUtf8(bytes)) Check(utf8 == bytes, "DecodeUtf8 changed clean UTF-8");
+  Check(IsWellFormedUtf8(DecodeUtf16(bytes, false)), "DecodeUtf16 (LE) made malformed UTF-8");
+  Check(IsWellFormedUtf8(DecodeUtf16(bytes, true)), "DecodeUtf16 (BE) made malformed UTF-8");
+  Check(IsWellFormedUtf8(DecodeUtf32Le(bytes)), "DecodeUtf32Le made malformed UTF-8");
+  const std::string cp1252 = DecodeWindows1252(bytes);
+  Check(IsWellFormedUtf8(cp1252), "DecodeWindows1252 made malformed UTF-8");
+  Check(!ContainsReplacementChar(cp1252), "Windows-1252 has a character for every byte");
+
+  std::string normalized(bytes);
+  NormalizeLineBreaks(normalized);
+  Check(normalized == Join(SplitTextLines(bytes)),
+        "NormalizeLineBreaks differs from SplitTextLines joined");
+
+  // The file loader: both forms of the result agree, and the text is UTF-8.
+  TRemoveOnExit input{Scratch().Write("input.txt", data, size)};
+  std::string text;
+  std::vector<std::string> lines;
+  const int r1 = LoadTextFile(input.Path, text);
+  const int r2 = LoadTextFile(input.Path, lines);
+  Check(r1 == r2, "the two LoadTextFile forms answer differently");
+  Check(r1 == LoadTextOk || r1 == LoadTextUnsupported, "LoadTextFile cannot open its input");
+  Check((r1 == LoadTextUnsupported) == (form == FormUtf32BeBom || form == FormUtf32Be),
+        "only UTF-32 big-endian is refused");
+  Check(text == Join(lines), "LoadTextFile's text is not its lines joined");
+  Check(IsWellFormedUtf8(text), "LoadTextFile made malformed UTF-8");
+}
+
+void FuzzZip(const uint8_t* data, size_t size) {
+  TScratch& scratch = Scratch();
+  TRemoveOnExit input{scratch.Write("input.kmz", data, size)};
+  auto onlyInputLeft = [&](const char* when) {
+    const std::vector<std::string> names = scratch.Names();
+    std::string listed;
+    for (const std::string& n : names) listed += n + " ";
+    Check(names.size() == 1 && names[0] == "input.kmz", when, listed);
+  };
+
+  std::vector<TZipFileInfo> list;
+  const int dir = ReadZipDirectory(input.Path, list, kTime.Now);
+  Check(dir == ZipDirOk || dir == ZipDirNotFound || dir == ZipDirNoEntries,
+        "unexpected ReadZipDirectory result");
+  Check(dir == ZipDirOk || list.empty(), "a failed directory read listed entries");
+  // The first entries each extracted to a new file, which is removed again.
+  const std::string out = scratch.Folder() + "entry.dat";
+  for (size_t i = 0; i < list.size() && i < 16; ++i) {
+    const int r = ExtractZipEntry(input.Path, &list[i], out);
+    Check(r >= ZipExtractOk && r <= ZipExtractTooLarge && r != 8, "unknown extraction result");
+    Check(r == ZipExtractOk || !std::filesystem::exists(out), "a failed extraction left a file");
+    if (r == ZipExtractOk) {
+      // The CRC decides whether an entry is whole; its declared size only
+      // bounds what is written.
+      Check(std::filesystem::file_size(out) <= list[i].Size,
+            "an extraction wrote more than the entry declares");
+      ::unlink(out.c_str());
+    }
+    Check(!ZipExtractMessage(r).empty() || r == ZipExtractOk, "an extraction failure without text");
+  }
+  onlyInputLeft("extracting entries left files behind:");
+
+  std::mt19937 random(1);
+  TSilentMessages messages;
+  std::string kmlPath;
+  if (ExtractKmlFromKmz(input.Path, scratch.Folder(), random, messages, kmlPath)) {
+    Check(std::filesystem::exists(kmlPath), "the extracted KML is missing");
+    ::unlink(kmlPath.c_str());
+  }
+  onlyInputLeft("the KML extraction left files behind:");
+}
+
+void FuzzTimes(const uint8_t* data, size_t size) {
+  if (size == 0) return;
+  const uint8_t pick = data[0] % 4;
+  const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  static const std::array<TRegionalFormats, 4> kFormats = {{
+      {},
+      {"dd/MM/yyyy", "h:mm AP", "AM", "PM"},
+      {"d.M.yy", "H:mm:ss", "vorm.", "nachm."},
+      {"M/d/yyyy", "hh:mm ap", "a", "p"},
+  }};
+  switch (pick) {
+    case 0: {  // ISO 8601: what is written reads back as itself
+      TDateTimeZ value;
+      try {
+        value = ParseIso8601(text, kTime);
+      } catch (const EConvertError&) {
+        return;
+      }
+      if (!value.Exists) return;
+      const std::string written = FormatIso8601(value);
+      TDateTimeZ again;
+      try {
+        again = ParseIso8601(written, kTime);
+      } catch (const EConvertError&) {
+        Violation("FormatIso8601 wrote a zone its reader refuses", written);
+      }
+      Check(again.Exists && FormatIso8601(again) == written,
+            "FormatIso8601 does not read back as itself", written);
+      break;
+    }
+    case 1: {  // GMT offsets
+      int minutes = 0;
+      try {
+        minutes = ParseGmtOffset(text);
+      } catch (const EConvertError&) {
+        return;
+      }
+      if (minutes < -24 * 60 || minutes > 24 * 60) return;
+      const std::string written = FormatGmtOffset(static_cast<int16_t>(minutes));
+      int again = 0;
+      try {
+        again = ParseGmtOffset(written);
+      } catch (const EConvertError&) {
+        Violation("FormatGmtOffset wrote an offset its reader refuses", written);
+      }
+      Check(again == minutes, "FormatGmtOffset does not read back", written);
+      break;
+    }
+    case 2: {  // display times in fixed regional forms
+      if (text.empty()) return;
+      const TRegionalFormats& formats = kFormats[static_cast<uint8_t>(text[0]) % kFormats.size()];
+      const TDateTimeZ value = ParseDisplayDateTime(text.substr(1), formats, kTime);
+      if (!value.Exists) return;
+      const std::string shown = FormatDisplayDateTime(value, formats);
+      const TDateTimeZ again = ParseDisplayDateTime(shown, formats, kTime);
+      Check(again.Exists && FormatDisplayDateTime(again, formats) == shown,
+            "a display time does not read back as itself", shown);
+      break;
+    }
+    case 3: {  // regional forms from the input: what is shown reads back
+      // The window takes them from Qt's locale as UTF-8; other bytes are not
+      // regional formats.
+      if (!IsWellFormedUtf8(text)) return;
+      std::array<std::string, 4> parts;
+      size_t k = 0;
+      for (char c : text) {
+        if (c == '\n' && k < 3)
+          ++k;
+        else
+          parts[k] += c;
+      }
+      TRegionalFormats formats;
+      formats.ShortDateFormat = parts[0];
+      formats.ShortTimeFormat = parts[1];
+      formats.AmDesignator = parts[2];
+      formats.PmDesignator = parts[3];
+      formats = SupportedRegionalFormats(formats);
+      for (const TDateTimeZ value : {TDateTimeZ{40326.5847222222, 120, true},
+                                     TDateTimeZ{2.99999, -210, true}, TDateTimeZ{-1.25, 0, true}}) {
+        const std::string shown = FormatDisplayDateTime(value, formats);
+        const TDateTimeZ again = ParseDisplayDateTime(shown, formats, kTime);
+        Check(again.Exists && FormatDisplayDateTime(again, formats) == shown,
+              "a display time in the user's form does not read back", shown);
+      }
+      break;
+    }
+  }
+}
+
+void FuzzHtmlToText(const uint8_t* data, size_t size) {
+  const std::string html(reinterpret_cast<const char*>(data), size);
+  std::string text;
+  try {
+    text = HtmlToText(html);
+  } catch (const EConvertError&) {
+    return;
+  }
+  if (IsWellFormedUtf8(html)) Check(IsWellFormedUtf8(text), "HtmlToText made malformed UTF-8");
+}
+
+// ---------------------------------------------------------------------------
+// The GPX round trip.
+
+namespace {
+
+// The GPX 1.1 schema, loaded once.
+class TGpxSchema {
+ public:
+  TGpxSchema() {
+    xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(MAROVEL_GPX_SCHEMA);
+    Schema_ = xmlSchemaParse(parser);
+    xmlSchemaFreeParserCtxt(parser);
+    Check(Schema_ != nullptr, "cannot load the GPX schema", MAROVEL_GPX_SCHEMA);
+    Valid_ = xmlSchemaNewValidCtxt(Schema_);
+    xmlSchemaSetValidStructuredErrors(Valid_, &TGpxSchema::Collect, this);
+  }
+  ~TGpxSchema() {
+    xmlSchemaFreeValidCtxt(Valid_);
+    xmlSchemaFree(Schema_);
+  }
+  // Empty when the document is valid, else the validator's messages.
+  std::string Validate(xmlDocPtr doc) {
+    Errors_.clear();
+    const int r = xmlSchemaValidateDoc(Valid_, doc);
+    if (r != 0 && Errors_.empty()) Errors_ = "validation failed (" + std::to_string(r) + ")";
+    return Errors_;
+  }
+
+ private:
+  static void Collect(void* self, xmlErrorPtr error) {
+    auto* schema = static_cast<TGpxSchema*>(self);
+    if (error && error->message && schema->Errors_.size() < 4000)
+      schema->Errors_ += "line " + std::to_string(error->line) + ": " + error->message;
+  }
+  xmlSchemaPtr Schema_ = nullptr;
+  xmlSchemaValidCtxtPtr Valid_ = nullptr;
+  std::string Errors_;
+};
+
+void SilentXmlErrors(void*, xmlErrorPtr) {}
+
+// An xsd:decimal as the writer puts it: optional sign, digits with at most
+// one point, at least one digit; and inside the range. At most 18 digits:
+// what every schema processor must support (libxml2 refuses longer ones,
+// which the GPX writer copies from the KML as they are).
+bool IsDecimalIn(std::string_view text, double low, double high, bool highIncluded) {
+  size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  bool digit = false, point = false;
+  int digits = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      digit = true;
+      if (++digits > 18) return false;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (!digit) return false;
+  const double v = std::strtod(std::string(text).c_str(), nullptr);
+  return v >= low && (highIncluded ? v <= high : v < high);
+}
+
+template <typename TPoint>
+bool CoordinatesInRange(const TPoint& pt) {
+  return IsDecimalIn(pt.Lat, -90, 90, true) && IsDecimalIn(pt.Lon, -180, 180, false) &&
+         (pt.Ele.empty() || IsDecimalIn(pt.Ele, -1e300, 1e300, true));
+}
+
+bool AllCoordinatesInRange(const TGpxLists& lists) {
+  for (const auto& w : lists.Waypoints.Items())
+    if (!CoordinatesInRange(*w)) return false;
+  for (const auto& r : lists.Routes.Items())
+    for (const auto& p : r->Points)
+      if (!CoordinatesInRange(*p)) return false;
+  for (const auto& t : lists.Tracks.Items())
+    for (const auto& s : t->Segments)
+      for (size_t i = 0; i < s->size(); ++i)
+        if (!CoordinatesInRange(s->Point(i))) return false;
+  return true;
+}
+
+}  // namespace
+
+void FuzzGpxRoundtrip(const uint8_t* data, size_t size) {
+  static TGpxSchema schema;
+  TKmlTree tree;
+  TKmlReadOptions options;
+  options.TimeContext = kTime;
+  try {
+    if (ReadKmlDocument(DecodeUtf8(std::string_view(reinterpret_cast<const char*>(data), size)),
+                        tree, options) != KmlReadOk)
+      return;
+  } catch (const EConvertError&) {
+    return;
+  }
+
+  // Every adding entry the menu shows, and the drop, on the first nodes of
+  // the tree, until the lists are big enough.
+  TGpxLists lists;
+  TSilentMessages messages;
+  TConvertContext context{lists, messages, NoFeedback(), {}};
+  std::vector<TKmlNodeRef> stack;
+  for (size_t i = tree.TopLevelCount(); i-- > 0;) stack.push_back(tree.TopLevelRef(i));
+  size_t visited = 0;
+  while (!stack.empty() && visited < 200 && lists.NodeCount() < 20000) {
+    const TKmlNodeRef node = stack.back();
+    stack.pop_back();
+    ++visited;
+    context.Selected = node;
+    try {
+      for (const TTreeActionInfo& info : kTreeActions) {
+        if (!info.Command || !TreeActionVisible(info, tree, node)) continue;
+        RunTreeAction(info, context, node);
+      }
+      if (DropAccepted(node)) DropKmlNode(context, node);
+    } catch (const EConvertError&) {
+      // The command ends; what it added before stays, as in the window.
+    }
+    for (size_t row = ChildCount(node); row-- > 0;) stack.push_back(Child(node, row));
+  }
+
+  std::ostringstream out;
+  Check(WriteGpxDocument(lists, TDateTimeZ{40326.5, 120, true}, out), "writing the GPX failed");
+  const std::string gpx = out.str();
+  xmlSetStructuredErrorFunc(nullptr, SilentXmlErrors);
+  xmlDocPtr doc = xmlReadMemory(gpx.data(), static_cast<int>(gpx.size()), "out.gpx", nullptr,
+                                XML_PARSE_NONET | XML_PARSE_HUGE);
+  Check(doc != nullptr, "the GPX document is not well-formed XML", gpx);
+  std::string errors;
+  if (AllCoordinatesInRange(lists)) errors = schema.Validate(doc);
+  xmlFreeDoc(doc);
+  if (!errors.empty()) Violation("the GPX document is not valid GPX 1.1", errors + "\n" + gpx);
+}
+
+std::span<const TFuzzTarget> FuzzTargets() {
+  static constexpr TFuzzTarget kTargets[] = {
+      {"kml_reader", FuzzKmlReader},
+      {"text_decode", FuzzTextDecode},
+      {"zip", FuzzZip},
+      {"times", FuzzTimes},
+      {"html_to_text", FuzzHtmlToText},
+      {"gpx_roundtrip", FuzzGpxRoundtrip},
+  };
+  return kTargets;
+}
+
+}  // namespace marovel::fuzz
