@@ -238,7 +238,7 @@ void FuzzZip(const uint8_t* data, size_t size) {
   const std::string out = scratch.Folder() + "entry.dat";
   for (size_t i = 0; i < list.size() && i < 16; ++i) {
     const int r = ExtractZipEntry(input.Path, &list[i], out);
-    Check(r >= ZipExtractOk && r <= ZipExtractTooLarge && r != 8, "unknown extraction result");
+    Check(r >= ZipExtractOk && r <= ZipExtractCrcError && r != 8, "unknown extraction result");
     Check(r == ZipExtractOk || !std::filesystem::exists(out), "a failed extraction left a file");
     if (r == ZipExtractOk) {
       // The CRC decides whether an entry is whole; its declared size only
@@ -253,10 +253,12 @@ void FuzzZip(const uint8_t* data, size_t size) {
 
   std::mt19937 random(1);
   TSilentMessages messages;
-  std::string kmlPath;
-  if (ExtractKmlFromKmz(input.Path, scratch.Folder(), random, messages, kmlPath)) {
-    Check(std::filesystem::exists(kmlPath), "the extracted KML is missing");
-    ::unlink(kmlPath.c_str());
+  {
+    TExtractedKml kml;
+    if (ExtractKmlFromKmz(input.Path, scratch.Folder(), random, messages, kml)) {
+      Check(kml.Fd >= 0, "the extracted KML is not open");
+      Check(!std::filesystem::exists(kml.CreatedAs), "the extracted KML still has a name");
+    }
   }
   onlyInputLeft("the KML extraction left files behind:");
 }

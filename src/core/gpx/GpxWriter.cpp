@@ -538,7 +538,7 @@ bool WriteTrackPointPlain(TXmlOut& out, size_t level, const char* fields, const 
   const size_t indent = 2 * level;
   const size_t size = latLength + lonLength + eleLength + 3 * indent + 160;
   if (size > kBufferSize / 2) return false;
-  const std::string timeText = time.Exists ? FormatIso8601(time) : std::string();
+  const std::string timeText = time.Exists ? GpxTime(time) : std::string();
 
   char* p = out.Reserve(size);
   p = AppendBlanks(p, indent);
