@@ -10,9 +10,12 @@ set) of each command, and the ratios the case asks for.
 
 CASES.json: [{"name": ..., "commands": {"label": [argv...], ...},
               "ratios": [["label a", "label b"], ...],
-              "extra": [["label a", "label b", "label c"], ...]}]
+              "extra": [["label a", "label b", "label c"], ...],
+              "fresh": ["path", ...]}]
 A ratio a/b is printed for time and memory; an "extra" triple prints
-(a - b) / c, the share of the time a adds over b, measured in c.
+(a - b) / c, the share of the time a adds over b, measured in c. The files
+named by "fresh" are removed before every command (untimed), so that each
+writes a new file instead of replacing the last round's.
 """
 import json
 import os
@@ -23,6 +26,10 @@ import time
 
 
 def run(argv):
+    # What earlier commands wrote goes to the disk first, so that no command
+    # waits for another's writes (a GPX save ends with an fsync, which would
+    # otherwise queue behind the reference tool's unsynced output).
+    os.sync()
     start = time.perf_counter()
     proc = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     _, status, usage = os.wait4(proc.pid, 0)
@@ -44,6 +51,9 @@ def main():
         peaks = {k: [] for k in commands}
         for _ in range(rounds):
             for label, argv in commands.items():
+                for path in case.get("fresh", []):
+                    if os.path.exists(path):
+                        os.remove(path)
                 t, m = run(argv)
                 times[label].append(t)
                 peaks[label].append(m)

@@ -6,6 +6,10 @@
 # - the same against the load and an empty write alone;
 # - 100,000 same-named placemarks of one folder as waypoints, against the
 #   load and an empty write alone.
+# Every command writes a new file (the last round's output is removed first,
+# untimed), and starts after what earlier commands wrote is on the disk.
+# Replacing an existing output costs more: the file system frees the old
+# file's blocks inside the rename (about 35 ms for 88 MB here).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cli=$PWD/build-bench/src/cli/marovel-cli
@@ -24,12 +28,14 @@ cat >"$out/cases.json" <<JSON
    "marovel-cli, no action (load, empty write)": ["$cli", "gpx", "$data/track1m.kml", "$out/b.gpx"],
    "gpsbabel kml -> gpx 1.1": ["gpsbabel", "-i", "kml", "-f", "$data/track1m.kml", "-o", "gpx,gpxver=1.1", "-F", "$out/c.gpx"]},
   "ratios": [["marovel-cli add-this-segment-as-a-track", "gpsbabel kml -> gpx 1.1"]],
-  "extra": [["marovel-cli add-this-segment-as-a-track", "marovel-cli, no action (load, empty write)", "marovel-cli, no action (load, empty write)"]]},
+  "extra": [["marovel-cli add-this-segment-as-a-track", "marovel-cli, no action (load, empty write)", "marovel-cli, no action (load, empty write)"]],
+  "fresh": ["$out/a.gpx", "$out/b.gpx", "$out/c.gpx"]},
  {"name": "samename100k.kml: 100,000 waypoints of one name",
   "commands": {
    "marovel-cli add-all-waypoints-on-this-folder": ["$cli", "gpx", "$data/samename100k.kml", "$out/d.gpx", "add-all-waypoints-on-this-folder", "1/1"],
    "marovel-cli, no action (load, empty write)": ["$cli", "gpx", "$data/samename100k.kml", "$out/e.gpx"]},
-  "ratios": [["marovel-cli add-all-waypoints-on-this-folder", "marovel-cli, no action (load, empty write)"]]}
+  "ratios": [["marovel-cli add-all-waypoints-on-this-folder", "marovel-cli, no action (load, empty write)"]],
+  "fresh": ["$out/d.gpx", "$out/e.gpx"]}
 ]
 JSON
 python3 bench/compare.py "$rounds" "$out/cases.json"
