@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <chrono>
 #include <cstring>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "CliHarness.h"
+#include "core/ZipBuilder.h"
 
 extern char** environ;
 
@@ -24,59 +24,10 @@ namespace {
 
 using namespace cli_test;
 
-void Put16(std::string& s, uint32_t v) {
-  s.push_back(static_cast<char>(v & 0xFF));
-  s.push_back(static_cast<char>(v >> 8 & 0xFF));
-}
-void Put32(std::string& s, uint32_t v) {
-  Put16(s, v & 0xFFFF);
-  Put16(s, v >> 16);
-}
-
-// A KMZ archive of one deflated doc.kml.
+// A KMZ archive of one doc.kml, deflated quickly (the archive is big).
 std::string Kmz(const std::string& kml) {
-  z_stream zs{};
-  EXPECT_EQ(deflateInit2(&zs, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string comp(deflateBound(&zs, static_cast<uLong>(kml.size())), '\0');
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(kml.data()));
-  zs.avail_in = static_cast<uInt>(kml.size());
-  zs.next_out = reinterpret_cast<Bytef*>(comp.data());
-  zs.avail_out = static_cast<uInt>(comp.size());
-  EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
-  comp.resize(zs.total_out);
-  deflateEnd(&zs);
-  const auto crc = static_cast<uint32_t>(
-      crc32(0, reinterpret_cast<const Bytef*>(kml.data()), static_cast<uInt>(kml.size())));
-  std::string zip;
-  Put32(zip, 0x04034B50);
-  Put32(zip, 0x00000014);  // version needed, flags
-  Put16(zip, 8);
-  Put32(zip, 0x50B16458);  // time, date
-  Put32(zip, crc);
-  Put32(zip, static_cast<uint32_t>(comp.size()));
-  Put32(zip, static_cast<uint32_t>(kml.size()));
-  Put32(zip, 7);  // name length, no extra field
-  zip += "doc.kml" + comp;
-  const auto dirOffset = static_cast<uint32_t>(zip.size());
-  Put32(zip, 0x02014B50);
-  Put32(zip, 0x00140014);
-  Put16(zip, 0);
-  Put16(zip, 8);
-  Put32(zip, 0x50B16458);
-  Put32(zip, crc);
-  Put32(zip, static_cast<uint32_t>(comp.size()));
-  Put32(zip, static_cast<uint32_t>(kml.size()));
-  Put32(zip, 7);
-  zip.append(10, '\0');  // comment length, disk, attributes
-  Put32(zip, 0);         // local header offset
-  zip += "doc.kml";
-  Put32(zip, 0x06054B50);
-  Put32(zip, 0);
-  Put32(zip, 0x00010001);
-  Put32(zip, static_cast<uint32_t>(zip.size() - 12 - dirOffset));
-  Put32(zip, dirOffset);
-  Put16(zip, 0);
-  return zip;
+  using namespace marovel::testing;
+  return BuildZip({Entry("doc.kml", kml).Stream(Deflate(kml, 1))});
 }
 
 class HostileFileTest : public CliTest {

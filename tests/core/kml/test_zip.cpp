@@ -12,128 +12,24 @@
 #include <string>
 #include <vector>
 
+#include "core/ZipBuilder.h"
 #include "core/kml/ScratchDir.h"
 #include "kml/Zip.h"
 
 namespace marovel {
 namespace {
 
+using testing::BuildZip;
+using testing::CrcOf;
+using testing::Deflate;
+using testing::DosDate;
+using testing::DosTime;
+using testing::Entry;
+using testing::Layout;
+using testing::Put16;
+using testing::Put32;
 using testing::ReadFile;
 using testing::ScratchDir;
-
-// ---- Archives built byte by byte ----
-
-struct Entry {
-  Entry(std::string n, std::string d) : name(std::move(n)), data(std::move(d)) {}
-  Entry& Method(uint16_t m) { return method = m, *this; }
-  Entry& Stream(std::string s) { return stream = std::move(s), *this; }
-  Entry& Crc(uint32_t v) { return crc = v, *this; }
-  Entry& Size(uint32_t v) { return size = v, *this; }
-  Entry& CmpSize(uint32_t v) { return cmpSize = v, *this; }
-  Entry& Offset(uint32_t v) { return offset = v, *this; }
-  Entry& Attrib(uint32_t v) { return attrib = v, *this; }
-
-  std::string name;
-  std::string data;
-  uint16_t method = 8;
-  std::optional<std::string> stream;  // compressed bytes to store instead of deflating data
-  std::optional<uint32_t> crc;        // declared CRC (default: that of data)
-  std::optional<uint32_t> size;       // declared uncompressed size (default: data size)
-  std::optional<uint32_t> cmpSize;    // compressed size in the directory
-  std::optional<uint32_t> offset;     // local header offset in the directory
-  uint32_t attrib = 0x20;
-};
-
-struct Layout {
-  Layout& NoDirectory() { return directory = false, *this; }
-  Layout& Comment(std::string c) { return comment = std::move(c), *this; }
-  Layout& DirectoryOffset(uint32_t v) { return directoryOffset = v, *this; }
-
-  bool directory = true;
-  std::string comment;
-  std::optional<uint32_t> directoryOffset;  // in the end record
-};
-
-void Put16(std::string& s, uint32_t v) {
-  s.push_back(static_cast<char>(v & 0xFF));
-  s.push_back(static_cast<char>(v >> 8 & 0xFF));
-}
-void Put32(std::string& s, uint32_t v) {
-  Put16(s, v & 0xFFFF);
-  Put16(s, v >> 16);
-}
-
-uint32_t CrcOf(const std::string& s) {
-  return static_cast<uint32_t>(
-      crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
-}
-
-std::string Deflate(const std::string& data) {
-  z_stream zs{};
-  EXPECT_EQ(deflateInit2(&zs, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string out(deflateBound(&zs, static_cast<uLong>(data.size())), '\0');
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  zs.avail_in = static_cast<uInt>(data.size());
-  zs.next_out = reinterpret_cast<Bytef*>(out.data());
-  zs.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
-  out.resize(zs.total_out);
-  deflateEnd(&zs);
-  return out;
-}
-
-constexpr uint16_t DosDate = 0x50B1;  // 17 May 2020
-constexpr uint16_t DosTime = 0x6458;  // 12:34:48
-
-std::string BuildZip(const std::vector<Entry>& entries, const Layout& layout = {}) {
-  std::string zip, dir;
-  for (const Entry& e : entries) {
-    const uint32_t offset = static_cast<uint32_t>(zip.size());
-    const std::string comp = e.stream ? *e.stream : e.method == 8 ? Deflate(e.data) : e.data;
-    const uint32_t crc = e.crc.value_or(CrcOf(e.data));
-    const uint32_t size = e.size.value_or(static_cast<uint32_t>(e.data.size()));
-    Put32(zip, 0x04034B50);
-    Put16(zip, 20);
-    Put16(zip, 0);
-    Put16(zip, e.method);
-    Put16(zip, DosTime);
-    Put16(zip, DosDate);
-    Put32(zip, crc);
-    Put32(zip, static_cast<uint32_t>(comp.size()));
-    Put32(zip, size);
-    Put16(zip, static_cast<uint32_t>(e.name.size()));
-    Put16(zip, 4);
-    zip += e.name + "xtra" + comp;
-
-    Put32(dir, 0x02014B50);
-    Put32(dir, 0x00140014);  // made by, needed
-    Put16(dir, 0);
-    Put16(dir, e.method);
-    Put16(dir, DosTime);
-    Put16(dir, DosDate);
-    Put32(dir, crc);
-    Put32(dir, e.cmpSize.value_or(static_cast<uint32_t>(comp.size())));
-    Put32(dir, size);
-    Put16(dir, static_cast<uint32_t>(e.name.size()));
-    Put16(dir, 3);  // extra field
-    Put16(dir, 2);  // comment
-    Put32(dir, 0);  // disk, internal attributes
-    Put32(dir, e.attrib);
-    Put32(dir, e.offset.value_or(offset));
-    dir += e.name + "XYZ" + "PK";
-  }
-  if (!layout.directory) return zip;
-  const uint32_t dirOffset = static_cast<uint32_t>(zip.size());
-  zip += dir;
-  Put32(zip, 0x06054B50);
-  Put32(zip, 0);
-  Put16(zip, static_cast<uint32_t>(entries.size()));
-  Put16(zip, static_cast<uint32_t>(entries.size()));
-  Put32(zip, static_cast<uint32_t>(dir.size()));
-  Put32(zip, layout.directoryOffset.value_or(dirOffset));
-  Put16(zip, static_cast<uint32_t>(layout.comment.size()));
-  return zip + layout.comment;
-}
 
 struct Shown {
   std::string caption, instruction, content;
