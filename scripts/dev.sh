@@ -9,6 +9,13 @@
 #                                the desktop learned of it, and remove it again
 #   scripts/dev.sh fuzz [SECONDS]  build the libFuzzer targets of fuzz/ with clang
 #                                and run each for SECONDS (60 by default)
+#   scripts/dev.sh windows-deps  install the cross compilers and wine, and build
+#                                libxml2 and GoogleTest for Windows into the
+#                                Windows cache (see below)
+#   scripts/dev.sh windows-qt    the same, then build Qt for Windows into it
+#                                (long: about 40 minutes on two cores)
+#   scripts/dev.sh windows-ctest DIR [CTEST OPTIONS]  run the tests of a tree
+#                                cross-built for Windows under wine
 #   scripts/dev.sh setup  only install what is missing
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -240,6 +247,229 @@ fuzz() {  # fuzz SECONDS
   echo "fuzz: every target ran ${seconds}s clean"
 }
 
+# Windows: everything is cross-built on this machine with Debian's mingw-w64
+# compilers and run under wine. What Windows builds need besides the compilers
+# (libxml2 and GoogleTest, and Qt for the window) is built once into a cache
+# outside the clone, shared by every clone and kept between runs:
+#   ${MAROVEL_WINDOWS_CACHE:-${XDG_CACHE_HOME:-~/.cache}/marovel-windows}
+#     apt/       a private list of Debian's source packages (the system's apt
+#                configuration is left alone)
+#     src/       the unpacked source packages: libxml2, qt6-base
+#     build/     their build folders (Qt's stays, so an interrupted build goes on)
+#     deps/      libxml2 and GoogleTest for Windows, static
+#     qt6/       Qt for Windows (Core, Gui, Widgets, Network, Test)
+#     stamps/    what is built, with the version and recipe it was built from
+#     wine/      the wine prefix of the tests
+# A step whose stamp matches is skipped; remove a stamp (or the cache) to
+# build that part again.
+WINDOWS_TOOLS=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  mingw-w64-x86-64-dev libz-mingw-w64-dev wine wine64 dpkg-dev perl)
+WIN_CACHE=${MAROVEL_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/marovel-windows}
+# The cache's builds use a copy of the toolchain file kept in the cache, so
+# that they do not depend on where the clone that started them lies.
+WIN_TOOLCHAIN=$WIN_CACHE/mingw-w64-x86_64.cmake
+WIN_DEPS=$WIN_CACHE/deps
+WIN_QT=$WIN_CACHE/qt6
+# The versions of the recipes below: raising one builds that part again.
+WIN_LIBXML2_RECIPE=1
+WIN_GTEST_RECIPE=1
+WIN_QT_RECIPE=1
+
+win_log() {
+  echo "windows: $*"
+}
+
+win_stamp_ok() {  # win_stamp_ok NAME KEY: NAME was built as KEY says
+  [ "$(cat "$WIN_CACHE/stamps/$1" 2>/dev/null)" = "$2" ]
+}
+
+win_stamp() {  # win_stamp NAME KEY
+  mkdir -p "$WIN_CACHE/stamps"
+  echo "$2" >"$WIN_CACHE/stamps/$1"
+}
+
+# apt-get with the cache's own source list and package indexes: the system's
+# sources, indexes and package caches are neither read nor written.
+win_apt() {
+  local apt=$WIN_CACHE/apt
+  apt-get -o Dir::Etc::sourcelist="$apt/sources.list" -o Dir::Etc::sourceparts="$apt/sources.list.d" \
+    -o Dir::State::Lists="$apt/lists" -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache= \
+    -o APT::Sandbox::User="$(id -un)" "$@"
+}
+
+# Fetches and unpacks Debian's source package PACKAGE into src/PACKAGE once;
+# its version is in src/PACKAGE.version.
+win_source() {  # win_source PACKAGE
+  local pkg=$1 src=$WIN_CACHE/src
+  local version
+  version=$(cat "$src/$pkg.version" 2>/dev/null || true)
+  if [ -n "$version" ] && win_stamp_ok "src-$pkg" "$version" && [ -d "$src/$pkg" ]; then
+    return
+  fi
+  local apt=$WIN_CACHE/apt codename
+  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  mkdir -p "$apt/sources.list.d" "$apt/lists/partial"
+  local keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+  cat >"$apt/sources.list" <<EOF
+deb-src [signed-by=$keyring] http://deb.debian.org/debian $codename main
+deb-src [signed-by=$keyring] http://deb.debian.org/debian $codename-updates main
+deb-src [signed-by=$keyring] http://deb.debian.org/debian-security $codename-security main
+EOF
+  win_log "fetching Debian's source package $pkg"
+  win_apt -qq update
+  rm -rf "$src/$pkg" "$src/$pkg.fetch"
+  mkdir -p "$src/$pkg.fetch"
+  (cd "$src/$pkg.fetch" && win_apt -qq source "$pkg" >/dev/null)
+  local dsc dir
+  dsc=$(echo "$src/$pkg.fetch/${pkg}_"*.dsc)
+  [ -f "$dsc" ] || { echo "windows: no source package $pkg was fetched" >&2; exit 1; }
+  version=$(sed -n 's/^Version: //p' "$dsc")
+  dir=$(find "$src/$pkg.fetch" -mindepth 1 -maxdepth 1 -type d)
+  mv "$dir" "$src/$pkg"
+  rm -rf "$src/$pkg.fetch"
+  echo "$version" >"$src/$pkg.version"
+  win_stamp "src-$pkg" "$version"
+}
+
+# libxml2 for Windows from Debian's source, with its CMake build: a static
+# library without iconv (the program decodes text itself), without network
+# access and compressed input, with Windows' own threads.
+win_libxml2() {
+  win_source libxml2
+  local version key build=$WIN_CACHE/build/libxml2
+  version=$(cat "$WIN_CACHE/src/libxml2.version")
+  key="libxml2 $version recipe $WIN_LIBXML2_RECIPE"
+  if win_stamp_ok libxml2 "$key" && [ -f "$WIN_DEPS/lib/libxml2.a" ]; then
+    win_log "libxml2 $version: built"
+    return
+  fi
+  win_log "building libxml2 $version"
+  rm -rf "$build"
+  cmake -S "$WIN_CACHE/src/libxml2" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$WIN_TOOLCHAIN" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$WIN_DEPS" -DBUILD_SHARED_LIBS=OFF \
+    -DLIBXML2_WITH_ICONV=OFF -DLIBXML2_WITH_ICU=OFF -DLIBXML2_WITH_LZMA=OFF -DLIBXML2_WITH_ZLIB=OFF \
+    -DLIBXML2_WITH_HTTP=OFF -DLIBXML2_WITH_FTP=OFF -DLIBXML2_WITH_MODULES=OFF \
+    -DLIBXML2_WITH_PYTHON=OFF -DLIBXML2_WITH_PROGRAMS=OFF -DLIBXML2_WITH_TESTS=OFF \
+    -DHAVE_PTHREAD_H=0 >"$WIN_CACHE/build/libxml2.log"
+  nice cmake --build "$build" >>"$WIN_CACHE/build/libxml2.log"
+  cmake --install "$build" >>"$WIN_CACHE/build/libxml2.log"
+  rm -rf "$build"
+  win_stamp libxml2 "$key"
+  win_log "libxml2 $version built"
+}
+
+# GoogleTest and GoogleMock for Windows from the sources Debian installs in
+# /usr/src/googletest (the same version as the Linux tests use).
+win_gtest() {
+  local version key build=$WIN_CACHE/build/googletest
+  version=$(dpkg-query -W -f='${Version}' googletest)
+  key="googletest $version recipe $WIN_GTEST_RECIPE"
+  if win_stamp_ok googletest "$key" && [ -f "$WIN_DEPS/lib/libgtest.a" ]; then
+    win_log "GoogleTest $version: built"
+    return
+  fi
+  win_log "building GoogleTest $version"
+  rm -rf "$build"
+  cmake -S /usr/src/googletest -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$WIN_TOOLCHAIN" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$WIN_DEPS" -DBUILD_SHARED_LIBS=OFF \
+    -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON >"$WIN_CACHE/build/googletest.log"
+  nice cmake --build "$build" >>"$WIN_CACHE/build/googletest.log"
+  cmake --install "$build" >>"$WIN_CACHE/build/googletest.log"
+  rm -rf "$build"
+  win_stamp googletest "$key"
+  win_log "GoogleTest $version built"
+}
+
+windows_deps() {
+  setup "${WINDOWS_TOOLS[@]}" googletest
+  mkdir -p "$WIN_CACHE/build"
+  cmp -s cmake/mingw-w64-x86_64.cmake "$WIN_TOOLCHAIN" || cp cmake/mingw-w64-x86_64.cmake "$WIN_TOOLCHAIN"
+  win_libxml2
+  win_gtest
+  win_wine_prefix
+}
+
+# Wine runs the Windows programs without a display, in its own prefix in the
+# cache, with its messages off and without offering to install its Mono and
+# Gecko.
+win_wine_env() {
+  export WINEPREFIX=$WIN_CACHE/wine WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+}
+
+win_wine_prefix() {
+  win_wine_env
+  if win_stamp_ok wine-prefix "$(dpkg-query -W -f='${Version}' wine64)" && [ -f "$WINEPREFIX/system.reg" ]; then
+    return
+  fi
+  win_log "making the wine prefix $WINEPREFIX"
+  rm -rf "$WINEPREFIX"
+  env -u DISPLAY -u WAYLAND_DISPLAY wine wineboot --init </dev/null >/dev/null 2>&1
+  wineserver --wait
+  win_stamp wine-prefix "$(dpkg-query -W -f='${Version}' wine64)"
+}
+
+# Starts the prefix's wine server to stay, with wine's background programs
+# (services, devices), all detached from this script's output. Started from
+# a test instead, they would keep CTest's output pipe open: CTest would wait
+# for the server to quit after every test, a few seconds each time. The
+# server is stopped when the script ends.
+win_wine_server() {
+  win_wine_prefix
+  setsid wineserver --persistent </dev/null >/dev/null 2>&1
+  env -u DISPLAY -u WAYLAND_DISPLAY wine wineboot </dev/null >/dev/null 2>&1
+  trap 'wineserver --kill 2>/dev/null || true' EXIT
+}
+
+# Runs the tests of a cross-built tree under wine: the toolchain file makes
+# CTest start each test executable through cmake/wine-run.sh.
+win_ctest() {  # win_ctest DIR [ctest options...]
+  local dir=$1
+  shift
+  win_wine_server
+  env -u DISPLAY -u WAYLAND_DISPLAY ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" "$@"
+}
+
+# Qt 6 (qtbase: Core, Gui, Widgets, Network, Test, the Windows platform plugin
+# and the image format plugins) for Windows from Debian's qt6-base source,
+# built with the build machine's Qt tools (moc, rcc, uic of the same
+# version). Network speaks TLS through Windows' own Schannel. The build folder
+# stays: an interrupted build goes on where it stopped.
+win_qt() {
+  win_source qt6-base
+  local version key src=$WIN_CACHE/src/qt6-base build=$WIN_CACHE/build/qtbase
+  version=$(cat "$WIN_CACHE/src/qt6-base.version")
+  key="qt6-base $version recipe $WIN_QT_RECIPE"
+  if win_stamp_ok qt "$key" && [ -f "$WIN_QT/lib/cmake/Qt6/Qt6Config.cmake" ]; then
+    win_log "Qt $version: built"
+    return
+  fi
+  # Debian's source leaves out the tablet (wintab) headers: no tablet events.
+  local options=(-DCMAKE_TOOLCHAIN_FILE="$WIN_TOOLCHAIN" -DCMAKE_FIND_ROOT_PATH="$WIN_QT"
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$WIN_QT" -DBUILD_SHARED_LIBS=ON
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
+    -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_opengl=OFF -DFEATURE_printsupport=OFF
+    -DFEATURE_openssl=OFF -DFEATURE_icu=OFF -DFEATURE_glib=OFF -DFEATURE_vulkan=OFF
+    -DFEATURE_direct2d=OFF -DFEATURE_tabletevent=OFF -DFEATURE_schannel=ON
+    -DFEATURE_system_zlib=ON)
+  local recipe="$key ${options[*]}"
+  if [ "$(cat "$build/marovel-recipe" 2>/dev/null)" != "$recipe" ]; then
+    win_log "configuring Qt $version in $build"
+    rm -rf "$build"
+    mkdir -p "$build"
+    cmake -S "$src" -B "$build" -G Ninja "${options[@]}" >"$build/configure.log" ||
+      { tail -30 "$build/configure.log" >&2; exit 1; }
+    echo "$recipe" >"$build/marovel-recipe"
+  fi
+  win_log "building Qt $version in $build (log: $build/build.log)"
+  local start=$SECONDS
+  nice -n 19 cmake --build "$build" >>"$build/build.log" ||
+    { tail -30 "$build/build.log" >&2; exit 1; }
+  cmake --install "$build" >"$build/install.log"
+  win_log "Qt $version built and installed in $WIN_QT ($((SECONDS - start)) s of building this run)"
+  win_stamp qt "$key"
+}
+
 cmd=${1:-test}
 case "$cmd" in
   setup) setup ;;
@@ -279,8 +509,19 @@ case "$cmd" in
     setup "${FUZZ_TOOLS[@]}"
     fuzz "${2:-60}"
     ;;
+  windows-deps)
+    windows_deps
+    ;;
+  windows-qt)
+    windows_deps
+    win_qt
+    ;;
+  windows-ctest)
+    windows_deps
+    win_ctest "${@:2}"
+    ;;
   *)
-    echo "usage: scripts/dev.sh run|test|asan|package|package-test|fuzz [SECONDS]|setup" >&2
+    echo "usage: scripts/dev.sh run|test|asan|package|package-test|fuzz [SECONDS]|windows-deps|windows-qt|windows-ctest DIR|setup" >&2
     exit 2
     ;;
 esac
