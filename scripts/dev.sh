@@ -265,8 +265,9 @@ fuzz() {  # fuzz SECONDS
 WINDOWS_TOOLS=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-x86-64-dev libz-mingw-w64-dev wine wine64 dpkg-dev perl)
 WIN_CACHE=${MAROVEL_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/marovel-windows}
-# The cache's builds use a copy of the toolchain file kept in the cache, so
-# that they do not depend on where the clone that started them lies.
+# The cache's builds use a copy of the toolchain file (and its wine wrapper)
+# kept in the cache, so that they do not depend on where the clone that
+# started them lies: Qt's CMake files name it.
 WIN_TOOLCHAIN=$WIN_CACHE/mingw-w64-x86_64.cmake
 WIN_DEPS=$WIN_CACHE/deps
 WIN_QT=$WIN_CACHE/qt6
@@ -383,7 +384,10 @@ win_gtest() {
 windows_deps() {
   setup "${WINDOWS_TOOLS[@]}" googletest
   mkdir -p "$WIN_CACHE/build"
-  cmp -s cmake/mingw-w64-x86_64.cmake "$WIN_TOOLCHAIN" || cp cmake/mingw-w64-x86_64.cmake "$WIN_TOOLCHAIN"
+  local f
+  for f in mingw-w64-x86_64.cmake wine-run.sh; do
+    cmp -s "cmake/$f" "$WIN_CACHE/$f" || cp "cmake/$f" "$WIN_CACHE/$f"
+  done
   win_libxml2
   win_gtest
   win_wine_prefix
