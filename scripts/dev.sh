@@ -274,7 +274,7 @@ WIN_QT=$WIN_CACHE/qt6
 # The versions of the recipes below: raising one builds that part again.
 WIN_LIBXML2_RECIPE=1
 WIN_GTEST_RECIPE=1
-WIN_QT_RECIPE=1
+WIN_QT_RECIPE=2
 
 win_log() {
   echo "windows: $*"
@@ -448,22 +448,27 @@ win_qt() {
     return
   fi
   # Debian's source leaves out the tablet (wintab) headers: no tablet events.
+  # Without OpenGL, its dynamic loading must be off too, or the Windows
+  # platform plugin does not compile.
   local options=(-DCMAKE_TOOLCHAIN_FILE="$WIN_TOOLCHAIN" -DCMAKE_FIND_ROOT_PATH="$WIN_QT"
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$WIN_QT" -DBUILD_SHARED_LIBS=ON
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
-    -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_opengl=OFF -DFEATURE_printsupport=OFF
+    -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF
     -DFEATURE_openssl=OFF -DFEATURE_icu=OFF -DFEATURE_glib=OFF -DFEATURE_vulkan=OFF
+    -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_opengl_dynamic=OFF -DFEATURE_dynamicgl=OFF
     -DFEATURE_direct2d=OFF -DFEATURE_tabletevent=OFF -DFEATURE_schannel=ON
     -DFEATURE_system_zlib=ON)
-  local recipe="$key ${options[*]}"
-  if [ "$(cat "$build/marovel-recipe" 2>/dev/null)" != "$recipe" ]; then
+  # Another source starts the build afresh; other options configure the
+  # build folder again, and ninja rebuilds only what they change.
+  [ "$(cat "$build/marovel-source" 2>/dev/null)" = "$version" ] || rm -rf "$build"
+  if [ "$(cat "$build/marovel-recipe" 2>/dev/null)" != "${options[*]}" ]; then
     win_log "configuring Qt $version in $build"
-    rm -rf "$build"
     mkdir -p "$build"
+    echo "$version" >"$build/marovel-source"
     cmake -S "$src" -B "$build" -G Ninja "${options[@]}" >"$build/configure.log" ||
       { tail -30 "$build/configure.log" >&2; exit 1; }
-    echo "$recipe" >"$build/marovel-recipe"
+    echo "${options[*]}" >"$build/marovel-recipe"
   fi
   win_log "building Qt $version in $build (log: $build/build.log)"
   local start=$SECONDS
@@ -472,6 +477,8 @@ win_qt() {
   cmake --install "$build" >"$build/install.log"
   win_log "Qt $version built and installed in $WIN_QT ($((SECONDS - start)) s of building this run)"
   win_stamp qt "$key"
+  # What is installed is all that later builds use.
+  rm -rf "$build"
 }
 
 cmd=${1:-test}
