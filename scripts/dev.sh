@@ -255,7 +255,8 @@ fuzz() {  # fuzz SECONDS
 #     apt/       a private list of Debian's source packages (the system's apt
 #                configuration is left alone)
 #     src/       the unpacked source packages: libxml2, qt6-base
-#     build/     their build folders (Qt's stays, so an interrupted build goes on)
+#     build/     their build logs, and Qt's build folder until Qt is installed
+#                (an interrupted Qt build goes on where it stopped)
 #     deps/      libxml2 and GoogleTest for Windows, static
 #     qt6/       Qt for Windows (Core, Gui, Widgets, Network, Test)
 #     stamps/    what is built, with the version and recipe it was built from
@@ -415,13 +416,15 @@ win_wine_prefix() {
 # Starts the prefix's wine server to stay, with wine's background programs
 # (services, devices), all detached from this script's output. Started from
 # a test instead, they would keep CTest's output pipe open: CTest would wait
-# for the server to quit after every test, a few seconds each time. The
-# server is stopped when the script ends.
+# for the server to quit after every test, a few seconds each time. A server
+# started here is stopped when the script ends; one that was running already
+# (another run's) is used as it is.
 win_wine_server() {
   win_wine_prefix
-  setsid wineserver --persistent </dev/null >/dev/null 2>&1
+  if setsid wineserver --persistent </dev/null >/dev/null 2>&1; then
+    trap 'wineserver --kill 2>/dev/null || true' EXIT
+  fi
   env -u DISPLAY -u WAYLAND_DISPLAY wine wineboot </dev/null >/dev/null 2>&1
-  trap 'wineserver --kill 2>/dev/null || true' EXIT
 }
 
 # Runs the tests of a cross-built tree under wine: the toolchain file makes
