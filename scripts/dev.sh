@@ -452,7 +452,9 @@ win_qt() {
   fi
   # Debian's source leaves out the tablet (wintab) headers: no tablet events.
   # Without OpenGL, its dynamic loading must be off too, or the Windows
-  # platform plugin does not compile.
+  # platform plugin does not compile. Without Direct2D, Qt Gui leaves out the
+  # DirectWrite 3 font database that the platform plugin would otherwise ask
+  # for: the plugin takes the GDI font database instead.
   local options=(-DCMAKE_TOOLCHAIN_FILE="$WIN_TOOLCHAIN" -DCMAKE_FIND_ROOT_PATH="$WIN_QT"
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$WIN_QT" -DBUILD_SHARED_LIBS=ON
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
@@ -460,7 +462,7 @@ win_qt() {
     -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF
     -DFEATURE_openssl=OFF -DFEATURE_icu=OFF -DFEATURE_glib=OFF -DFEATURE_vulkan=OFF
     -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_opengl_dynamic=OFF -DFEATURE_dynamicgl=OFF
-    -DFEATURE_direct2d=OFF -DFEATURE_tabletevent=OFF -DFEATURE_schannel=ON
+    -DFEATURE_direct2d=OFF -DFEATURE_directwrite3=OFF -DFEATURE_tabletevent=OFF -DFEATURE_schannel=ON
     -DFEATURE_system_zlib=ON)
   # Another source starts the build afresh; other options configure the
   # build folder again, and ninja rebuilds only what they change.
