@@ -312,6 +312,33 @@ std::string FormatIso8601(const TDateTimeZ& value) {
                 p.Second);
 }
 
+std::string FormatGpxDateTime(const TDateTimeZ& value) {
+  constexpr int kMaxZone = 14 * 60;
+  if (!value.Exists || (value.TimeZone >= -kMaxZone && value.TimeZone <= kMaxZone) ||
+      !std::isfinite(value.DateTime))
+    return FormatIso8601(value);
+  // The wall-clock time in milliseconds counted straight on from day 0 (day
+  // counts before it carry their time of day as a positive fraction).
+  const double day = std::trunc(value.DateTime);
+  const int64_t wall = static_cast<int64_t>(day) * kMsPerDay +
+                       std::llround(std::fabs(value.DateTime - day) * kMsPerDay);
+  static const int64_t kFirst = static_cast<int64_t>(EncodeDate(1, 1, 1)) * kMsPerDay;
+  static const int64_t kEnd = (static_cast<int64_t>(EncodeDate(9999, 12, 31)) + 1) * kMsPerDay;
+  // The same instant at another offset, when its wall-clock time lies in the
+  // years 1 to 9999.
+  auto at = [&](int zone) -> std::string {
+    const int64_t ms = wall + static_cast<int64_t>(zone - value.TimeZone) * 60000;
+    if (ms < kFirst || ms >= kEnd) return {};
+    const int64_t days = (ms >= 0 ? ms : ms - (kMsPerDay - 1)) / kMsPerDay;
+    const double time = static_cast<double>(ms - days * kMsPerDay) / kMsPerDay;
+    return FormatIso8601(
+        {CombineDateTime(static_cast<double>(days), time), static_cast<int16_t>(zone), true});
+  };
+  std::string text = at(0);
+  if (text.empty()) text = at(value.TimeZone > 0 ? kMaxZone : -kMaxZone);
+  return text.empty() ? FormatIso8601(value) : text;
+}
+
 // ---------------------------------------------------------------------------
 // GMT offsets.
 

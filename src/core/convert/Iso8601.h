@@ -41,6 +41,15 @@ TDateTimeZ ParseIso8601(const std::string& text);  // with SystemTimeContext()
 // Writes the value as ISO 8601 with its own offset; empty when it does not exist.
 std::string FormatIso8601(const TDateTimeZ& value);
 
+// The value as a GPX file writes it, a valid xs:dateTime wherever one can
+// name the instant: ISO 8601 with its own offset, unless that offset lies
+// beyond the +-14:00 that xs:dateTime allows (a KML may hold +82:00). Such a
+// time is written as the same instant in UTC or, when that falls outside
+// the years 1 to 9999, at the nearest offset allowed (+14:00 or -14:00);
+// when even that falls outside them, with its own offset, as FormatIso8601
+// writes it. Empty when the value does not exist.
+std::string FormatGpxDateTime(const TDateTimeZ& value);
+
 // ---------------------------------------------------------------------------
 // Offsets as "GMT" texts.
 

@@ -463,18 +463,9 @@ class TXmlWriter {
 // ---------------------------------------------------------------------------
 // The document.
 
-// The time as ISO 8601 with its own offset, unless the offset lies beyond the
-// +-14:00 that the schema's xs:dateTime allows (a KML may write +82:00): such
-// a time is written as the same instant in UTC.
+// The time as the schema's xs:dateTime takes it.
 std::string GpxTime(const TDateTimeZ& time) {
-  constexpr int kMaxZone = 14 * 60;
-  if (!time.Exists || (time.TimeZone >= -kMaxZone && time.TimeZone <= kMaxZone))
-    return FormatIso8601(time);
-  // Day counts before 0 carry their time of day as a positive fraction.
-  const double day = std::trunc(time.DateTime);
-  const double linear = day + std::fabs(time.DateTime - day) - time.TimeZone / 1440.0;
-  const double utcDay = std::floor(linear);
-  return FormatIso8601({CombineDateTime(utcDay, linear - utcDay), 0, true});
+  return FormatGpxDateTime(time);
 }
 
 // A waypoint or route point.

@@ -279,7 +279,8 @@ TEST(GpxWriter, MetadataWithoutTimeWhenThereIsNone) {
 }
 
 // An offset beyond the schema's +-14:00 (a KML may hold +82:00) is written as
-// the same instant in UTC, also across day 0 and before it.
+// the same instant in UTC, also across day 0 and before it; at the ends of
+// the calendar, as the same instant at +-14:00.
 TEST(GpxWriter, TimesWithOffsetsBeyondFourteenHoursGoOutInUtc) {
   const struct {
     TDateTimeZ Time;
@@ -292,6 +293,9 @@ TEST(GpxWriter, TimesWithOffsetsBeyondFourteenHoursGoOutInUtc) {
       {At(1899, 12, 30, 1, 0, 0, 900), "1899-12-29T10:00:00Z"},
       {At(1899, 12, 29, 20, 0, 0, -900), "1899-12-30T11:00:00Z"},
       {At(1850, 1, 1, 0, 30, 0, -6039), "1850-01-05T05:09:00Z"},
+      // UTC would be in the year 10000 or 0: the nearest offset allowed.
+      {At(9999, 12, 31, 20, 0, 0, -900), "9999-12-31T21:00:00-14:00"},
+      {At(1, 1, 1, 2, 0, 0, 900), "0001-01-01T01:00:00+14:00"},
   };
   for (const auto& c : cases) {
     TGpxLists lists;
