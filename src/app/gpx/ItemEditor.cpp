@@ -19,6 +19,7 @@
 #include "gpx/GpxListsPane.h"
 #include "gpx/ItemEditing.h"
 #include "gpx/ItemEditorPane.h"
+#include "gpx/TreeActions.h"
 #include "shell/FormStyle.h"
 #include "shell/PaneHost.h"
 
@@ -205,6 +206,16 @@ void TItemEditor::ApplyItemBtClick() {
       tree->expand(index);
       tree->setCurrentIndex(index);
     }
+  }
+  if (outcome.TimeKept) {
+    // The rest is applied; the time stays as it was, and the text typed waits
+    // in its field to be put right.
+    FHost.Messages().ShowTaskMessage(MessageCaption, UnreadableTimeMessage(edits.Time),
+                                     kDropMessageContent, IconInformation, ButtonOk);
+    TimeEdit->setText(FromUtf8(edits.Time));
+    TimeEdit->setFocus();
+    ApplyItemBt->setEnabled(true);
+    return;
   }
   tree->setFocus();
   ApplyItemBt->setEnabled(false);

@@ -597,10 +597,23 @@ bool MatchPattern(const std::vector<TPatternToken>& tokens, std::string_view s, 
       if (!sep.empty()) timeSeparator = sep;
     }
   }
+  // Seconds the pattern shows right after the minute, behind a separator,
+  // may be left out with their separator, as a time is often typed.
+  bool secondsLeftOut = false;
   for (const TPatternToken& t : tokens) {
+    const auto k = static_cast<size_t>(&t - tokens.data());
     int digits = 0;
     switch (t.Letter) {
       case 0:
+        if (k > 0 && tokens[k - 1].Letter == 'm' && k + 1 < tokens.size() &&
+            tokens[k + 1].Letter == 's') {
+          size_t next = pos;
+          int second = 0;
+          if (!MatchLiteral(t.Literal, s, next) || !ReadDigits(s, next, 2, second, digits)) {
+            secondsLeftOut = true;
+            break;
+          }
+        }
         if (!MatchLiteral(t.Literal, s, pos)) return false;
         break;
       case 'd':
@@ -629,6 +642,7 @@ bool MatchPattern(const std::vector<TPatternToken>& tokens, std::string_view s, 
         }
         break;
       case 's':
+        if (secondsLeftOut) break;
         if (!ReadDigits(s, pos, 2, f.Second, digits)) return false;
         break;
       case 'A':
@@ -816,6 +830,18 @@ TDateTimeZ ParseDisplayDateTime(const std::string& text, const TRegionalFormats&
 
 TDateTimeZ ParseDisplayDateTime(const std::string& text, const TRegionalFormats& formats) {
   return ParseDisplayDateTime(text, formats, SystemTimeContext());
+}
+
+TDateTimeZ ParseTypedDateTime(const std::string& text, const TRegionalFormats& formats,
+                              const TTimeContext& context) {
+  const TDateTimeZ shown = ParseDisplayDateTime(text, formats, context);
+  if (shown.Exists) return shown;
+  try {
+    // Blanks around the text would make its zone unreadable.
+    return ParseIso8601(std::string(TrimControl(text)), context);
+  } catch (const EConvertError&) {
+    return shown;
+  }
 }
 
 }  // namespace marovel

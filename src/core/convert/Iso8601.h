@@ -87,11 +87,19 @@ TRegionalFormats SupportedRegionalFormats(const TRegionalFormats& formats);
 std::string FormatDisplayDateTime(const TDateTimeZ& value, const TRegionalFormats& formats);
 
 // Reads a display text back. A text without "GMT" is taken as UTC. Accepts
-// everything FormatDisplayDateTime writes, a time with seconds, and a date
-// alone (00:00). Never throws: an unreadable text gives Exists false.
+// everything FormatDisplayDateTime writes, a time with seconds also where the
+// format has none and without them where it has them, and a date alone
+// (00:00). Never throws: an unreadable text gives Exists false.
 TDateTimeZ ParseDisplayDateTime(const std::string& text, const TRegionalFormats& formats,
                                 const TTimeContext& context);
 TDateTimeZ ParseDisplayDateTime(const std::string& text, const TRegionalFormats& formats);
+
+// A time as a user types it: the display form (ParseDisplayDateTime: with or
+// without its seconds and its "GMT" offset) or, failing that, ISO 8601 as a
+// GPX file writes it (ParseIso8601). Never throws: an unreadable text gives
+// Exists false.
+TDateTimeZ ParseTypedDateTime(const std::string& text, const TRegionalFormats& formats,
+                              const TTimeContext& context);
 
 // ---------------------------------------------------------------------------
 // Date-time values as day counts.
