@@ -21,6 +21,7 @@ void TWindowFeedback::SetBusyCursor(bool busy) {
 void TWindowFeedback::ShowWaitPanel() {
   FWaitPanel->show();
   FWaitPanel->raise();
+  FWaitPanel->repaint();
 }
 
 void TWindowFeedback::ProcessEvents() {

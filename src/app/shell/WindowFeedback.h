@@ -22,7 +22,9 @@ class TWindowFeedback : public IWorkFeedback {
   // Repeated calls with the same value change nothing, so the application's
   // cursor stack stays balanced.
   void SetBusyCursor(bool busy) override;
-  // Shows the panel over the tree; the window's idle handler hides it again.
+  // Shows the panel over the tree, painted at once: a round of pending events
+  // does not always paint it before the work starts (a key press's work, say,
+  // as "*" starts it). The window's idle handler hides it again.
   void ShowWaitPanel() override;
   // Handles the pending events once, without waiting for new ones.
   void ProcessEvents() override;
