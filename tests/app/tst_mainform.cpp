@@ -394,23 +394,46 @@ void TestMainForm::filesDroppedAnywhereAreTaken() {
 }
 
 void TestMainForm::contextMenusOpenTheirPopups_data() {
+  QTest::addColumn<QString>("control");
   QTest::addColumn<QString>("menu");
-  QTest::newRow("KmlTreeView") << "KmlTreePopup";
-  QTest::newRow("KmlOptionsBt") << "KmlTreePopup";
-  QTest::newRow("GeOptionsBt") << "GeOptionsPopup";
+  QTest::addColumn<bool>("loaded");
+  QTest::addColumn<bool>("opens");
+  // The tree's menu has no captioned entry for an empty tree: no menu opens,
+  // and no sliver of dividers is left to take the next click.
+  QTest::newRow("empty tree") << "KmlTreeView"
+                              << "KmlTreePopup" << false << false;
+  QTest::newRow("tree") << "KmlTreeView"
+                        << "KmlTreePopup" << true << true;
+  QTest::newRow("options button, empty tree") << "KmlOptionsBt"
+                                              << "KmlTreePopup" << false << false;
+  QTest::newRow("options button") << "KmlOptionsBt"
+                                  << "KmlTreePopup" << true << true;
+  QTest::newRow("+") << "GeOptionsBt"
+                     << "GeOptionsPopup" << false << true;
 }
 
 void TestMainForm::contextMenusOpenTheirPopups() {
+  QFETCH(QString, control);
   QFETCH(QString, menu);
+  QFETCH(bool, loaded);
+  QFETCH(bool, opens);
+  if (loaded) Form->KmlTreePane->LoadKmlFile(QString(MAROVEL_TEST_DATA) + "/trip.kml");
   Form->KmlTreePane->UtilPanel->show();
-  auto* control = Form->findChild<QWidget*>(QTest::currentDataTag());
-  if (auto* view = qobject_cast<QAbstractScrollArea*>(control)) control = view->viewport();
+  auto* widget = Form->findChild<QWidget*>(control);
+  if (auto* view = qobject_cast<QAbstractScrollArea*>(widget)) widget = view->viewport();
   auto* popup = Form->findChild<QMenu*>(menu);
   QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5),
-                            control->mapToGlobal(QPoint(5, 5)));
-  QApplication::sendEvent(control, &request);
-  QTRY_VERIFY(popup->isVisible());
-  popup->hide();
+                            widget->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(widget, &request);
+  if (opens) {
+    QTRY_VERIFY(popup->isVisible());
+    QVERIFY(!popup->isEmpty());
+    popup->hide();
+  } else {
+    QTest::qWait(50);
+    QVERIFY(!popup->isVisible());
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+  }
 }
 
 void TestMainForm::closeIsNeverRefused() {

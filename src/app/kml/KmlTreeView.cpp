@@ -72,7 +72,7 @@ void TKmlTreePane::KmlTreeViewCollapsing(const QModelIndex& node) {
 void TKmlTreePane::KmlOptionsBtClick() {
   if (TreeSelected.isValid()) {
     const QPoint centre = KmlOptionsBt->rect().center();
-    KmlTreePopup->popup(KmlOptionsBt->mapToGlobal(centre));
+    PopupMenu(KmlTreePopup, KmlOptionsBt->mapToGlobal(centre));
   } else {
     FHost.Messages().ShowTaskMessage("", kSelectItemForMenu, "", IconInformation, ButtonOk);
   }

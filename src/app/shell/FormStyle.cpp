@@ -113,13 +113,19 @@ void AddSeparator(QMenu* menu, const char* name) {
   menu->addSeparator()->setObjectName(name);
 }
 
+void PopupMenu(QMenu* menu, const QPoint& global) {
+  emit menu->aboutToShow();
+  if (menu->isEmpty()) return;  // isEmpty counts visible entries, not dividers
+  menu->popup(global);
+}
+
 void ShowMenuAt(QWidget* widget, QMenu* menu) {
   widget->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(widget, &QWidget::customContextMenuRequested, menu,
                    [widget, menu](const QPoint& pos) {
                      auto* view = qobject_cast<QAbstractScrollArea*>(widget);
                      QWidget* origin = view != nullptr ? view->viewport() : widget;
-                     menu->popup(origin->mapToGlobal(pos));
+                     PopupMenu(menu, origin->mapToGlobal(pos));
                    });
 }
 

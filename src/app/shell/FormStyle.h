@@ -13,6 +13,7 @@ class QFrame;
 class QIcon;
 class QLabel;
 class QMenu;
+class QPoint;
 class QToolButton;
 class QTreeView;
 class QWidget;
@@ -54,8 +55,14 @@ QMenu* MakePopup(QWidget* parent, const char* name);
 QAction* AddEntry(QMenu* menu, const char* name, const QString& caption, const QIcon& icon);
 void AddSeparator(QMenu* menu, const char* name);
 
-// The widget's context menu is menu. Item views report the place of the
-// request in the coordinates of their viewport.
+// Opens the menu at the global point once its entries are made ready (its
+// aboutToShow handlers run first), unless none of its captioned entries is
+// then visible: such a menu would open as a sliver of dividers that takes
+// the next click.
+void PopupMenu(QMenu* menu, const QPoint& global);
+
+// The widget's context menu is menu (opened with PopupMenu). Item views
+// report the place of the request in the coordinates of their viewport.
 void ShowMenuAt(QWidget* widget, QMenu* menu);
 
 }  // namespace marovel
