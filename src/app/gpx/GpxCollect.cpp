@@ -23,6 +23,7 @@
 #include "kml/KmlTreePane.h"
 #include "shell/FormStyle.h"
 #include "shell/Images.h"
+#include "shell/MultiRowTabBar.h"
 #include "shell/PaneHost.h"
 #include "shell/TreeExpand.h"
 
@@ -32,16 +33,27 @@ namespace {
 
 const char* const kTabTitles[] = {"Waypoints (", "Routes (", "Tracks ("};
 
+// The tabs are 115 x 23 and wrap to a second row when their captions need
+// more room than one row has. QTabWidget takes another tab bar only from a
+// subclass.
+class TPageControl : public QTabWidget {
+ public:
+  explicit TPageControl(QWidget* parent) : QTabWidget(parent) {
+    auto* bar = new TMultiRowTabBar(QSize(115, 23), this);
+    bar->setObjectName("PageControlTabs");
+    bar->setAccessibleName(QStringLiteral("GPX lists"));
+    setTabBar(bar);
+  }
+};
+
 }  // namespace
 
 TGpxListsPane::TGpxListsPane(QWidget* panel, IPaneHost& host, const TKmlTreePane& kmlPane)
     : QObject(panel->window()), FHost(host), FKmlPane(kmlPane) {
   setObjectName("GpxListsPane");
-  PageControl = new QTabWidget(panel);
+  PageControl = new TPageControl(panel);
   PageControl->setObjectName("PageControl");
   PageControl->setIconSize(QSize(16, 16));
-  PageControl->setUsesScrollButtons(false);
-  PageControl->setStyleSheet("QTabBar::tab { min-width: 95px; height: 23px; }");
   struct TPage {
     const char* tab;
     const char* tree;
