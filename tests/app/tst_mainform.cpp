@@ -28,6 +28,7 @@
 #include "shell/HelpPanel.h"
 #include "shell/Images.h"
 #include "shell/MainForm.h"
+#include "shell/MultiRowTabBar.h"
 
 using namespace marovel;
 
@@ -100,8 +101,11 @@ class TestMainForm : public QObject {
   void contextMenusOpenTheirPopups_data();
   void contextMenusOpenTheirPopups();
   void closeIsNeverRefused();
+  void listsUseTheWindowsFont();
+  void tabsWrapToASecondRowRatherThanClip();
   void everyControlIsReachedAndNamed();
   void anOpenMenuIsInTheAccessibilityTree();
+  void tabsAndMenusAreNamedForScreenReaders();
 
  private:
   std::unique_ptr<TDropRecorder> Form;
@@ -436,6 +440,53 @@ void TestMainForm::contextMenusOpenTheirPopups() {
   }
 }
 
+// The three GPX lists show their captions in the window's font, as the KML
+// tree does (a style sheet on their tab widget once gave them the
+// application's larger one).
+void TestMainForm::listsUseTheWindowsFont() {
+  const QFontInfo window(Form->font());
+  for (QTreeView* tree : {Form->KmlTreePane->KmlTreeView, Form->GpxListsPane->WaypointsTree,
+                          Form->GpxListsPane->RoutesTree, Form->GpxListsPane->TracksTree}) {
+    const QFontInfo shown(tree->font());
+    QCOMPARE(shown.family(), window.family());
+    QCOMPARE(shown.pixelSize(), window.pixelSize());
+  }
+}
+
+// The tabs are 115 x 23; a caption that needs more widens its tab, and a tab
+// that does not fit the row goes to a second one, whole. The row of the
+// current tab lies next to its page.
+void TestMainForm::tabsWrapToASecondRowRatherThanClip() {
+  QTabWidget* pages = Form->GpxListsPane->PageControl;
+  auto* bar = qobject_cast<TMultiRowTabBar*>(pages->tabBar());
+  QVERIFY(bar != nullptr);
+  for (int i = 0; i < 3; ++i) QCOMPARE(bar->RowTabRect(i), QRect(115 * i, 0, 115, 23));
+  QCOMPARE(bar->height(), 23);
+
+  pages->setTabText(0, "Waypoints (1000000)");
+  QTRY_COMPARE(bar->height(), 46);
+  QCOMPARE(bar->RowCount(), 2);
+  auto fits = [&](int i) {
+    const QRect tab = bar->RowTabRect(i);
+    return bar->rect().contains(tab) && tab.width() >= 115 && tab.height() == 23 &&
+           bar->fontMetrics().horizontalAdvance(pages->tabText(i)) + 16 < tab.width();
+  };
+  for (int i = 0; i < 3; ++i) QVERIFY2(fits(i), qPrintable(pages->tabText(i)));
+  QCOMPARE(bar->RowTabRect(0).top(), 23);  // the current tab's row, next to the page
+  QCOMPARE(bar->RowTabRect(2).top(), 0);
+  QVERIFY(pages->currentWidget()->mapTo(pages, QPoint(0, 0)).y() > bar->geometry().bottom());
+
+  // A click on the tab in the other row shows its list, and that row moves
+  // down to its page.
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->RowTabRect(2).center());
+  QCOMPARE(pages->currentIndex(), 2);
+  QCOMPARE(bar->RowTabRect(2).top(), 23);
+  QCOMPARE(bar->RowTabRect(0).top(), 0);
+
+  pages->setTabText(0, "Waypoints (0)");
+  QTRY_COMPARE(bar->height(), 23);
+}
+
 void TestMainForm::closeIsNeverRefused() {
   QVERIFY(Form->close());
   QVERIFY(!Form->isVisible());
@@ -491,6 +542,41 @@ void TestMainForm::anOpenMenuIsInTheAccessibilityTree() {
 
   menu->hide();
   QTRY_COMPARE(menuIndex(), -1);
+}
+
+// The tab bar and the popup menus carry names; each tab is a page tab named
+// by its caption, and the current one reports itself selected.
+void TestMainForm::tabsAndMenusAreNamedForScreenReaders() {
+  QTabWidget* pages = Form->GpxListsPane->PageControl;
+  QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(pages->tabBar());
+  QVERIFY(bar != nullptr);
+  QCOMPARE(bar->role(), QAccessible::PageTabList);
+  QCOMPARE(bar->text(QAccessible::Name), QString("GPX lists"));
+  QCOMPARE(bar->childCount(), 3);
+  auto selected = [&] {
+    QStringList tabs;
+    for (int i = 0; i < bar->childCount(); ++i) {
+      QAccessibleInterface* tab = bar->child(i);
+      if (tab->role() != QAccessible::PageTab || bar->indexOfChild(tab) != i)
+        return QStringList{"?"};
+      if (tab->state().selected) tabs << tab->text(QAccessible::Name);
+    }
+    return tabs;
+  };
+  QCOMPARE(selected(), QStringList{"Waypoints (0)"});
+  pages->setCurrentIndex(2);
+  QCOMPARE(selected(), QStringList{"Tracks (0)"});
+  // A tab is where the bar draws it, and pressing it shows its list.
+  QAccessibleInterface* routes = bar->child(1);
+  const QRect drawn = qobject_cast<TMultiRowTabBar*>(pages->tabBar())->RowTabRect(1);
+  QCOMPARE(routes->rect(), QRect(pages->tabBar()->mapToGlobal(drawn.topLeft()), drawn.size()));
+  QCOMPARE(bar->childAt(routes->rect().center().x(), routes->rect().center().y()), routes);
+  routes->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  QCOMPARE(pages->currentIndex(), 1);
+
+  for (QMenu* menu : {Form->KmlTreePane->KmlTreePopup, Form->GeOptionsPopup})
+    QVERIFY2(!QAccessible::queryAccessibleInterface(menu)->text(QAccessible::Name).isEmpty(),
+             qPrintable(menu->objectName()));
 }
 
 #include "tst_mainform.moc"

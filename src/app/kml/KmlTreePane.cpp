@@ -77,6 +77,7 @@ TKmlTreePane::TKmlTreePane(QWidget* panel, IPaneHost& host, const QString& tempF
   Splitter1->setCursor(Qt::SizeVerCursor);
 
   KmlTreePopup = MakePopup(panel->window(), "KmlTreePopup");
+  KmlTreePopup->setAccessibleName(QStringLiteral("KML item options"));
   // The entries come from the core's table of the tree's actions, in its
   // order, with its dividers.
   QAction** const entries[] = {

@@ -129,6 +129,7 @@ void TMainForm::CreateComponents() {
   SaveCommand = new TSaveCommand(this, GpxListsPane->GpxLists, *this,
                                  [this] { return KmlTreePane->OpenedFileName(); });
   GeOptionsPopup = MakePopup(this, "GeOptionsPopup");
+  GeOptionsPopup->setAccessibleName(QStringLiteral("more options"));
   OpenGeBt = AddEntry(GeOptionsPopup, "OpenGeBt", "Open Google Earth", NamedImage("googleearth"));
   LoadMyPlacesBt =
       AddEntry(GeOptionsPopup, "LoadMyPlacesBt", "Load My Places", NamedImage("myplaces"));
