@@ -72,6 +72,7 @@ class TestItemEditor : public QObject {
   void applyToATrackPointTime();
   void deleteAsksAndCascades();
   void deleteAllEmptiesOnlyTheActiveList();
+  void pressesBesideACaptionClearTheSelection();
 
  private:
   // Shows the tab of the list and selects the node at the rows.
@@ -366,6 +367,27 @@ void TestItemEditor::deleteAllEmptiesOnlyTheActiveList() {
     Form->ItemEditor->DelAllItemsBtClick();
   }
   QVERIFY(!Form->SaveBt->isEnabled());
+}
+
+// As in the KML tree, only a press on a node's picture or caption selects
+// it; beside the caption, on the same row, the list's selection goes and the
+// editor empties.
+void TestItemEditor::pressesBesideACaptionClearTheSelection() {
+  for (int list : {0, 1, 2}) {
+    Form->GpxListsPane->PageControl->setCurrentIndex(list);
+    QTreeView* tree = Form->GpxListsPane->GpxTree(static_cast<TGpxListKind>(list));
+    QWidget* viewport = tree->viewport();
+    const QModelIndex first = tree->model()->index(0, 0);
+    const QRect row = tree->visualRect(first);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, row.topLeft() + QPoint(30, 4));
+    QCOMPARE(tree->currentIndex(), first);
+    QVERIFY(Form->ItemEditor->NameEdit->isEnabled());
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(viewport->width() - 5, row.top() + 4));
+    QVERIFY2(!tree->currentIndex().isValid(), qPrintable(tree->objectName()));
+    QVERIFY(tree->selectionModel()->selectedIndexes().isEmpty());
+    QVERIFY(!Form->ItemEditor->NameEdit->isEnabled());
+    QVERIFY(!Form->ItemEditor->DelItemBt->isEnabled());
+  }
 }
 
 QTEST_MAIN(TestItemEditor)

@@ -189,7 +189,7 @@ void TGpxListsPane::GpxTreeDragDrop(const QObject* source) {
 }
 
 void TGpxListsPane::GpxTreeMouseDown(QTreeView* tree, const QPoint& pos) {
-  if (!tree->indexAt(pos).isValid()) {
+  if (!ItemAreaAt(tree, pos).isValid()) {
     tree->clearSelection();
     tree->setCurrentIndex(QModelIndex());
   }
@@ -246,9 +246,15 @@ bool TGpxListsPane::eventFilter(QObject* watched, QEvent* event) {
       }
       return true;
     }
-    case QEvent::MouseButtonPress:
-      GpxTreeMouseDown(tree, static_cast<QMouseEvent*>(event)->position().toPoint());
-      return false;
+    case QEvent::MouseButtonPress: {
+      const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
+      GpxTreeMouseDown(tree, pos);
+      // Beside a caption (right of it) the press only clears the selection;
+      // on the expand buttons and the items the view goes on.
+      const QModelIndex row = tree->indexAt(pos);
+      return row.isValid() && !ItemAreaAt(tree, pos).isValid() &&
+             pos.x() >= tree->visualRect(row).left();
+    }
     default:
       return false;
   }

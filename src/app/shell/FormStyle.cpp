@@ -71,6 +71,19 @@ QTreeView* MakeTree(QWidget* parent, const char* name) {
   return tree;
 }
 
+QModelIndex ItemAreaAt(const QTreeView* tree, const QPoint& pos) {
+  const QModelIndex index = tree->indexAt(pos);
+  if (!index.isValid()) return index;
+  // indexAt answers for the whole row; only the picture and the caption
+  // count as the node.
+  const QRect item = tree->visualRect(index);
+  const int textWidth =
+      tree->fontMetrics().horizontalAdvance(index.data(Qt::DisplayRole).toString());
+  const int itemRight = item.left() + tree->iconSize().width() + 8 + textWidth;
+  if (pos.x() < item.left() || pos.x() > itemRight) return QModelIndex();
+  return index;
+}
+
 namespace {
 
 // The flat look of the popup menus: a 24-pixel icon column shaded from white

@@ -13,6 +13,7 @@ class QFrame;
 class QIcon;
 class QLabel;
 class QMenu;
+class QModelIndex;
 class QPoint;
 class QToolButton;
 class QTreeView;
@@ -50,6 +51,11 @@ QToolButton* MakeGlyphButton(QWidget* parent, const char* name, const QString& i
                              const QString& hint, const QRect& geometry, bool flat);
 
 QTreeView* MakeTree(QWidget* parent, const char* name);
+
+// The node whose picture or caption lies at pos, in the tree's viewport; the
+// invalid index beside them (the indentation, an expand button, the blank
+// right of the caption) and below the last row.
+QModelIndex ItemAreaAt(const QTreeView* tree, const QPoint& pos);
 
 QMenu* MakePopup(QWidget* parent, const char* name);
 QAction* AddEntry(QMenu* menu, const char* name, const QString& caption, const QIcon& icon);
