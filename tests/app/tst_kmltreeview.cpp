@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeView>
 #include <QtTest>
 #include <memory>
@@ -60,6 +61,7 @@ class TestKmlTreeView : public QObject {
   void expandAndContractReachEveryNodeBelow();
   void bigExpansionsShowTheWaitPanelFirst_data();
   void bigExpansionsShowTheWaitPanelFirst();
+  void cutCaptionsShowWholeAsToolTips();
 
  private:
   QModelIndex Node(std::initializer_list<int> rows) const {
@@ -233,6 +235,66 @@ void TestKmlTreeView::bigExpansionsShowTheWaitPanelFirst() {
   QVERIFY(tree->isExpanded(onList ? tree->model()->index(0, 0, node) : Node({0, 0, 299})));
   Form->WaitPanel->removeEventFilter(&watch);
   disconnect(tree, &QTreeView::expanded, this, nullptr);
+}
+
+// A caption cut with "..." at the tree's edge, or short of the options
+// button over the first rows, shows whole as its tool tip; a caption shown
+// whole has none.
+void TestKmlTreeView::cutCaptionsShowWholeAsToolTips() {
+  QTreeView* tree = Form->KmlTreePane->KmlTreeView;
+  QWidget* viewport = tree->viewport();
+  const QRect options(
+      viewport->mapFromGlobal(Form->KmlTreePane->UtilPanel->mapToGlobal(QPoint(0, 0))),
+      Form->KmlTreePane->UtilPanel->size());
+  // A caption that ends between the options button's left edge and the
+  // tree's right edge: cut only where the button covers its row.
+  const int textLeft = tree->visualRect(Node({0, 0})).left() + tree->iconSize().width() + 8;
+  QString fits = "Walk";
+  while (tree->fontMetrics().horizontalAdvance(fits) < options.left() - textLeft + 10)
+    fits += " on";
+  QVERIFY(textLeft + tree->fontMetrics().horizontalAdvance(fits) < viewport->width() - 20);
+  const QString longest = QString("Along the river ").repeated(20).trimmed();
+  const QString kml = "<kml><Document><name>D</name>" +
+                      QString(
+                          "<Placemark><name>%1</name><Point>"
+                          "<coordinates>1,2</coordinates></Point></Placemark>")
+                          .arg(fits)
+                          .repeated(1) +
+                      QString(
+                          "<Placemark><name>Short</name><Point><coordinates>1,2</coordinates>"
+                          "</Point></Placemark>") +
+                      QString(
+                          "<Placemark><name>%1</name><Point><coordinates>1,2</coordinates>"
+                          "</Point></Placemark>")
+                          .arg(fits) +
+                      QString(
+                          "<Placemark><name>%1</name><Point><coordinates>1,2</coordinates>"
+                          "</Point></Placemark>")
+                          .arg(longest) +
+                      "</Document></kml>";
+  QFile out(Dir.filePath("long.kml"));
+  QVERIFY(out.open(QIODevice::WriteOnly));
+  out.write(kml.toUtf8());
+  out.close();
+  Form->KmlTreePane->LoadKmlFile(out.fileName());
+  QVERIFY(Form->KmlTreePane->UtilPanel->isVisible());
+  QVERIFY(tree->visualRect(Node({0, 0}))
+              .intersects(QRect(0, options.top(), viewport->width(), options.height())));
+
+  auto tip = [&](std::initializer_list<int> rows) {
+    QToolTip::hideText();
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); })) return QString("still shown");
+    const QRect row = tree->visualRect(Node(rows));
+    const QPoint at(textLeft + 10, row.center().y());
+    QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  QCOMPARE(tip({0, 0}), fits);  // under the options button
+  QCOMPARE(tip({0, 1}), QString());
+  QCOMPARE(tip({0, 2}), QString());  // the same caption, clear of the button
+  QCOMPARE(tip({0, 3}), longest);    // past the tree's edge
+  QToolTip::hideText();
 }
 
 void TestKmlTreeView::optionsButtonHintsWithoutASelection() {
