@@ -73,6 +73,7 @@ class TestItemEditor : public QObject {
   void deleteAsksAndCascades();
   void deleteAllEmptiesOnlyTheActiveList();
   void pressesBesideACaptionClearTheSelection();
+  void theKeyboardPressesButtonsAndKeepsClearOfDeletes();
 
  private:
   // Shows the tab of the list and selects the node at the rows.
@@ -388,6 +389,36 @@ void TestItemEditor::pressesBesideACaptionClearTheSelection() {
     QVERIFY(!Form->ItemEditor->NameEdit->isEnabled());
     QVERIFY(!Form->ItemEditor->DelItemBt->isEnabled());
   }
+}
+
+// Enter presses the focused button. After a delete pressed from the keyboard
+// its button is off, and the focus goes to the list, not on to "Delete all
+// items", where the next Enter would empty the list.
+void TestItemEditor::theKeyboardPressesButtonsAndKeepsClearOfDeletes() {
+  Select(0, {1});
+  Form->ItemEditor->ClearDescBt->setFocus();
+  QTRY_COMPARE(QApplication::focusWidget(), Form->ItemEditor->ClearDescBt);
+  QTest::keyClick(Form->ItemEditor->ClearDescBt, Qt::Key_Return);
+  QVERIFY(Form->ItemEditor->DescEdit->text().isEmpty());
+  QPushButton* apply = Form->ItemEditor->ApplyItemBt;
+  apply->setFocus();
+  QTest::keyClick(apply, Qt::Key_Return);
+  QCOMPARE(Form->GpxListsPane->GpxLists.Waypoints[1].Desc, std::string());
+
+  Select(0, {1});
+  QPushButton* remove = Form->ItemEditor->DelItemBt;
+  remove->setFocus();
+  QTRY_COMPARE(QApplication::focusWidget(), remove);
+  QTest::keyClick(remove, Qt::Key_Return);
+  QCOMPARE(Form->GpxListsPane->GpxLists.Waypoints.size(), size_t(1));
+  QVERIFY(!remove->isEnabled());
+  QCOMPARE(QApplication::focusWidget(), Form->GpxListsPane->WaypointsTree);
+
+  QPushButton* removeAll = Form->ItemEditor->DelAllItemsBt;
+  removeAll->setFocus();
+  QTest::keyClick(removeAll, Qt::Key_Enter, Qt::KeypadModifier);
+  QCOMPARE(Form->GpxListsPane->GpxLists.Waypoints.size(), size_t(0));
+  QCOMPARE(QApplication::focusWidget(), Form->GpxListsPane->WaypointsTree);
 }
 
 QTEST_MAIN(TestItemEditor)

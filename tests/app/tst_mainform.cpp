@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDir>
 #include <QEventLoop>
 #include <QFrame>
@@ -24,7 +25,9 @@
 #include "FakeLinks.h"
 #include "common/WorkFeedback.h"
 #include "gpx/GpxListsPane.h"
+#include "kml/KmlTreeModel.h"
 #include "kml/KmlTreePane.h"
+#include "links/LinkCommands.h"
 #include "shell/HelpPanel.h"
 #include "shell/Images.h"
 #include "shell/MainForm.h"
@@ -44,12 +47,14 @@ class TDropRecorder : public TMainForm {
   ILinkSystem& LinkSystem() override { return Links; }
 };
 
-// Counts the key presses that reach one control.
-class TKeyCounter : public QObject {
+// Counts the events of one type that reach one control (key presses, say).
+class TEventCounter : public QObject {
  public:
+  explicit TEventCounter(QEvent::Type type) : Type(type) {}
+  const QEvent::Type Type;
   int Count = 0;
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress) ++Count;
+    if (event->type() == Type) ++Count;
     return false;
   }
 };
@@ -106,6 +111,11 @@ class TestMainForm : public QObject {
   void everyControlIsReachedAndNamed();
   void anOpenMenuIsInTheAccessibilityTree();
   void tabsAndMenusAreNamedForScreenReaders();
+  void enterPressesTheFocusedButton();
+  void focusComesBackToTheButtonPressed();
+  void theTreesMenuOpensFromTheKeyboardAtTheCurrentNode_data();
+  void theTreesMenuOpensFromTheKeyboardAtTheCurrentNode();
+  void theVideoLinkIsReachedAndOpenedFromTheKeyboard();
 
  private:
   std::unique_ptr<TDropRecorder> Form;
@@ -292,7 +302,7 @@ void TestMainForm::f1ShowsTheHelpFromAnyControl() {
   auto* control = Form->findChild<QWidget*>(focus);
   control->setFocus();
   QTRY_COMPARE(QApplication::focusWidget(), control);
-  TKeyCounter reached;
+  TEventCounter reached(QEvent::KeyPress);
   control->installEventFilter(&reached);
 
   QVERIFY(Form->HelpPanel->isVisible());
@@ -577,6 +587,99 @@ void TestMainForm::tabsAndMenusAreNamedForScreenReaders() {
   for (QMenu* menu : {Form->KmlTreePane->KmlTreePopup, Form->GeOptionsPopup})
     QVERIFY2(!QAccessible::queryAccessibleInterface(menu)->text(QAccessible::Name).isEmpty(),
              qPrintable(menu->objectName()));
+}
+
+// Enter presses the focused button, a push button or a picture button, as
+// Space does.
+void TestMainForm::enterPressesTheFocusedButton() {
+  Form->GeOptionsBt->setFocus();
+  QTRY_COMPARE(QApplication::focusWidget(), Form->GeOptionsBt);
+  QTest::keyClick(Form->GeOptionsBt, Qt::Key_Return);
+  QTRY_VERIFY(Form->GeOptionsPopup->isVisible());
+  Form->GeOptionsPopup->hide();
+
+  Form->KmlTreePane->LoadKmlFile(QString(MAROVEL_TEST_DATA) + "/trip.kml");
+  QToolButton* options = Form->KmlTreePane->KmlOptionsBt;
+  Form->KmlTreePane->KmlTreeView->setCurrentIndex(Form->KmlTreePane->KmlModel->index(0, 0));
+  options->setFocus();
+  QTRY_COMPARE(QApplication::focusWidget(), options);
+  QTest::keyClick(options, Qt::Key_Enter, Qt::KeypadModifier);
+  QTRY_VERIFY(Form->KmlTreePane->KmlTreePopup->isVisible());
+  Form->KmlTreePane->KmlTreePopup->hide();
+}
+
+// A command that turns off the button pressed while it runs (Open during the
+// load) gives it the focus back afterwards, instead of leaving it on the next
+// control.
+void TestMainForm::focusComesBackToTheButtonPressed() {
+  Form->OpenBt->setFocus();
+  QTRY_COMPARE(QApplication::focusWidget(), Form->OpenBt);
+  TEventCounter switched(QEvent::EnabledChange);
+  Form->OpenBt->installEventFilter(&switched);
+  Form->KmlTreePane->LoadKmlFile(QString(MAROVEL_TEST_DATA) + "/trip.kml");
+  Form->OpenBt->removeEventFilter(&switched);
+  QCOMPARE(switched.Count, 2);  // off while the file was read, on again
+  QVERIFY(Form->OpenBt->isEnabled());
+  QCOMPARE(QApplication::focusWidget(), Form->OpenBt);
+  // Turned off and on by the busy protocol directly.
+  Form->Feedback().SetActionsEnabled(false);
+  QVERIFY(QApplication::focusWidget() != Form->OpenBt);
+  Form->Feedback().SetActionsEnabled(true);
+  QCOMPARE(QApplication::focusWidget(), Form->OpenBt);
+}
+
+void TestMainForm::theTreesMenuOpensFromTheKeyboardAtTheCurrentNode_data() {
+  QTest::addColumn<bool>("shiftF10");
+  QTest::newRow("Shift+F10") << true;
+  QTest::newRow("Menu key") << false;
+}
+
+// Shift+F10 opens the tree's menu as the Menu key does, both at the current
+// node rather than at the mouse pointer.
+void TestMainForm::theTreesMenuOpensFromTheKeyboardAtTheCurrentNode() {
+  QFETCH(bool, shiftF10);
+  Form->KmlTreePane->LoadKmlFile(QString(MAROVEL_TEST_DATA) + "/trip.kml");
+  QTreeView* tree = Form->KmlTreePane->KmlTreeView;
+  const QModelIndex node = Form->KmlTreePane->KmlModel->index(1, 0, tree->model()->index(0, 0));
+  tree->setFocus();
+  tree->setCurrentIndex(node);
+  QTRY_COMPARE(QApplication::focusWidget(), tree);
+  QCursor::setPos(Form->mapToGlobal(QPoint(600, 400)));
+  if (shiftF10) {
+    QTest::keyClick(tree, Qt::Key_F10, Qt::ShiftModifier);
+  } else {
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(600, 400),
+                              Form->mapToGlobal(QPoint(600, 400)));
+    QApplication::sendEvent(tree, &menuKey);
+  }
+  QMenu* menu = Form->KmlTreePane->KmlTreePopup;
+  QTRY_VERIFY(menu->isVisible());
+  const QRect row = tree->visualRect(node);
+  const QPoint under = tree->viewport()->mapToGlobal(row.bottomLeft());
+  QVERIFY2(qAbs(menu->pos().y() - under.y()) <= 2 && menu->pos().x() >= under.x() &&
+               menu->pos().x() <= tree->viewport()->mapToGlobal(row.bottomRight()).x(),
+           qPrintable(QString("%1,%2").arg(menu->pos().x()).arg(menu->pos().y())));
+  QVERIFY(Form->KmlTreePane->UtilsAddFolAsRteBt->isVisible());  // the node's own entries
+  menu->hide();
+}
+
+// The help panel's video link is reached with Tab after the button bar and
+// opened with Enter or Space.
+void TestMainForm::theVideoLinkIsReachedAndOpenedFromTheKeyboard() {
+  Form->Links.Browser.Found = true;
+  Form->Links.Browser.Command = "browser %u";
+  QLabel* link = Form->HelpPanel->VideoLabel;
+  Form->AboutBt->setFocus();
+  QTRY_COMPARE(QApplication::focusWidget(), Form->AboutBt);
+  QTest::keyClick(Form->AboutBt, Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), link);
+  QTest::keyClick(link, Qt::Key_Return);
+  QTest::keyClick(link, Qt::Key_Space);
+  QTRY_COMPARE(Form->Links.Started.size(), size_t(2));
+  QCOMPARE(Form->Links.Started[0], "open " + std::string(Video));
+  QVERIFY(Form->HelpPanel->isVisible());
+  QTest::keyClick(link, Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), Form->KmlTreePane->KmlTreeView);
 }
 
 #include "tst_mainform.moc"

@@ -221,7 +221,15 @@ void TItemEditor::ApplyItemBtClick() {
   ApplyItemBt->setEnabled(false);
 }
 
+// After a delete the button pressed is off (nothing is selected, or the list
+// is empty): the focus goes to the list rather than on to the next button,
+// where another Enter would delete more.
+void TItemEditor::KeepFocusOff(QWidget* pressed, bool hadFocus) {
+  if (hadFocus && !pressed->isEnabled()) FLists.GpxTree(FLists.ActiveList())->setFocus();
+}
+
 void TItemEditor::DelItemBtClick() {
+  const bool hadFocus = DelItemBt->hasFocus();
   if (!Confirmed(FHost.Messages(), kConfirmDeleteItem)) return;
   QTreeView* tree = FLists.GpxTree(FLists.ActiveList());
   TGpxListModel* model = ModelOf(tree);
@@ -245,9 +253,11 @@ void TItemEditor::DelItemBtClick() {
     }
   }
   emit ItemsRemoved();
+  KeepFocusOff(DelItemBt, hadFocus);
 }
 
 void TItemEditor::DelAllItemsBtClick() {
+  const bool hadFocus = DelAllItemsBt->hasFocus();
   if (!Confirmed(FHost.Messages(), kConfirmDeleteAllItems)) return;
   const TGpxListKind list = FLists.ActiveList();
   if (ListNodeCount(FLists.GpxLists, list) > kWaitPanelThreshold) {
@@ -267,6 +277,7 @@ void TItemEditor::DelAllItemsBtClick() {
   }
   tree->setUpdatesEnabled(true);
   emit ItemsRemoved();
+  KeepFocusOff(DelAllItemsBt, hadFocus);
 }
 
 }  // namespace marovel

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -254,6 +255,24 @@ bool TKmlTreePane::eventFilter(QObject* watched, QEvent* event) {
     ExpandBelow(KmlTreeView, KmlTreeView->currentIndex(), KmlModel->Tree().NodeCount(),
                 FHost.Feedback());
     return true;
+  }
+  // The menu from the keyboard, with Shift+F10 as with the Menu key, opens
+  // at the current node rather than wherever the mouse pointer rests.
+  if (watched == KmlTreeView) {
+    const bool shiftF10 = event->type() == QEvent::KeyPress &&
+                          static_cast<QKeyEvent*>(event)->key() == Qt::Key_F10 &&
+                          static_cast<QKeyEvent*>(event)->modifiers() == Qt::ShiftModifier;
+    const bool menuKey =
+        event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard;
+    if (shiftF10 || menuKey) {
+      const QRect node = KmlTreeView->visualRect(KmlTreeView->currentIndex());
+      const QPoint at =
+          node.isValid() ? QPoint(node.left() + KmlTreeView->iconSize().width() + 8, node.bottom())
+                         : QPoint(0, 0);
+      PopupMenu(KmlTreePopup, KmlTreeView->viewport()->mapToGlobal(at));
+      return true;
+    }
   }
   // The type first: a tree being destroyed still sends events, and must not
   // be asked for its viewport then.

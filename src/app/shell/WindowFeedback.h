@@ -2,11 +2,11 @@
 // panel, one round of pending events, and the actions that must wait.
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
 #include <functional>
 
 #include "common/WorkFeedback.h"
-
-class QWidget;
 
 namespace marovel {
 
@@ -28,12 +28,17 @@ class TWindowFeedback : public IWorkFeedback {
   void ShowWaitPanel() override;
   // Handles the pending events once, without waiting for new ones.
   void ProcessEvents() override;
+  // A control that had the focus when the actions were disabled gets it back
+  // when they are enabled again: the focus does not stay on the control Qt
+  // moved it to when the button pressed went off.
   void SetActionsEnabled(bool enabled) override;
 
  private:
   QWidget* FWaitPanel;
   std::function<void(bool)> FSetActions;
   bool FBusy = false;
+  bool FActionsOff = false;
+  QPointer<QWidget> FFocusBefore;
 };
 
 }  // namespace marovel
