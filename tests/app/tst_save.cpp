@@ -301,7 +301,7 @@ void TestSave::proposalComesFromTheOpenedFile() {
     type = combo->currentText();
     confirms = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
     if (proposed.isEmpty())
-      dialog->reject();  // the dialog starts wherever it starts; nothing to accept
+      dialog->reject();  // nothing proposed, nothing to accept
     else
       QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
   });
@@ -312,11 +312,13 @@ void TestSave::proposalComesFromTheOpenedFile() {
   QCOMPARE(type, types.value(0));
   QVERIFY(confirms);
   QCOMPARE(Form->Shown, QStringList());
+  // The folder of the opened file or, with none, of the file saved last (its
+  // name was typed with its folder, which leaves the dialog where it was).
+  QCOMPARE(folder, QFileInfo(Path(opened.isEmpty() ? "elsewhere/first" : opened)).absolutePath());
   if (written.isEmpty()) {
     QCOMPARE(Files(), before);
     return;
   }
-  QCOMPARE(folder, QFileInfo(Path(opened)).absolutePath());
   QString errors;
   QVERIFY2(SchemaValid(Path(written), &errors), qPrintable(errors));
   const QByteArray text = Contents(Path(written));

@@ -8,6 +8,7 @@
 #include <QString>
 
 class QAction;
+class QFileDialog;
 class QFont;
 class QFrame;
 class QIcon;
@@ -66,6 +67,11 @@ void AddSeparator(QMenu* menu, const char* name);
 // then visible: such a menu would open as a sliver of dividers that takes
 // the next click.
 void PopupMenu(QMenu* menu, const QPoint& global);
+
+// Makes a file dialog of Qt's own wide enough that its list shows names,
+// sizes and dates whole: its columns are fitted to their contents whenever
+// a folder has been read. A dialog of the platform is left as it is.
+void FitFileDialog(QFileDialog* dialog);
 
 // The widget's context menu is menu (opened with PopupMenu). Item views
 // report the place of the request in the coordinates of their viewport.
