@@ -210,11 +210,11 @@ void TItemEditor::ApplyItemBtClick() {
   if (outcome.TimeKept) {
     // The rest is applied; the time stays as it was, and the text typed waits
     // in its field to be put right.
-    FHost.Messages().ShowTaskMessage(MessageCaption, UnreadableTimeMessage(edits.Time),
-                                     kDropMessageContent, IconInformation, ButtonOk);
     TimeEdit->setText(FromUtf8(edits.Time));
     TimeEdit->setFocus();
     ApplyItemBt->setEnabled(true);
+    FHost.Messages().ShowTaskMessage(MessageCaption, UnreadableTimeMessage(edits.Time),
+                                     kDropMessageContent, IconInformation, ButtonOk);
     return;
   }
   tree->setFocus();
