@@ -116,7 +116,9 @@ void TSaveCommand::SaveBtClick() {
   QFileDialog* dialog = SaveVistaDialog();
   // With no file opened yet, the dialog starts in the folder of the file it
   // saved last: a name typed with its folder leaves the dialog where it was.
-  if (folder.isEmpty()) folder = QFileInfo(dialog->property(kSavedFile).toString()).absolutePath();
+  if (const QString saved = dialog->property(kSavedFile).toString();
+      folder.isEmpty() && !saved.isEmpty())
+    folder = QFileInfo(saved).absolutePath();
   const int chosenType = dialog->property(kChosenType).toInt();
   dialog->setNameFilters(GpxFileTypes());
   dialog->selectNameFilter(GpxFileTypes().value(chosenType));
@@ -127,11 +129,19 @@ void TSaveCommand::SaveBtClick() {
   } else if (auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
     box->clear();  // selectFile leaves the name of the last save for an empty one
   }
-  if (dialog->exec() != QDialog::Accepted) return;
+  // The name the dialog accepted, as it accepted it: asked afterwards, the
+  // dialog answers from its list, which may still be changing under it as it
+  // reads the folder.
+  QString fileName;
+  const QMetaObject::Connection accepted =
+      QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
+                       [&fileName](const QString& file) { fileName = file; });
+  const int answer = dialog->exec();
+  QObject::disconnect(accepted);
+  if (answer != QDialog::Accepted) return;
 
   const int type = SelectedType(*dialog);
   dialog->setProperty(kChosenType, type);
-  QString fileName = dialog->selectedFiles().value(0);
   if (type == 0 && !fileName.isEmpty() && ExtensionStart(fileName) < 0)
     fileName += QStringLiteral(".gpx");
   if (fileName.isEmpty()) return;
