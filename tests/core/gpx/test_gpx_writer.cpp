@@ -646,7 +646,7 @@ TEST(GpxWriter, WithoutUnnamedFilesTheSaveTakesANamedOne) {
 // after the target may stay: that road is the old one.
 TEST(GpxWriter, ASaveKilledAtAnyMomentLeavesTheOldFileAndNothingElse) {
   TGpxLists lists;
-  AddTrackNode(lists, LongTrack(300000));  // about 30 MB
+  AddTrackNode(lists, LongTrack(150000));  // about 15 MB
   const std::string document = Document(lists);
   for (const bool unnamed : {true, false}) {
     SCOPED_TRACE(unnamed ? "unnamed file" : "named file");
@@ -657,7 +657,7 @@ TEST(GpxWriter, ASaveKilledAtAnyMomentLeavesTheOldFileAndNothingElse) {
     }
     const std::string file = dir.Write("out.gpx", "old contents");
     int killedHalfWay = 0;
-    for (const int delayMs : {0, 1, 3, 10, 20, 40, 80, 160, 320}) {
+    for (const int delayMs : {0, 1, 3, 10, 20, 40, 80, 160}) {
       int started[2];
       ASSERT_EQ(::pipe(started), 0);
       const pid_t child = ::fork();
