@@ -637,8 +637,10 @@ class TTempFile {
   }
 
   // An unnamed file in folder, with the mode given (less the umask). False
-  // where the file system or the kernel refuses such files.
+  // where the file system or the kernel refuses such files, and without
+  // /proc, through which the file gets its name later.
   bool CreateUnnamed(const std::string& folder, mode_t mode) {
+    if (::access("/proc/self/fd", F_OK) != 0) return false;
     const int fd =
         ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd < 0) return false;
@@ -712,8 +714,8 @@ class TTempFile {
   }
 
   // Links the unnamed file under path; false with errno EEXIST when path
-  // exists. Without /proc the file is linked by its descriptor, which the
-  // kernel allows only to privileged processes.
+  // exists. Should its entry in /proc be gone, the file is linked by its
+  // descriptor, which the kernel allows only to privileged processes.
   bool LinkAs(const std::string& path) const {
     const std::string self = "/proc/self/fd/" + std::to_string(Fd_);
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
