@@ -1,0 +1,82 @@
+#include "gpx/GpxCoordinates.h"
+
+namespace marovel {
+
+namespace {
+
+// The most digits of a decimal that schema validators are known to take
+// (libxml2's limit; the standard asks for at least 18).
+constexpr size_t kMaxDigits = 24;
+
+// A decimal's parts: its sign, its digits before the "." without leading
+// zeros, and its digits after it.
+struct TDecimal {
+  bool Negative = false;
+  std::string_view Whole;
+  std::string_view Fraction;
+};
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool IsXmlSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool ReadDecimal(std::string_view text, TDecimal& d) {
+  while (!text.empty() && IsXmlSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsXmlSpace(text.back())) text.remove_suffix(1);
+  size_t i = 0;
+  const size_t n = text.size();
+  if (i < n && (text[i] == '+' || text[i] == '-')) d.Negative = text[i++] == '-';
+  const size_t wholeStart = i;
+  while (i < n && IsDigit(text[i])) ++i;
+  d.Whole = text.substr(wholeStart, i - wholeStart);
+  if (i < n && text[i] == '.') {
+    const size_t fractionStart = ++i;
+    while (i < n && IsDigit(text[i])) ++i;
+    d.Fraction = text.substr(fractionStart, i - fractionStart);
+  }
+  if (i != n || (d.Whole.empty() && d.Fraction.empty())) return false;
+  while (!d.Whole.empty() && d.Whole.front() == '0') d.Whole.remove_prefix(1);
+  return d.Whole.size() + d.Fraction.size() <= kMaxDigits;
+}
+
+// The size of the decimal against the whole number limit (written without
+// leading zeros): below 0, 0 or above 0 as it is smaller, equal or larger.
+int CompareSize(const TDecimal& d, std::string_view limit) {
+  if (d.Whole.size() != limit.size()) return d.Whole.size() < limit.size() ? -1 : 1;
+  if (const int c = d.Whole.compare(limit); c != 0) return c;
+  for (char c : d.Fraction)
+    if (c != '0') return 1;
+  return 0;
+}
+
+}  // namespace
+
+bool IsGpxDecimal(std::string_view text) {
+  TDecimal d;
+  return ReadDecimal(text, d);
+}
+
+bool IsGpxLatitude(std::string_view text) {
+  TDecimal d;
+  return ReadDecimal(text, d) && CompareSize(d, "90") <= 0;
+}
+
+bool IsGpxLongitude(std::string_view text, bool& is180) {
+  TDecimal d;
+  is180 = false;
+  if (!ReadDecimal(text, d)) return false;
+  const int size = CompareSize(d, "180");
+  is180 = size == 0 && !d.Negative;
+  return size <= 0;
+}
+
+bool IsGpxLongitude(std::string_view text) {
+  bool is180 = false;
+  return IsGpxLongitude(text, is180);
+}
+
+}  // namespace marovel
