@@ -183,6 +183,22 @@ void FuzzKmlReader(const uint8_t* data, size_t size) {
     for (char c : text) lines += c == '\n';
     Check(lines == tree.NodeCount(), "the printed tree has not one line per node");
   }
+
+  // The points of recorded tracks, lifted out of the text before parsing,
+  // read as they do from the parser's tree.
+  std::string text;
+  if (LoadTextFile(input.Path, text, NoFeedback()) == LoadTextOk &&
+      text.find("rack") != std::string::npos) {
+    TKmlReadOptions quick, whole;
+    quick.TimeContext = whole.TimeContext = kTime;
+    whole.QuickTracks = false;
+    TKmlTree lifted, read;
+    const int a = ReadKmlDocument(text, lifted, quick), b = ReadKmlDocument(text, read, whole);
+    Check(a == b, "a document reads otherwise with its tracks lifted");
+    if (lifted.NodeCount() <= 100000)
+      Check(KmlTreeJson(lifted, a) == KmlTreeJson(read, b),
+            "a tree reads otherwise with its tracks lifted");
+  }
 }
 
 void FuzzTextDecode(const uint8_t* data, size_t size) {
