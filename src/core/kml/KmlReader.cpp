@@ -253,14 +253,14 @@ bool MarkupWithinBounds(std::string_view t) {
   return true;
 }
 
-// Null when the text is not a well-formed document we accept. longestText
-// gets an upper bound of the length of its longest text node.
 struct TLiftedPoints;
 bool LiftTrackPoints(std::string_view text, int maxDepth, const TTimeContext& context,
                      std::string& out, TLiftedPoints& lifted);
 
-// With lifted, the points of recorded tracks are lifted out of the text
-// before it is parsed (see LiftTrackPoints); lifted gets them, or nothing.
+// Null when the text is not a well-formed document we accept. longestText
+// gets an upper bound of the length of its longest text node. With lifted,
+// the points of recorded tracks are lifted out of the text before it is
+// parsed (see LiftTrackPoints); lifted gets them, or nothing.
 TDocPtr ParseKmlText(const std::string& text, int maxDepth, const TTimeContext& context,
                      size_t& longestText, TLiftedPoints* lifted) {
   longestText = 0;
@@ -420,14 +420,16 @@ bool HasName(const xmlNode* n, std::string_view name) {
          name.substr(prefix.size() + 1) == local;
 }
 
-// The first direct child element of e named name. When e is in a namespace,
-// the child must be in one with the same URI (letter case aside).
+// Whether c, a child of e, is the element a child lookup of that name finds:
+// when e is in a namespace, the child must be in one with the same URI
+// (letter case aside).
 bool IsChildNamed(const xmlNode* e, const xmlNode* c, std::string_view name) {
   if (c->type != XML_ELEMENT_NODE || !HasName(c, name)) return false;
   std::string_view uri = NamespaceUri(e);
   return uri.empty() || EqualsIgnoringAsciiCase(NamespaceUri(c), uri);
 }
 
+// The first direct child element of e named name (see IsChildNamed).
 const xmlNode* FindChild(const xmlNode* e, std::string_view name) {
   for (const xmlNode* c = FirstChild(e); c; c = NextSibling(c))
     if (IsChildNamed(e, c, name)) return c;
@@ -441,13 +443,13 @@ const xmlNode* FindTagChild(const xmlNode* e, TTag tag) {
   return nullptr;
 }
 
-// Appends the qualified name of the element or attribute n.
-void AppendQualifiedName(const xmlNode* n, std::string& out) {
-  if (n->ns && n->ns->prefix && *n->ns->prefix) {
-    out += View(n->ns->prefix);
+// Appends the qualified name of an element or attribute.
+void AppendQualifiedName(const xmlNs* ns, const xmlChar* name, std::string& out) {
+  if (ns && ns->prefix && *ns->prefix) {
+    out += View(ns->prefix);
     out += ':';
   }
-  out += View(n->name);
+  out += View(name);
 }
 
 // Appends text with the characters that markup gives a meaning escaped, as
@@ -474,10 +476,10 @@ void AppendEscaped(std::string_view text, std::string& out) {
 // content.
 void AppendStartTag(const xmlNode* e, std::string& out) {
   out += '<';
-  AppendQualifiedName(e, out);
+  AppendQualifiedName(e->ns, e->name, out);
   for (const xmlAttr* a = e->properties; a; a = a->next) {
     out += ' ';
-    AppendQualifiedName(reinterpret_cast<const xmlNode*>(a), out);
+    AppendQualifiedName(a->ns, a->name, out);
     out += "=\"";
     for (const xmlNode* v = a->children; v; v = v->next)
       if (v->type == XML_TEXT_NODE) AppendEscaped(View(v->content), out);
@@ -488,7 +490,7 @@ void AppendStartTag(const xmlNode* e, std::string& out) {
 
 void AppendEndTag(const xmlNode* e, std::string& out) {
   out += "</";
-  AppendQualifiedName(e, out);
+  AppendQualifiedName(e->ns, e->name, out);
   out += '>';
 }
 
@@ -704,13 +706,13 @@ char* WriteTrackCoordinate(std::string_view text, char* out) {
   std::string_view values[3];
   size_t count = 0;
   const size_t n = text.size();
+  auto separator = [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == ','; };
   for (size_t i = 0; count < 3;) {
-    while (i < n && (static_cast<unsigned char>(text[i]) <= ' ' || text[i] == ',')) ++i;
+    while (i < n && separator(text[i])) ++i;
     if (i == n) break;
     const size_t start = i;
     bool number = true;
-    for (; i<n&& static_cast<unsigned char>(text[i])> ' ' && text[i] != ','; ++i)
-      number = number && IsNumberChar(text[i]);
+    for (; i < n && !separator(text[i]); ++i) number = number && IsNumberChar(text[i]);
     values[count++] = number ? text.substr(start, i - start) : std::string_view();
   }
   if (count < 2) values[0] = values[1] = {};
@@ -898,11 +900,12 @@ void ReadPathPoints(std::string_view raw, bool zero, TPathPoints& points,
 // reads its children otherwise; both roads read the texts alike
 // (TTrackPoints).
 //
-// Only what the parser reads as one plain text is lifted: a child without
-// attributes whose content is printable ASCII without references, markup or
-// "]", closed by its own end tag, within the depth limit and the bounds of
-// MarkupWithinBounds, with a declared prefix. A track with any other when or
-// coord child is left whole, and so is a track inside a track. A text that
+// Only what the parser reads as one plain text, unchanged, is lifted: a
+// child without attributes whose content is printable ASCII without
+// references, markup, "]" or CR, closed by its own end tag, within the depth
+// limit and the bounds of MarkupWithinBounds, with a declared prefix. A track
+// with any other when or coord child is left whole (its content is scanned
+// once more, without lifting), and so is a track inside a track. A text that
 // holds the comment's words anywhere is not scanned at all, so no comment of
 // a file can pass for one.
 
@@ -984,13 +987,13 @@ constexpr std::array<bool, 256> kLiftableBytes = [] {
   std::array<bool, 256> table{};
   for (int c = 0x20; c < 0x7F; ++c) table[c] = true;
   table['<'] = table['&'] = table[']'] = false;
-  table['\t'] = table['\n'] = table['\r'] = true;
+  table['\t'] = table['\n'] = true;
   return table;
 }();
 
 // Whether any of the eight bytes of word may end a plain text or not belong
-// in one: below 0x20 (TAB, LF and CR among them, looked at one by one),
-// 0x7F and above, "<", "&" and "]".
+// in one: below 0x20 (TAB and LF among them, looked at one by one), 0x7F and
+// above, "<", "&" and "]".
 constexpr bool MayEndPlainText(uint64_t word) {
   constexpr uint64_t kOnes = 0x0101010101010101ull;
   constexpr uint64_t kHigh = 0x8080808080808080ull;
@@ -1055,6 +1058,7 @@ bool LiftTrackPointsInto(std::string_view text, int maxDepth, const TTimeContext
     size_t Lifted = SIZE_MAX;  // its entry in lifted.Tracks, once it has one
   };
   std::vector<TOpen> open;
+  size_t tracks = 0;           // open tracks, lifting or whole
   bool lifting = false;        // a track's children are being lifted
   const char* copied = begin;  // the text is in out up to here
 
@@ -1145,6 +1149,7 @@ bool LiftTrackPointsInto(std::string_view text, int maxDepth, const TTimeContext
       if (open.empty()) return false;
       const TOpen& closing = open.back();
       if (closing.Track == TTrack::Lifting) lifting = false;
+      if (closing.Track != TTrack::No) --tracks;
       scope.resize(closing.ScopeSize);
       open.pop_back();
       const char* close =
@@ -1250,12 +1255,13 @@ bool LiftTrackPointsInto(std::string_view text, int maxDepth, const TTimeContext
     element.Name = name;
     element.ScopeSize = before;
     const TDeclaration* declaration = prefix.empty() ? nullptr : lookUp(prefix);
-    if (!lifting && TrackTagOf(local) == TTag::Track &&
+    if (tracks == 0 && TrackTagOf(local) == TTag::Track &&
         (prefix.empty() ||
          (declaration && declaration->Known &&
           (IsKmlNamespace(declaration->Uri) || IsGoogleExtensionNamespace(declaration->Uri))))) {
       element.Track = TTrack::Lifting;
       lifting = true;
+      ++tracks;
       out.append(copied, tagEnd);
       copied = tagEnd;
       element.Content = tagEnd;
