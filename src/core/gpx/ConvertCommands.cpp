@@ -51,9 +51,9 @@ struct TPointCount {
   }
 };
 
-// An elevation GPX takes, or none.
+// An elevation GPX takes, or none (an empty text of alt's).
 std::string_view GpxElevation(std::string_view alt) {
-  return IsGpxDecimal(alt) ? alt : std::string_view();
+  return IsGpxDecimal(alt) ? alt : alt.substr(0, 0);
 }
 
 // The stored node of a ref, or null for a path point row or a leaf line

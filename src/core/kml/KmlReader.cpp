@@ -718,8 +718,7 @@ char* WriteTrackCoordinate(std::string_view text, char* out) {
   if (count < 2) values[0] = values[1] = {};
   if (count == 2) values[2] = "0";
   for (size_t v = 0; v < 3; ++v) {
-    std::memcpy(out, values[v].data(), values[v].size());
-    out += values[v].size();
+    for (char c : values[v]) *out++ = c;
     *out++ = v < 2 ? ',' : ' ';
   }
   return out;
