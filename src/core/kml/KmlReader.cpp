@@ -1032,9 +1032,13 @@ bool IsBlankRun(const char* p, const char* end) {
 bool LiftTrackPointsInto(std::string_view text, int maxDepth, const TTimeContext& context,
                          std::string& out, TLiftedPoints& lifted) {
   constexpr size_t npos = std::string_view::npos;
-  // Most files hold no track at all ("rack": Track, gx:Track, track).
-  if (text.find("rack") == npos || text.find(kLiftMark.substr(0, kLiftMark.size() - 1)) != npos)
-    return false;
+  // Most files hold no track at all: no "<Track", "<gx:Track", "<track"...
+  // (a track spelled otherwise is read from the tree).
+  bool tracks = false;
+  for (size_t at = text.find("rack"); at != npos && !tracks; at = text.find("rack", at + 1))
+    tracks = at >= 2 && (text[at - 1] == 'T' || text[at - 1] == 't') &&
+             (text[at - 2] == '<' || text[at - 2] == ':');
+  if (!tracks || text.find(kLiftMark.substr(0, kLiftMark.size() - 1)) != npos) return false;
   const char* const begin = text.data();
   const char* const end = begin + text.size();
   // The namespace declarations in scope, innermost last; Known is false for
@@ -1057,7 +1061,7 @@ bool LiftTrackPointsInto(std::string_view text, int maxDepth, const TTimeContext
     size_t Lifted = SIZE_MAX;  // its entry in lifted.Tracks, once it has one
   };
   std::vector<TOpen> open;
-  size_t tracks = 0;           // open tracks, lifting or whole
+  size_t openTracks = 0;       // open tracks, lifting or whole
   bool lifting = false;        // a track's children are being lifted
   const char* copied = begin;  // the text is in out up to here
 
@@ -1148,7 +1152,7 @@ bool LiftTrackPointsInto(std::string_view text, int maxDepth, const TTimeContext
       if (open.empty()) return false;
       const TOpen& closing = open.back();
       if (closing.Track == TTrack::Lifting) lifting = false;
-      if (closing.Track != TTrack::No) --tracks;
+      if (closing.Track != TTrack::No) --openTracks;
       scope.resize(closing.ScopeSize);
       open.pop_back();
       const char* close =
@@ -1254,13 +1258,13 @@ bool LiftTrackPointsInto(std::string_view text, int maxDepth, const TTimeContext
     element.Name = name;
     element.ScopeSize = before;
     const TDeclaration* declaration = prefix.empty() ? nullptr : lookUp(prefix);
-    if (tracks == 0 && TrackTagOf(local) == TTag::Track &&
+    if (openTracks == 0 && TrackTagOf(local) == TTag::Track &&
         (prefix.empty() ||
          (declaration && declaration->Known &&
           (IsKmlNamespace(declaration->Uri) || IsGoogleExtensionNamespace(declaration->Uri))))) {
       element.Track = TTrack::Lifting;
       lifting = true;
-      ++tracks;
+      ++openTracks;
       out.append(copied, tagEnd);
       copied = tagEnd;
       element.Content = tagEnd;
