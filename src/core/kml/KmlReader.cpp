@@ -685,23 +685,113 @@ void SplitCoordinateInto(std::string_view text, TCoord& out, std::string& scratc
     if (c != ',') out.Alt.push_back(c);
 }
 
+// The date of the last "when" of a track that ReadTrackWhen read without
+// ParseIso8601: its text and its day count. Tracks hold many times of one
+// day in a row.
+struct TTrackDay {
+  char Date[10] = {};
+  double Day = 0;
+  bool Set = false;
+};
+
+// ReadTrackWhen, taking the date from last when the text starts with it, and
+// leaving its own there.
+TDateTimeZ ReadWhen(std::string_view text, const TTimeContext& context, TTrackDay* last) {
+  const std::string_view s = TrimControl(text);
+  // count digits at s[at...] as a number.
+  auto digits = [&s](size_t at, size_t count, int& value) {
+    if (at + count > s.size()) return false;
+    value = 0;
+    for (size_t i = at; i < at + count; ++i) {
+      if (s[i] < '0' || s[i] > '9') return false;
+      value = value * 10 + (s[i] - '0');
+    }
+    return true;
+  };
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
+  // The date of the last time is not read again.
+  const bool sameDay = last && last->Set && s.size() >= 20 &&
+                       std::memcmp(s.data(), last->Date, sizeof last->Date) == 0;
+  bool quick = s.size() >= 20 &&
+               (sameDay || (digits(0, 4, year) && s[4] == '-' && digits(5, 2, month) &&
+                            s[7] == '-' && digits(8, 2, day))) &&
+               (s[10] == 'T' || s[10] == 't') && digits(11, 2, hour) && s[13] == ':' &&
+               digits(14, 2, minute) && s[16] == ':' && digits(17, 2, second);
+  size_t pos = 19;
+  if (quick && pos < s.size() && s[pos] == '.') {
+    size_t end = pos + 1;
+    while (end < s.size() && s[end] >= '0' && s[end] <= '9') ++end;
+    quick = end - pos - 1 >= 1 && end - pos - 1 <= 3 && digits(pos + 1, end - pos - 1, ms);
+    pos = end;
+  }
+  int zone = 0;
+  if (quick) {
+    const std::string_view rest = s.substr(pos);
+    int zoneHours = 0, zoneMinutes = 0;
+    if (rest == "Z" || rest == "z") {
+      zone = 0;
+    } else if (rest.size() == 6 && (rest[0] == '+' || rest[0] == '-') &&
+               digits(pos + 1, 2, zoneHours) && rest[3] == ':' && digits(pos + 4, 2, zoneMinutes)) {
+      zone = zoneHours * 60 + zoneMinutes;
+      if (rest[0] == '-') zone = -zone;
+    } else {
+      quick = false;
+    }
+  }
+  if (quick && (sameDay || IsValidDate(year, month, day)) && hour < 24 && minute < 60 &&
+      second < 60) {
+    double date = 0;
+    if (sameDay) {
+      date = last->Day;
+    } else {
+      date = EncodeDate(year, month, day);
+      if (last) {
+        std::memcpy(last->Date, s.data(), sizeof last->Date);
+        last->Day = date;
+        last->Set = true;
+      }
+    }
+    TDateTimeZ t;
+    t.DateTime = CombineDateTime(date, EncodeTime(hour, minute, second, ms));
+    t.TimeZone = static_cast<int16_t>(zone);
+    t.Exists = true;
+    return t;
+  }
+  try {
+    const TDateTimeZ t = ParseIso8601(std::string(s), context);
+    if (t.Exists) return t;
+  } catch (const EConvertError&) {
+    // a time that cannot be read: none
+  }
+  return {};
+}
+
 // Writes the position of a track's coord text as "lon,lat,alt " at out (see
 // SplitTrackCoordinate), a point that TPathPoints reads in place, and
 // answers where it ends: at most text.size() + 3 bytes.
 char* WriteTrackCoordinate(std::string_view text, char* out) {
-  // The common form first: three number runs with one blank between them.
+  // The common form first, written as it is read: three number runs with one
+  // blank between them.
+  char* w = out;
   size_t blanks = 0;
-  bool plain = !text.empty() && text.back() != ' ';
-  for (size_t i = 0; plain && i < text.size(); ++i) {
-    if (text[i] == ' ' && i > 0 && text[i - 1] != ' ')
+  bool afterBlank = true;  // at the start, a blank is not taken either
+  bool plain = true;
+  for (char c : text) {
+    if (IsNumberChar(c)) {
+      *w++ = c;
+      afterBlank = false;
+    } else if (c == ' ' && !afterBlank) {
+      *w++ = ',';
       ++blanks;
-    else if (!IsNumberChar(text[i]))
+      afterBlank = true;
+    } else {
       plain = false;
+      break;
+    }
   }
-  if (plain && blanks == 2) {
-    for (char c : text) *out++ = c == ' ' ? ',' : c;
-    *out++ = ' ';
-    return out;
+  if (plain && blanks == 2 && !afterBlank) {
+    *w++ = ' ';
+    return w;
   }
   std::string_view values[3];
   size_t count = 0;
@@ -918,21 +1008,22 @@ class TTrackPoints {
  public:
   explicit TTrackPoints(const TTimeContext& context) : Context_(&context) {}
 
-  // Room for the children of a track of about `bytes` bytes, mapped at once
-  // (a page fault for each of a million points' pages is much of a load on
-  // a virtual machine). Real files take some ninety bytes a point, a third
-  // of them for its coord; more points make room for themselves.
+  // Room for the children of a track of about `bytes` bytes, with the hint
+  // for huge pages (a page fault for each of a million points' small pages
+  // is much of a load on a virtual machine; the room is only an estimate, so
+  // it is not mapped ahead). Real files take some ninety bytes a point, a
+  // third of them for its coord; more points make room for themselves.
   void Reserve(size_t bytes) {
     Points_.reserve(bytes / 3 + 64);
-    PrefaultForWriting(Points_.data(), Points_.capacity());
+    HintHugePages(Points_.data(), Points_.capacity());
     Starts_.reserve(bytes / 64 + 16);
-    PrefaultForWriting(Starts_.data(), Starts_.capacity() * sizeof(uint32_t));
+    HintHugePages(Starts_.data(), Starts_.capacity() * sizeof(uint32_t));
     Times_.reserve(bytes / 64 + 16);
-    PrefaultForWriting(Times_.data(), Times_.capacity() * sizeof(TDateTimeZ));
+    HintHugePages(Times_.data(), Times_.capacity() * sizeof(TDateTimeZ));
   }
 
   void AddWhen(std::string_view text) {
-    Times_.push_back(ReadTrackWhen(text, *Context_));
+    Times_.push_back(ReadWhen(text, *Context_, &Day_));
     AnyTime_ = AnyTime_ || Times_.back().Exists;
   }
 
@@ -973,6 +1064,7 @@ class TTrackPoints {
   std::vector<uint32_t> Starts_;
   std::vector<TDateTimeZ> Times_;  // one per when, Exists false where it has none
   bool AnyTime_ = false;
+  TTrackDay Day_;
 };
 
 // The lifted tracks of a document, in document order (the comment a track
@@ -1021,6 +1113,25 @@ const char* PlainTextEnd(const char* p, const char* end) {
   }
 }
 
+// Where needle first stands in text from `from` on, or npos. memchr finds the
+// places of the needle's last character, which in the texts searched here
+// (names ending in "k", comment ends) is rarer than its first; a search
+// byte by byte would take as long as the rest of the lifting.
+size_t FindText(std::string_view text, std::string_view needle, size_t from = 0) {
+  const size_t n = needle.size();
+  if (n == 0 || text.size() < n || from > text.size() - n) return std::string_view::npos;
+  const char last = needle.back();
+  const char* const data = text.data();
+  for (size_t at = from + n - 1; at < text.size();) {
+    const void* hit = std::memchr(data + at, last, text.size() - at);
+    if (!hit) break;
+    at = static_cast<size_t>(static_cast<const char*>(hit) - data);
+    if (std::memcmp(data + at + 1 - n, needle.data(), n - 1) == 0) return at + 1 - n;
+    ++at;
+  }
+  return std::string_view::npos;
+}
+
 bool IsBlankRun(const char* p, const char* end) {
   for (; p != end; ++p)
     if (!IsXmlBlank(*p)) return false;
@@ -1035,10 +1146,11 @@ bool LiftTrackPointsInto(std::string_view text, int maxDepth, const TTimeContext
   // Most files hold no track at all: no "<Track", "<gx:Track", "<track"...
   // (a track spelled otherwise is read from the tree).
   bool tracks = false;
-  for (size_t at = text.find("rack"); at != npos && !tracks; at = text.find("rack", at + 1))
+  for (size_t at = FindText(text, "rack"); at != npos && !tracks;
+       at = FindText(text, "rack", at + 1))
     tracks = at >= 2 && (text[at - 1] == 'T' || text[at - 1] == 't') &&
              (text[at - 2] == '<' || text[at - 2] == ':');
-  if (!tracks || text.find(kLiftMark.substr(0, kLiftMark.size() - 1)) != npos) return false;
+  if (!tracks || FindText(text, kLiftMark.substr(0, kLiftMark.size() - 1)) != npos) return false;
   const char* const begin = text.data();
   const char* const end = begin + text.size();
   // The namespace declarations in scope, innermost last; Known is false for
@@ -1074,11 +1186,13 @@ bool LiftTrackPointsInto(std::string_view text, int maxDepth, const TTimeContext
     return k;
   };
   auto startsWith = [end](const char* k, std::string_view s) {
-    return static_cast<size_t>(end - k) >= s.size() && std::memcmp(k, s.data(), s.size()) == 0;
+    if (static_cast<size_t>(end - k) < s.size()) return false;
+    for (char c : s)  // short names: quicker than a call
+      if (*k++ != c) return false;
+    return true;
   };
   auto find = [end](const char* k, std::string_view s) -> const char* {
-    const std::string_view rest(k, static_cast<size_t>(end - k));
-    const size_t found = rest.find(s);
+    const size_t found = FindText(std::string_view(k, static_cast<size_t>(end - k)), s);
     return found == npos ? nullptr : k + found;
   };
   // The declaration of prefix among the innermost kMaxNamespaceSearch.
@@ -1678,58 +1792,7 @@ TCoord TakeCoordinateTuple(std::string_view& rest, bool& complete) {
 }
 
 TDateTimeZ ReadTrackWhen(std::string_view text, const TTimeContext& context) {
-  const std::string_view s = TrimControl(text);
-  // count digits at s[at...] as a number.
-  auto digits = [&s](size_t at, size_t count, int& value) {
-    if (at + count > s.size()) return false;
-    value = 0;
-    for (size_t i = at; i < at + count; ++i) {
-      if (s[i] < '0' || s[i] > '9') return false;
-      value = value * 10 + (s[i] - '0');
-    }
-    return true;
-  };
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
-  bool quick = s.size() >= 20 && digits(0, 4, year) && s[4] == '-' && digits(5, 2, month) &&
-               s[7] == '-' && digits(8, 2, day) && (s[10] == 'T' || s[10] == 't') &&
-               digits(11, 2, hour) && s[13] == ':' && digits(14, 2, minute) && s[16] == ':' &&
-               digits(17, 2, second);
-  size_t pos = 19;
-  if (quick && pos < s.size() && s[pos] == '.') {
-    size_t end = pos + 1;
-    while (end < s.size() && s[end] >= '0' && s[end] <= '9') ++end;
-    quick = end - pos - 1 >= 1 && end - pos - 1 <= 3 && digits(pos + 1, end - pos - 1, ms);
-    pos = end;
-  }
-  int zone = 0;
-  if (quick) {
-    const std::string_view rest = s.substr(pos);
-    int zoneHours = 0, zoneMinutes = 0;
-    if (rest == "Z" || rest == "z") {
-      zone = 0;
-    } else if (rest.size() == 6 && (rest[0] == '+' || rest[0] == '-') &&
-               digits(pos + 1, 2, zoneHours) && rest[3] == ':' && digits(pos + 4, 2, zoneMinutes)) {
-      zone = zoneHours * 60 + zoneMinutes;
-      if (rest[0] == '-') zone = -zone;
-    } else {
-      quick = false;
-    }
-  }
-  if (quick && IsValidDate(year, month, day) && hour < 24 && minute < 60 && second < 60) {
-    TDateTimeZ t;
-    t.DateTime =
-        CombineDateTime(EncodeDate(year, month, day), EncodeTime(hour, minute, second, ms));
-    t.TimeZone = static_cast<int16_t>(zone);
-    t.Exists = true;
-    return t;
-  }
-  try {
-    const TDateTimeZ t = ParseIso8601(std::string(s), context);
-    if (t.Exists) return t;
-  } catch (const EConvertError&) {
-    // a time that cannot be read: none
-  }
-  return {};
+  return ReadWhen(text, context, nullptr);
 }
 
 TCoord SplitTrackCoordinate(std::string_view text) {
