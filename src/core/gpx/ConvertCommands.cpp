@@ -126,19 +126,18 @@ std::unique_ptr<TRtePt> MakeRtePt(const TPointView& p, std::string name) {
   return pt;
 }
 
-// Appends the point to the segment, or counts it as left out. Without check
-// the point is known to be usable (its command counted none to leave out).
-void AppendTrkPt(TTrkSeg& seg, const TPointView& p, size_t& leftOut, bool check) {
+// Appends the point to the segment, or counts it as left out.
+void AppendTrkPt(TTrkSeg& seg, const TPointView& p, size_t& leftOut) {
   if (p.Path) {
     const TPathPoints::TTexts t = p.Path->Texts(p.Index);
-    if (check && (!IsGpxLatitude(t.Lat) || !IsGpxLongitude(t.Lon))) {
+    if (!IsGpxLatitude(t.Lat) || !IsGpxLongitude(t.Lon)) {
       ++leftOut;
       return;
     }
     seg.Append(t.Lat, t.Lon, GpxElevation(t.Alt), p.Path->Time(p.Index));
     return;
   }
-  if (check && !p.Usable()) {
+  if (!p.Usable()) {
     ++leftOut;
     return;
   }
@@ -335,26 +334,37 @@ TFinishedOn AddFolderWaysAsTrack(TConvertContext& c, TKmlNodeRef folderNode) {
       source = first;
   }
   // Counted: the points among the children and in every path among them;
-  // converted: those of the source.
-  TPointCount count = CountPointChildren(folderNode);
+  // converted: those of the source. The segment is built first, its points'
+  // coordinates checked on the way; the others are looked at only when it
+  // comes out empty.
+  size_t n = node->PointCount();
   for (size_t i = 0; i < node->RealChildCount(); ++i) {
     const TKmlNode* child = node->RealChild(i);
-    if (child->Data() && child->Data()->Kind == KndRoutePoints)
-      count += CountPointChildren({child});
+    if (IsPointItem(child->Data())) ++n;
+    if (child->Data() && child->Data()->Kind == KndRoutePoints) n += child->PointCount();
   }
-  if (count.Usable == 0) {
-    NoPointsNotice(c, "track", name, {0, CountPointChildren(source).LeftOut});
-    return TFinishedOn::Nothing;
-  }
-  TBusyScope busy(c.Feedback, count.Usable > kWaitPanelThreshold);
   auto trk = std::make_unique<TTrk>();
   trk->Name = name;
   auto seg = std::make_unique<TTrkSeg>();
-  if (const TKmlNode* sourceNode = StoredNode(source); sourceNode && sourceNode->PathPoints())
-    ReserveFor(*seg, *sourceNode->PathPoints());
   size_t leftOut = 0;
-  const bool check = count.LeftOut != 0;
-  ForEachPointChild(source, [&](const TPointView& p) { AppendTrkPt(*seg, p, leftOut, check); });
+  if (n > 0) {
+    TBusyScope busy(c.Feedback, n > kWaitPanelThreshold);
+    if (const TKmlNode* sourceNode = StoredNode(source); sourceNode && sourceNode->PathPoints())
+      ReserveFor(*seg, *sourceNode->PathPoints());
+    ForEachPointChild(source, [&](const TPointView& p) { AppendTrkPt(*seg, p, leftOut); });
+  }
+  if (seg->empty()) {
+    TPointCount count = CountPointChildren(folderNode);
+    for (size_t i = 0; i < node->RealChildCount(); ++i) {
+      const TKmlNode* child = node->RealChild(i);
+      if (child->Data() && child->Data()->Kind == KndRoutePoints)
+        count += CountPointChildren({child});
+    }
+    if (count.Usable == 0) {
+      NoPointsNotice(c, "track", name, {0, leftOut});
+      return TFinishedOn::Nothing;
+    }
+  }
   trk->Segments.push_back(std::move(seg));
   AddTrackNode(c.Lists, std::move(trk));
   LeftOutNotice(c, leftOut);
@@ -365,19 +375,24 @@ TFinishedOn AddTrkSegWaysAsTrack(TConvertContext& c, TKmlNodeRef nodeSelected) {
   const TKmlItem* item = ItemOf(nodeSelected);
   if (!item || !item->DataSet) return TFinishedOn::Nothing;
   const std::string name = UniqueTrackName(c.Lists, NameOrSelectedCaption(*item, c));
-  const TPointCount count = CountDataSetPoints(*item);
-  if (NoPointsNotice(c, "track", name, count)) return TFinishedOn::Nothing;
-  TBusyScope busy(c.Feedback, count.Usable > kWaitPanelThreshold);
+  // Built first, the points' coordinates checked on the way.
+  size_t n = 0, leftOut = 0;
+  ForEachDataSetPath(*item, [&n](const TPathPoints& path) { n += path.size(); });
   auto trk = std::make_unique<TTrk>();
   trk->Name = name;
-  size_t leftOut = 0;
-  ForEachDataSetPath(*item, [&](const TPathPoints& path) {
-    auto seg = std::make_unique<TTrkSeg>();
-    ReserveFor(*seg, path);
-    for (size_t i = 0; i < path.size(); ++i)
-      AppendTrkPt(*seg, TPointView::OfPath(&path, i), leftOut, count.LeftOut != 0);
-    trk->Segments.push_back(std::move(seg));
-  });
+  size_t made = 0;
+  if (n > 0) {
+    TBusyScope busy(c.Feedback, n > kWaitPanelThreshold);
+    ForEachDataSetPath(*item, [&](const TPathPoints& path) {
+      auto seg = std::make_unique<TTrkSeg>();
+      ReserveFor(*seg, path);
+      for (size_t i = 0; i < path.size(); ++i)
+        AppendTrkPt(*seg, TPointView::OfPath(&path, i), leftOut);
+      made += seg->size();
+      trk->Segments.push_back(std::move(seg));
+    });
+  }
+  if (NoPointsNotice(c, "track", name, {made, leftOut})) return TFinishedOn::Nothing;
   AddTrackNode(c.Lists, std::move(trk));
   LeftOutNotice(c, leftOut);
   return TFinishedOn::Tracks;

@@ -24,23 +24,27 @@ bool IsXmlSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// One pass over the text, as every point of a long track goes through here
+// several times.
 bool ReadDecimal(std::string_view text, TDecimal& d) {
-  while (!text.empty() && IsXmlSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsXmlSpace(text.back())) text.remove_suffix(1);
-  size_t i = 0;
-  const size_t n = text.size();
-  if (i < n && (text[i] == '+' || text[i] == '-')) d.Negative = text[i++] == '-';
-  const size_t wholeStart = i;
-  while (i < n && IsDigit(text[i])) ++i;
-  d.Whole = text.substr(wholeStart, i - wholeStart);
-  if (i < n && text[i] == '.') {
-    const size_t fractionStart = ++i;
-    while (i < n && IsDigit(text[i])) ++i;
-    d.Fraction = text.substr(fractionStart, i - fractionStart);
-  }
-  if (i != n || (d.Whole.empty() && d.Fraction.empty())) return false;
-  while (!d.Whole.empty() && d.Whole.front() == '0') d.Whole.remove_prefix(1);
-  return d.Whole.size() + d.Fraction.size() <= kMaxDigits;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p != end && IsXmlSpace(*p)) ++p;
+  while (end != p && IsXmlSpace(end[-1])) --end;
+  if (p != end && (*p == '+' || *p == '-')) d.Negative = *p++ == '-';
+  const char* digits = p;
+  while (p != end && *p == '0') ++p;  // leading zeros
+  const char* whole = p;
+  while (p != end && IsDigit(*p)) ++p;
+  const char* wholeEnd = p;
+  const char* fraction = p;
+  if (p != end && *p == '.') fraction = ++p;
+  while (p != end && IsDigit(*p)) ++p;
+  if (p != end) return false;
+  d.Whole = std::string_view(whole, static_cast<size_t>(wholeEnd - whole));
+  d.Fraction = std::string_view(fraction, static_cast<size_t>(p - fraction));
+  const bool anyDigit = wholeEnd != digits || !d.Fraction.empty();  // leading zeros count
+  return anyDigit && d.Whole.size() + d.Fraction.size() <= kMaxDigits;
 }
 
 // The size of the decimal against the whole number limit (written without

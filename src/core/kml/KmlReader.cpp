@@ -1028,16 +1028,50 @@ class TTrackPoints {
   }
 
   void AddCoord(std::string_view text) {
-    if (Points_.size() + text.size() + 3 >= UINT32_MAX) throw std::bad_alloc();
-    Starts_.push_back(static_cast<uint32_t>(Points_.size()));
     char buffer[256];
     if (text.size() + 3 <= sizeof buffer) {
-      Points_.append(buffer, static_cast<size_t>(WriteTrackCoordinate(text, buffer) - buffer));
+      AddPoint({buffer, static_cast<size_t>(WriteTrackCoordinate(text, buffer) - buffer)});
       return;
     }
     std::string point(text.size() + 3, '\0');
     point.resize(static_cast<size_t>(WriteTrackCoordinate(text, point.data()) - point.data()));
+    AddPoint(point);
+  }
+
+  // A point as WriteTrackCoordinate writes it.
+  void AddPoint(std::string_view point) {
+    if (Points_.size() + point.size() >= UINT32_MAX) throw std::bad_alloc();
+    Starts_.push_back(static_cast<uint32_t>(Points_.size()));
     Points_ += point;
+  }
+
+  // A coord's text of the common form (three number runs with one blank
+  // between them, as in WriteTrackCoordinate) read straight from the
+  // document at p: the "<" that ends it, with its point written at out (up
+  // to outEnd, at most kPlainPoint bytes). Null for any other text, which
+  // then goes the general road; this one reads each byte once.
+  static constexpr size_t kPlainPoint = 128;
+  static const char* ScanPlainCoord(const char* p, const char* end, char* out, char*& outEnd) {
+    char* const limit = out + kPlainPoint - 1;
+    size_t blanks = 0;
+    bool afterBlank = true;
+    for (; p != end && out != limit; ++p) {
+      const char c = *p;
+      if (IsNumberChar(c)) {
+        *out++ = c;
+        afterBlank = false;
+      } else if (c == ' ' && !afterBlank) {
+        *out++ = ',';
+        ++blanks;
+        afterBlank = true;
+      } else {
+        break;
+      }
+    }
+    if (p == end || *p != '<' || blanks != 2 || afterBlank) return nullptr;
+    *out++ = ' ';
+    outEnd = out;
+    return p;
   }
 
   // Gives the points to a path: a point per coord, with the time of the
@@ -1207,14 +1241,21 @@ bool LiftTrackPointsInto(std::string_view text, int maxDepth, const TTimeContext
   };
   // The end of the child whose start tag "<name>" ends at tagEnd, when its
   // content is a plain text closed by its own end tag; else null.
+  // The end of a child named name whose content ends at textEnd, when its
+  // own end tag stands there; else null.
+  auto closed = [&](std::string_view name, const char* textEnd) -> const char* {
+    if (!textEnd || textEnd + 1 == end || textEnd[1] != '/' || !startsWith(textEnd + 2, name))
+      return nullptr;
+    const char* close = skipBlanks(textEnd + 2 + name.size());
+    return close == end || *close != '>' ? nullptr : close + 1;
+  };
+  // The end of the child whose start tag "<name>" ends at tagEnd, when its
+  // content is a plain text closed by its own end tag; else null.
   auto plainEnd = [&](std::string_view name, const char* tagEnd, std::string_view& content) {
     const char* textEnd = PlainTextEnd(tagEnd, end);
-    if (!textEnd || textEnd + 1 == end || textEnd[1] != '/' || !startsWith(textEnd + 2, name))
-      return static_cast<const char*>(nullptr);
-    const char* close = skipBlanks(textEnd + 2 + name.size());
-    if (close == end || *close != '>') return static_cast<const char*>(nullptr);
-    content = std::string_view(tagEnd, static_cast<size_t>(textEnd - tagEnd));
-    return close + 1;
+    const char* after = closed(name, textEnd);
+    if (after) content = std::string_view(tagEnd, static_cast<size_t>(textEnd - tagEnd));
+    return after;
   };
   // Lifts the child at [lt, after) of the track on top, with its content.
   auto lift = [&](const char* lt, const char* after, bool when, std::string_view content) {
@@ -1354,6 +1395,19 @@ bool LiftTrackPointsInto(std::string_view text, int maxDepth, const TTimeContext
           if (next == end || *next != '<' || !startsWith(next + 1, name)) break;
           const char* nextTagEnd = next + 1 + name.size();
           if (nextTagEnd == end || *nextTagEnd != '>') break;
+          if (!when) {
+            // The common coord, read in one pass.
+            char point[TTrackPoints::kPlainPoint];
+            char* pointEnd = nullptr;
+            const char* textEnd =
+                TTrackPoints::ScanPlainCoord(nextTagEnd + 1, end, point, pointEnd);
+            if (const char* after = textEnd ? closed(name, textEnd) : nullptr) {
+              lifted.Tracks[open.back().Lifted].AddPoint(
+                  {point, static_cast<size_t>(pointEnd - point)});
+              copied = p = after;
+              continue;
+            }
+          }
           const char* nextAfter = plainEnd(name, nextTagEnd + 1, content);
           if (!nextAfter) break;
           lift(next, nextAfter, when, content);
