@@ -694,10 +694,11 @@ struct TTrackDay {
   bool Set = false;
 };
 
-// ReadTrackWhen, taking the date from last when the text starts with it, and
-// leaving its own there.
-TDateTimeZ ReadWhen(std::string_view text, const TTimeContext& context, TTrackDay* last) {
-  const std::string_view s = TrimControl(text);
+// The time of a "when" text of the form trackers write (see ReadTrackWhen),
+// as ParseIso8601 reads it; false for any other text. The date comes from
+// last when the text starts with it, and is left there.
+bool ReadQuickWhen(std::string_view s, TTrackDay* last, TDateTimeZ& t) {
+  if (s.size() < 20) return false;
   // count digits at s[at...] as a number.
   auto digits = [&s](size_t at, size_t count, int& value) {
     if (at + count > s.size()) return false;
@@ -710,55 +711,62 @@ TDateTimeZ ReadWhen(std::string_view text, const TTimeContext& context, TTrackDa
   };
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
   // The date of the last time is not read again.
-  const bool sameDay = last && last->Set && s.size() >= 20 &&
-                       std::memcmp(s.data(), last->Date, sizeof last->Date) == 0;
-  bool quick = s.size() >= 20 &&
-               (sameDay || (digits(0, 4, year) && s[4] == '-' && digits(5, 2, month) &&
-                            s[7] == '-' && digits(8, 2, day))) &&
-               (s[10] == 'T' || s[10] == 't') && digits(11, 2, hour) && s[13] == ':' &&
-               digits(14, 2, minute) && s[16] == ':' && digits(17, 2, second);
+  const bool sameDay =
+      last && last->Set && std::memcmp(s.data(), last->Date, sizeof last->Date) == 0;
+  if (!(sameDay || (digits(0, 4, year) && s[4] == '-' && digits(5, 2, month) && s[7] == '-' &&
+                    digits(8, 2, day))) ||
+      !(s[10] == 'T' || s[10] == 't') || !digits(11, 2, hour) || s[13] != ':' ||
+      !digits(14, 2, minute) || s[16] != ':' || !digits(17, 2, second))
+    return false;
   size_t pos = 19;
-  if (quick && pos < s.size() && s[pos] == '.') {
+  if (pos < s.size() && s[pos] == '.') {
     size_t end = pos + 1;
     while (end < s.size() && s[end] >= '0' && s[end] <= '9') ++end;
-    quick = end - pos - 1 >= 1 && end - pos - 1 <= 3 && digits(pos + 1, end - pos - 1, ms);
+    if (end - pos - 1 < 1 || end - pos - 1 > 3 || !digits(pos + 1, end - pos - 1, ms)) return false;
     pos = end;
   }
   int zone = 0;
-  if (quick) {
-    const std::string_view rest = s.substr(pos);
-    int zoneHours = 0, zoneMinutes = 0;
-    if (rest == "Z" || rest == "z") {
-      zone = 0;
-    } else if (rest.size() == 6 && (rest[0] == '+' || rest[0] == '-') &&
-               digits(pos + 1, 2, zoneHours) && rest[3] == ':' && digits(pos + 4, 2, zoneMinutes)) {
-      zone = zoneHours * 60 + zoneMinutes;
-      if (rest[0] == '-') zone = -zone;
-    } else {
-      quick = false;
+  const std::string_view rest = s.substr(pos);
+  int zoneHours = 0, zoneMinutes = 0;
+  if (rest == "Z" || rest == "z") {
+    zone = 0;
+  } else if (rest.size() == 6 && (rest[0] == '+' || rest[0] == '-') &&
+             digits(pos + 1, 2, zoneHours) && rest[3] == ':' && digits(pos + 4, 2, zoneMinutes)) {
+    zone = zoneHours * 60 + zoneMinutes;
+    if (rest[0] == '-') zone = -zone;
+  } else {
+    return false;
+  }
+  if (!(sameDay || IsValidDate(year, month, day)) || hour >= 24 || minute >= 60 || second >= 60)
+    return false;
+  double date = 0;
+  if (sameDay) {
+    date = last->Day;
+  } else {
+    date = EncodeDate(year, month, day);
+    if (last) {
+      std::memcpy(last->Date, s.data(), sizeof last->Date);
+      last->Day = date;
+      last->Set = true;
     }
   }
-  if (quick && (sameDay || IsValidDate(year, month, day)) && hour < 24 && minute < 60 &&
-      second < 60) {
-    double date = 0;
-    if (sameDay) {
-      date = last->Day;
-    } else {
-      date = EncodeDate(year, month, day);
-      if (last) {
-        std::memcpy(last->Date, s.data(), sizeof last->Date);
-        last->Day = date;
-        last->Set = true;
-      }
-    }
-    TDateTimeZ t;
-    t.DateTime = CombineDateTime(date, EncodeTime(hour, minute, second, ms));
-    t.TimeZone = static_cast<int16_t>(zone);
-    t.Exists = true;
-    return t;
-  }
+  // EncodeTime and CombineDateTime, as every time of a track goes through here.
+  const int64_t msOfDay = ((hour * 60LL + minute) * 60 + second) * 1000 + ms;
+  const double time = static_cast<double>(msOfDay) / 86400000;
+  t.DateTime = date >= 0 ? date + time : date - time;
+  t.TimeZone = static_cast<int16_t>(zone);
+  t.Exists = true;
+  return true;
+}
+
+// ReadTrackWhen, taking the date from last when the text starts with it, and
+// leaving its own there.
+TDateTimeZ ReadWhen(std::string_view text, const TTimeContext& context, TTrackDay* last) {
+  const std::string_view s = TrimControl(text);
+  TDateTimeZ t;
+  if (ReadQuickWhen(s, last, t)) return t;
   try {
-    const TDateTimeZ t = ParseIso8601(std::string(s), context);
+    t = ParseIso8601(std::string(s), context);
     if (t.Exists) return t;
   } catch (const EConvertError&) {
     // a time that cannot be read: none
@@ -1022,9 +1030,20 @@ class TTrackPoints {
     HintHugePages(Times_.data(), Times_.capacity() * sizeof(TDateTimeZ));
   }
 
-  void AddWhen(std::string_view text) {
-    Times_.push_back(ReadWhen(text, *Context_, &Day_));
-    AnyTime_ = AnyTime_ || Times_.back().Exists;
+  void AddWhen(std::string_view text) { AddTime(ReadWhen(text, *Context_, &Day_)); }
+  void AddTime(const TDateTimeZ& time) {
+    Times_.push_back(time);
+    AnyTime_ = AnyTime_ || time.Exists;
+  }
+
+  // A when's text of the form trackers write read straight from the
+  // document at p: the "<" that ends it, with its time in t. Null for any
+  // other text, which then goes the general road.
+  const char* ScanPlainWhen(const char* p, const char* end, TDateTimeZ& t) {
+    const char* lt = static_cast<const char*>(
+        std::memchr(p, '<', std::min<size_t>(static_cast<size_t>(end - p), 40)));
+    if (!lt || !ReadQuickWhen({p, static_cast<size_t>(lt - p)}, &Day_, t)) return nullptr;
+    return lt;
   }
 
   void AddCoord(std::string_view text) {
@@ -1395,15 +1414,23 @@ bool LiftTrackPointsInto(std::string_view text, int maxDepth, const TTimeContext
           if (next == end || *next != '<' || !startsWith(next + 1, name)) break;
           const char* nextTagEnd = next + 1 + name.size();
           if (nextTagEnd == end || *nextTagEnd != '>') break;
-          if (!when) {
-            // The common coord, read in one pass.
+          // The common forms, read in one pass.
+          TTrackPoints& points = lifted.Tracks[open.back().Lifted];
+          if (when) {
+            TDateTimeZ time;
+            const char* textEnd = points.ScanPlainWhen(nextTagEnd + 1, end, time);
+            if (const char* after = textEnd ? closed(name, textEnd) : nullptr) {
+              points.AddTime(time);
+              copied = p = after;
+              continue;
+            }
+          } else {
             char point[TTrackPoints::kPlainPoint];
             char* pointEnd = nullptr;
             const char* textEnd =
                 TTrackPoints::ScanPlainCoord(nextTagEnd + 1, end, point, pointEnd);
             if (const char* after = textEnd ? closed(name, textEnd) : nullptr) {
-              lifted.Tracks[open.back().Lifted].AddPoint(
-                  {point, static_cast<size_t>(pointEnd - point)});
+              points.AddPoint({point, static_cast<size_t>(pointEnd - point)});
               copied = p = after;
               continue;
             }
