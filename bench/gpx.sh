@@ -7,8 +7,10 @@
 # - 100,000 same-named placemarks of one folder as waypoints, against the
 #   load and an empty write alone;
 # - the million points of the track as a recorded track (gx:Track, a time
-#   for each point) as one track, against the same points as a LineString,
-#   with xmllint --noout on both files and GPSBabel on the recorded track.
+#   for each point) as one track, against the same points as a LineString;
+#   then xmllint --noout on both files and GPSBabel on the recorded track, in
+#   a case of their own (runs of several seconds and most of a gigabyte
+#   beside sub-second ones slow the ones that follow them unevenly).
 # Every command writes a new file (the last round's output is removed first,
 # untimed), and starts after what earlier commands wrote is on the disk.
 # Replacing an existing output costs more: the file system frees the old
@@ -42,14 +44,16 @@ cat >"$out/cases.json" <<JSON
  {"name": "gxtrack1m.kml: the same 1,000,000 points as a gx:Track with times, as one track",
   "commands": {
    "marovel-cli gx:Track, add-this-segment-as-a-track": ["$cli", "gpx", "$data/gxtrack1m.kml", "$out/f.gpx", "add-this-segment-as-a-track", "1/1"],
-   "marovel-cli LineString, add-this-segment-as-a-track": ["$cli", "gpx", "$data/track1m.kml", "$out/g.gpx", "add-this-segment-as-a-track", "1/1"],
+   "marovel-cli LineString, add-this-segment-as-a-track": ["$cli", "gpx", "$data/track1m.kml", "$out/g.gpx", "add-this-segment-as-a-track", "1/1"]},
+  "ratios": [["marovel-cli gx:Track, add-this-segment-as-a-track", "marovel-cli LineString, add-this-segment-as-a-track"]],
+  "fresh": ["$out/f.gpx", "$out/g.gpx"]},
+ {"name": "gxtrack1m.kml and track1m.kml: the reference tools",
+  "commands": {
    "xmllint --noout gx:Track": ["xmllint", "--noout", "--huge", "$data/gxtrack1m.kml"],
    "xmllint --noout LineString": ["xmllint", "--noout", "--huge", "$data/track1m.kml"],
    "gpsbabel gx:Track kml -> gpx 1.1": ["gpsbabel", "-i", "kml", "-f", "$data/gxtrack1m.kml", "-o", "gpx,gpxver=1.1", "-F", "$out/h.gpx"]},
-  "ratios": [["marovel-cli gx:Track, add-this-segment-as-a-track", "marovel-cli LineString, add-this-segment-as-a-track"],
-             ["xmllint --noout gx:Track", "xmllint --noout LineString"],
-             ["marovel-cli gx:Track, add-this-segment-as-a-track", "gpsbabel gx:Track kml -> gpx 1.1"]],
-  "fresh": ["$out/f.gpx", "$out/g.gpx", "$out/h.gpx"]}
+  "ratios": [["xmllint --noout gx:Track", "xmllint --noout LineString"]],
+  "fresh": ["$out/h.gpx"]}
 ]
 JSON
 python3 bench/compare.py "$rounds" "$out/cases.json"
