@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -366,36 +368,106 @@ TEST(GpxWriter, TextsReadBackAsTheyWereOrWithReplacementCharacters) {
   }
 }
 
-// Coordinates go out as they are stored, whatever they hold. Such documents
-// are well-formed but not valid GPX, so they are only read back.
-TEST(GpxWriter, CoordinatesAreWrittenAsTheyAre) {
+// The writer never writes what the schema refuses, whatever reaches it: a
+// point whose latitude or longitude is not a coordinate GPX takes is left
+// out, and so is an elevation that is not a decimal number; a longitude of
+// 180 goes out as -180, the same meridian.
+TEST(GpxWriter, NeverWritesCoordinatesTheSchemaRefuses) {
   TGpxLists lists;
-  AddWaypointNode(lists, Point(Wpt("", "a&b<c>\"d\"", "W")));
-  const std::string longText(200'000, '7');
+  AddWaypointNode(lists, Point(Wpt("", "a&b<c>\"d\"", "W1")));
+  AddWaypointNode(lists, Point(Wpt("91", "2", "W2")));
+  AddWaypointNode(lists, Point(Wpt("48.5", "2", "W3", "1e3")));
+  AddWaypointNode(lists, Point(Wpt("-90", "180", "W4", "+12.")));
+  AddRouteNode(lists, Route("R", {Wpt("1", "-180.5", "P1"), Wpt("1", " +180.0\t", "P2"),
+                                  Wpt("1.5e1", "2", "P3"), Wpt("1 2", "2", "P4")}));
+  const std::string blanks(200'000, ' ');
   AddTrackNode(lists, Track("T", {{TrkPt("north", ""), TrkPt("1&2", "\"3\"", "<4>\r"),
-                                   TrkPt(longText, "5", "caf\xC3\xA9"), TrkPt("6", "7", "\x01")}}));
-  const std::string text = Document(lists);
-  EXPECT_NE(text.find("  <wpt lat=\"\" lon=\"a&amp;b&lt;c&gt;&quot;d&quot;\">\n"),
-            std::string::npos)
-      << text;
-  EXPECT_NE(text.find("      <trkpt lat=\"north\" lon=\"\"/>\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("      <trkpt lat=\"1&amp;2\" lon=\"&quot;3&quot;\">\n"
-                      "        <ele>&lt;4&gt;&#13;</ele>\n"
-                      "      </trkpt>\n"
-                      "      <trkpt lat=\"" +
-                      longText +
-                      "\" lon=\"5\">\n"
-                      "        <ele>caf\xC3\xA9</ele>\n"
-                      "      </trkpt>\n"
-                      "      <trkpt lat=\"6\" lon=\"7\">\n"
-                      "        <ele>\xEF\xBF\xBD</ele>\n"),
-            std::string::npos);
+                                   TrkPt(blanks + "1", "5", "caf\xC3\xA9"), TrkPt("6", "7", "\x01"),
+                                   TrkPt("0.5", ".5", "-.5"), TrkPt("7", "181", "1"),
+                                   TrkPt("1." + std::string(23, '0'), "-0", "1e2"),
+                                   TrkPt("1." + std::string(24, '0'), "0")},
+                                  {TrkPt("90.0000000001", "0")}}));
+  const std::string body = Body(ValidDocument(lists));
+  EXPECT_EQ(body,
+            "  <wpt lat=\"48.5\" lon=\"2\">\n"
+            "    <name>W3</name>\n"
+            "    <sym/>\n"
+            "  </wpt>\n"
+            "  <wpt lat=\"-90\" lon=\"-180\">\n"
+            "    <ele>+12.</ele>\n"
+            "    <name>W4</name>\n"
+            "    <sym/>\n"
+            "  </wpt>\n"
+            "  <rte>\n"
+            "    <name>R</name>\n"
+            "    <rtept lat=\"1\" lon=\"-180.0\">\n"
+            "      <name>P2</name>\n"
+            "      <sym/>\n"
+            "    </rtept>\n"
+            "  </rte>\n"
+            "  <trk>\n"
+            "    <name>T</name>\n"
+            "    <trkseg>\n"
+            "      <trkpt lat=\"" +
+                blanks +
+                "1\" lon=\"5\"/>\n"
+                "      <trkpt lat=\"6\" lon=\"7\"/>\n"
+                "      <trkpt lat=\"0.5\" lon=\".5\">\n"
+                "        <ele>-.5</ele>\n"
+                "      </trkpt>\n"
+                "      <trkpt lat=\"1." +
+                std::string(23, '0') +
+                "\" lon=\"-0\"/>\n"
+                "    </trkseg>\n"
+                "    <trkseg/>\n"
+                "  </trk>\n");
+}
 
-  const TXmlDoc doc = Parse(text);
-  ASSERT_TRUE(doc) << text;
-  xmlNode* wpt = Children(xmlDocGetRootElement(doc.get()), "wpt").at(0);
-  EXPECT_EQ(Property(wpt, "lat"), "");
-  EXPECT_EQ(Property(wpt, "lon"), "a&b<c>\"d\"");
+// Track points' times go out as every other time does (GpxTime), day
+// after day, before day 0 and around the ends of the years the calendar
+// writes, with offsets within +-14:00 and beyond.
+TEST(GpxWriter, TrackTimesAreWrittenAsOtherTimes) {
+  std::vector<TDateTimeZ> times = {
+      At(2010, 5, 28, 14, 2, 9, 120),
+      At(2010, 5, 28, 23, 59, 59, -210),
+      At(2010, 5, 29, 0, 0, 0, 0),
+      At(1899, 12, 29, 6, 0, 0, 60),
+      At(1899, 12, 30, 0, 0, 1, -60),
+      At(1, 1, 1, 0, 0, 0, 0),
+      At(9999, 12, 31, 23, 59, 59, 840),
+      At(2010, 5, 28, 14, 2, 9, 82 * 60),
+      {45000.999999999, 0, true},
+      {-45000.999999999, 0, true},
+      {45000.4999999, -30, true},
+      {-700000.25, 0, true},
+      {3000000.75, 0, true},
+      {std::nan(""), 0, true},
+  };
+  std::mt19937 random(14);
+  std::uniform_real_distribution<double> day(-693593.0, 2958465.0);
+  std::uniform_int_distribution<int> zone(-900, 900);
+  for (int i = 0; i < 3000; ++i)
+    times.push_back({day(random), static_cast<int16_t>(zone(random)), true});
+  // Runs of times a second apart, as tracks have them.
+  for (int i = 0; i < 1000; ++i) times.push_back({40326.99 + i / 86400.0, 120, true});
+  TGpxLists lists;
+  std::vector<TTrkPt> points;
+  for (const TDateTimeZ& t : times) points.push_back(TrkPt("1", "2", "", t));
+  AddTrackNode(lists, Track("T", {points}));
+  const TXmlDoc doc = Parse(Document(lists));
+  ASSERT_TRUE(doc);
+  xmlNode* seg = Children(Children(xmlDocGetRootElement(doc.get()), "trk").at(0), "trkseg").at(0);
+  const std::vector<xmlNode*> trkpts = Children(seg, "trkpt");
+  ASSERT_EQ(trkpts.size(), times.size());
+  for (size_t i = 0; i < times.size(); ++i) {
+    TGpxLists one;
+    AddWaypointNode(one, Point(Wpt("1", "2", "W", "", times[i])));
+    const TXmlDoc wpt = Parse(Document(one));
+    ASSERT_TRUE(wpt);
+    const std::string expected =
+        Content(Children(Children(xmlDocGetRootElement(wpt.get()), "wpt").at(0), "time").at(0));
+    EXPECT_EQ(Content(Children(trkpts[i], "time").at(0)), expected) << i;
+  }
 }
 
 // ---------------------------------------------------------------------------
