@@ -191,6 +191,26 @@ TEST_F(GpxTest, MessagesAndExitStatuses) {
   }
 }
 
+// A name holding a line break, quoted in a message, prints escaped as the
+// tree prints it: every message stays one line.
+TEST_F(GpxTest, MessagesKeepOneLineEach) {
+  const std::string kml = Write("breaks.kml",
+                                "<kml><Document><name>D</name><Placemark><name>x\ny&#13;z</name>"
+                                "<MultiGeometry><Point><coordinates>3,4</coordinates></Point>"
+                                "</MultiGeometry></Placemark></Document></kml>")
+                              .string();
+  TRun run = Gpx(kml, Dir / "out.gpx", "add-this-track 1/1");
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Err, "The track \"x\\ny\\rz\" does not have waypoints, cannot continue.\n");
+  const std::string other = Write("a\nb.gpx", "<gpx/>").string();
+  run = Gpx(other, Dir / "out.gpx");
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Err, (Dir / "a\\nb.gpx").string() + ": not a KML or KMZ file\n");
+  run = Gpx(kml, Dir / "out.gpx", Quoted("add-this\ntrack") + " 1/1");
+  EXPECT_EQ(run.Status, 2);
+  EXPECT_EQ(run.Err, "marovel-cli: gpx: add-this\\ntrack 1/1: unknown action\n");
+}
+
 // A recorded track keeps its times, with their offsets; points without
 // valid coordinates are left out with one message per command.
 TEST_F(GpxTest, RecordedTrackTimesAndLeftOutPoints) {

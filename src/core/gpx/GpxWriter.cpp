@@ -464,18 +464,9 @@ class TXmlWriter {
 // ---------------------------------------------------------------------------
 // The document.
 
-// The time as ISO 8601 with its own offset, unless the offset lies beyond the
-// +-14:00 that the schema's xs:dateTime allows (a KML may write +82:00): such
-// a time is written as the same instant in UTC.
+// The time as the schema's xs:dateTime takes it.
 std::string GpxTime(const TDateTimeZ& time) {
-  constexpr int kMaxZone = 14 * 60;
-  if (!time.Exists || (time.TimeZone >= -kMaxZone && time.TimeZone <= kMaxZone))
-    return FormatIso8601(time);
-  // Day counts before 0 carry their time of day as a positive fraction.
-  const double day = std::trunc(time.DateTime);
-  const double linear = day + std::fabs(time.DateTime - day) - time.TimeZone / 1440.0;
-  const double utcDay = std::floor(linear);
-  return FormatIso8601({CombineDateTime(utcDay, linear - utcDay), 0, true});
+  return FormatGpxDateTime(time);
 }
 
 // The texts of a point as written. The writer never writes what the schema
@@ -737,8 +728,14 @@ bool WriteDocument(const TGpxLists& lists, const TDateTimeZ& now, IByteSink& sin
 // ---------------------------------------------------------------------------
 // Safe save.
 
-// The new file beside the target; removed again unless it was renamed over
-// the target.
+// Whether a save may write into an unnamed file first.
+std::atomic<bool> gUnnamedSaveFiles{true};
+
+// The new file beside the target. Where the file system can, it has no name
+// while it is written (O_TMPFILE), so that a save killed half-way leaves
+// nothing behind; it gets a name only when it is complete. Elsewhere it is a
+// hidden file with a name of its own from the start. A named file is removed
+// again unless it was renamed over the target (or linked in its place).
 class TTempFile {
  public:
   TTempFile() = default;
@@ -749,9 +746,67 @@ class TTempFile {
     if (!Path_.empty()) ::unlink(Path_.c_str());
   }
 
+  // An unnamed file in folder, with the mode given (less the umask). False
+  // where the file system or the kernel refuses such files, and without
+  // /proc, through which the file gets its name later.
+  bool CreateUnnamed(const std::string& folder, mode_t mode) {
+    if (::access("/proc/self/fd", F_OK) != 0) return false;
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd < 0) return false;
+    Fd_ = fd;
+    return true;
+  }
+
   // Creates folder + "." + baseName + "." + six random characters, with the
   // mode given (less the umask, which open applies).
   bool Create(const std::string& folder, const std::string& baseName, mode_t mode) {
+    return WithFreeName(folder, baseName, [&](const std::string& path) {
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+      if (fd < 0) return false;
+      Fd_ = fd;
+      Path_ = path;
+      return true;
+    });
+  }
+
+  int Fd() const { return Fd_; }
+  bool Named() const { return !Path_.empty(); }
+
+  // Gives the complete unnamed file its name: the target's own when no file
+  // bears it (then it is in place), else a hidden name beside it, for the
+  // rename that replaces the target.
+  bool Link(const std::string& folder, const std::string& baseName, const std::string& target) {
+    if (LinkAs(target)) {
+      Path_ = target;
+      InPlace_ = true;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+    return WithFreeName(folder, baseName, [&](const std::string& path) {
+      if (!LinkAs(path)) return false;
+      Path_ = path;
+      return true;
+    });
+  }
+
+  bool Close() {
+    const int fd = Fd_;
+    Fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+  bool RenameTo(const std::string& target) {
+    if (!InPlace_ && ::rename(Path_.c_str(), target.c_str()) != 0) return false;
+    Path_.clear();
+    return true;
+  }
+
+ private:
+  // Tries make(path) for hidden names beside the target until one is free:
+  // make answers false with errno EEXIST for a name in use.
+  template <typename Make>
+  static bool WithFreeName(const std::string& folder, const std::string& baseName, Make make) {
     static constexpr char kChars[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device device;
@@ -762,34 +817,26 @@ class TTempFile {
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string path = prefix;
       for (int i = 0; i < 6; ++i) path += kChars[pick(random)];
-      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-      if (fd >= 0) {
-        Fd_ = fd;
-        Path_ = std::move(path);
-        return true;
-      }
+      if (make(path)) return true;
       if (errno != EEXIST) return false;
     }
     return false;
   }
 
-  int Fd() const { return Fd_; }
-
-  bool Close() {
-    const int fd = Fd_;
-    Fd_ = -1;
-    return ::close(fd) == 0;
+  // Links the unnamed file under path; false with errno EEXIST when path
+  // exists. Should its entry in /proc be gone, the file is linked by its
+  // descriptor, which the kernel allows only to privileged processes.
+  bool LinkAs(const std::string& path) const {
+    const std::string self = "/proc/self/fd/" + std::to_string(Fd_);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return true;
+    if (errno != ENOENT) return false;
+    return ::linkat(Fd_, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
   }
 
-  bool RenameTo(const std::string& target) {
-    if (::rename(Path_.c_str(), target.c_str()) != 0) return false;
-    Path_.clear();
-    return true;
-  }
-
- private:
   int Fd_ = -1;
   std::string Path_;
+  bool InPlace_ = false;  // Path_ is the target
 };
 
 // The file that is to be replaced: fileName, or for a link to an existing
@@ -823,16 +870,19 @@ bool SaveFile(const std::string& fileName, const TGpxLists& lists, const TDateTi
   }
 
   TTempFile temp;
-  if (!temp.Create(folder, baseName, mode)) return false;
+  if (!(gUnnamedSaveFiles && temp.CreateUnnamed(folder, mode)) &&
+      !temp.Create(folder, baseName, mode))
+    return false;
   if (keepMode && ::fchmod(temp.Fd(), mode) != 0) return false;
   TBackgroundFileSink sink(temp.Fd());
   const bool written = WriteDocument(lists, now, sink);
   if (!sink.Finish() || !written) return false;
   if (::fsync(temp.Fd()) != 0) return false;
+  if (!temp.Named() && !temp.Link(folder, baseName, target)) return false;
   if (!temp.Close()) return false;
   if (!temp.RenameTo(target)) return false;
 
-  // Make the rename itself durable. The file is in place whatever this
+  // Make the new name itself durable. The file is in place whatever this
   // answers, so a failure here is not one of the save.
   const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
@@ -843,6 +893,10 @@ bool SaveFile(const std::string& fileName, const TGpxLists& lists, const TDateTi
 }
 
 }  // namespace
+
+void AllowUnnamedSaveFiles(bool allowed) {
+  gUnnamedSaveFiles = allowed;
+}
 
 bool WriteGpxDocument(const TGpxLists& lists, const TDateTimeZ& now, std::ostream& out) {
   if (!out) return false;

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -6,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -281,7 +283,8 @@ TEST(GpxWriter, MetadataWithoutTimeWhenThereIsNone) {
 }
 
 // An offset beyond the schema's +-14:00 (a KML may hold +82:00) is written as
-// the same instant in UTC, also across day 0 and before it.
+// the same instant in UTC, also across day 0 and before it; at the ends of
+// the calendar, as the same instant at +-14:00.
 TEST(GpxWriter, TimesWithOffsetsBeyondFourteenHoursGoOutInUtc) {
   const struct {
     TDateTimeZ Time;
@@ -294,6 +297,9 @@ TEST(GpxWriter, TimesWithOffsetsBeyondFourteenHoursGoOutInUtc) {
       {At(1899, 12, 30, 1, 0, 0, 900), "1899-12-29T10:00:00Z"},
       {At(1899, 12, 29, 20, 0, 0, -900), "1899-12-30T11:00:00Z"},
       {At(1850, 1, 1, 0, 30, 0, -6039), "1850-01-05T05:09:00Z"},
+      // UTC would be in the year 10000 or 0: the nearest offset allowed.
+      {At(9999, 12, 31, 20, 0, 0, -900), "9999-12-31T21:00:00-14:00"},
+      {At(1, 1, 1, 2, 0, 0, 900), "0001-01-01T01:00:00+14:00"},
   };
   for (const auto& c : cases) {
     TGpxLists lists;
@@ -661,6 +667,107 @@ TEST(GpxWriter, AFailedSaveLeavesEverythingAsItWas) {
   }
   EXPECT_EQ(ReadFile(file), "old contents");
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.gpx"});
+}
+
+// Saves through the road of file systems that refuse unnamed files, for the
+// life of the object.
+class TNamedSaveFiles {
+ public:
+  TNamedSaveFiles() { AllowUnnamedSaveFiles(false); }
+  ~TNamedSaveFiles() { AllowUnnamedSaveFiles(true); }
+};
+
+// Whether the folder's file system takes unnamed files (O_TMPFILE).
+bool TakesUnnamedFiles(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+// The road of file systems without unnamed files: a hidden file beside the
+// target, renamed over it, and nothing else left in the folder.
+TEST(GpxWriter, WithoutUnnamedFilesTheSaveTakesANamedOne) {
+  TNamedSaveFiles named;
+  ScratchDir dir;
+  const std::string file = dir.Folder() + "out.gpx";
+  TUmask mask(027);
+  TGpxLists first;
+  ASSERT_TRUE(WriteGpxFile(file, OneWaypoint(first, "First"), kNow));
+  EXPECT_EQ(ReadFile(file), Document(first));
+  EXPECT_EQ(ModeOf(file), 0640u);
+  ASSERT_EQ(::chmod(file.c_str(), 0604), 0);
+  TGpxLists second;
+  ASSERT_TRUE(WriteGpxFile(file, OneWaypoint(second, "Second"), kNow));
+  EXPECT_EQ(ReadFile(file), Document(second));
+  EXPECT_EQ(ModeOf(file), 0604u);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.gpx"});
+
+  TGpxLists big;
+  AddTrackNode(big, LongTrack(200));
+  TFileSizeLimit limit(4096);
+  if (!limit.Active()) GTEST_SKIP() << "cannot limit the file size";
+  EXPECT_FALSE(WriteGpxFile(file, big, kNow));
+  EXPECT_EQ(ReadFile(file), Document(second));
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.gpx"});
+}
+
+// A save killed with SIGKILL at any moment leaves the old file as it was (or,
+// killed after the rename, the new one whole) and, where the file system takes
+// unnamed files, nothing else in the folder. Without them a hidden file named
+// after the target may stay: that road is the old one.
+TEST(GpxWriter, ASaveKilledAtAnyMomentLeavesTheOldFileAndNothingElse) {
+  TGpxLists lists;
+  AddTrackNode(lists, LongTrack(150000));  // about 15 MB
+  const std::string document = Document(lists);
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed file" : "named file");
+    ScratchDir dir;
+    if (unnamed && !TakesUnnamedFiles(dir.Folder())) {
+      ADD_FAILURE() << "the scratch folder's file system refuses unnamed files";
+      continue;
+    }
+    const std::string file = dir.Write("out.gpx", "old contents");
+    int killedHalfWay = 0;
+    for (const int delayMs : {0, 1, 3, 10, 20, 40, 80, 160}) {
+      int started[2];
+      ASSERT_EQ(::pipe(started), 0);
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        AllowUnnamedSaveFiles(unnamed);
+        ::close(started[0]);
+        if (::write(started[1], "s", 1) != 1) ::_exit(3);
+        ::_exit(WriteGpxFile(file, lists, kNow) ? 0 : 1);
+      }
+      ::close(started[1]);
+      char byte = 0;
+      ASSERT_EQ(::read(started[0], &byte, 1), 1);
+      ::close(started[0]);
+      ::usleep(static_cast<useconds_t>(delayMs) * 1000);
+      ::kill(child, SIGKILL);
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+      const std::string now = ReadFile(file);
+      const bool old = now == "old contents";
+      EXPECT_TRUE(old || now == document) << delayMs << " ms: " << now.size() << " bytes";
+      if (old && WIFSIGNALED(status)) ++killedHalfWay;
+      std::vector<std::string> others;
+      for (const std::string& name : dir.Names())
+        if (name != "out.gpx") others.push_back(name);
+      if (unnamed) {
+        EXPECT_EQ(others, std::vector<std::string>{}) << delayMs << " ms";
+      } else {
+        for (const std::string& name : others) {
+          EXPECT_EQ(name.rfind(".out.gpx.", 0), 0u) << name;
+          std::filesystem::remove(dir.Folder() + name);
+        }
+      }
+      if (!old) dir.Write("out.gpx", "old contents");
+    }
+    EXPECT_GE(killedHalfWay, 3) << "too few kills landed during the save";
+  }
 }
 
 // ---------------------------------------------------------------------------
