@@ -261,7 +261,7 @@ bool TGpxListsPane::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TGpxListsPane::FreeGpxItems() {
-  if (GpxLists.NodeCount() > kWaitPanelThreshold) {
+  if (ShowsWaitPanel(TWorkKind::Build, GpxLists.NodeCount())) {
     FHost.Feedback().ShowWaitPanel();
     FHost.Feedback().ProcessEvents();
   }

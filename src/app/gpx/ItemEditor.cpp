@@ -260,7 +260,7 @@ void TItemEditor::DelAllItemsBtClick() {
   const bool hadFocus = DelAllItemsBt->hasFocus();
   if (!Confirmed(FHost.Messages(), kConfirmDeleteAllItems)) return;
   const TGpxListKind list = FLists.ActiveList();
-  if (ListNodeCount(FLists.GpxLists, list) > kWaitPanelThreshold) {
+  if (ShowsWaitPanel(TWorkKind::Build, ListNodeCount(FLists.GpxLists, list))) {
     FHost.Feedback().ShowWaitPanel();
     FHost.Feedback().ProcessEvents();
   }

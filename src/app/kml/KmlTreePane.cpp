@@ -211,7 +211,7 @@ void TKmlTreePane::RunTreeMenuAction(const TTreeActionInfo& info) {
   switch (info.Action) {
     case TTreeAction::Expand:
     case TTreeAction::Contract: {
-      if (KmlModel->Tree().NodeCount() > 1000) {
+      if (ShowsWaitPanel(TWorkKind::Unfold, KmlModel->Tree().NodeCount())) {
         FHost.Feedback().ShowWaitPanel();
         FHost.Feedback().ProcessEvents();
       }

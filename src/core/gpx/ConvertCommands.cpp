@@ -267,7 +267,7 @@ TFinishedOn AddFolderWaypoints(TConvertContext& c, TKmlNodeRef folderNode) {
     LeftOutNotice(c, count.LeftOut);
     return TFinishedOn::Nothing;
   }
-  TBusyScope busy(c.Feedback, n > kWaitPanelThreshold);
+  TBusyScope busy(c.Feedback, TWorkKind::Build, n);
   const TKmlItem* folder = ItemOf(folderNode);
   size_t j = 0;
   ForEachPointChild(folderNode, [&](const TPointView& p) {
@@ -302,7 +302,7 @@ TFinishedOn AddFolderWaysAsRoute(TConvertContext& c, TKmlNodeRef folderNode) {
     LeftOutNotice(c, count.LeftOut);
     return TFinishedOn::Nothing;
   }
-  TBusyScope busy(c.Feedback, n > kWaitPanelThreshold);
+  TBusyScope busy(c.Feedback, TWorkKind::Build, n);
   auto rte = std::make_unique<TRte>();
   rte->Name = name;
   rte->Points.reserve(n);
@@ -348,7 +348,7 @@ TFinishedOn AddFolderWaysAsTrack(TConvertContext& c, TKmlNodeRef folderNode) {
   auto seg = std::make_unique<TTrkSeg>();
   size_t leftOut = 0;
   if (n > 0) {
-    TBusyScope busy(c.Feedback, n > kWaitPanelThreshold);
+    TBusyScope busy(c.Feedback, TWorkKind::Build, n);
     if (const TKmlNode* sourceNode = StoredNode(source); sourceNode && sourceNode->PathPoints())
       ReserveFor(*seg, *sourceNode->PathPoints());
     ForEachPointChild(source, [&](const TPointView& p) { AppendTrkPt(*seg, p, leftOut); });
@@ -382,7 +382,7 @@ TFinishedOn AddTrkSegWaysAsTrack(TConvertContext& c, TKmlNodeRef nodeSelected) {
   trk->Name = name;
   size_t made = 0;
   if (n > 0) {
-    TBusyScope busy(c.Feedback, n > kWaitPanelThreshold);
+    TBusyScope busy(c.Feedback, TWorkKind::Build, n);
     ForEachDataSetPath(*item, [&](const TPathPoints& path) {
       auto seg = std::make_unique<TTrkSeg>();
       ReserveFor(*seg, path);
@@ -405,7 +405,7 @@ TFinishedOn AddTrkSegWaysAsRoute(TConvertContext& c, TKmlNodeRef nodeSelected) {
       UniqueRouteName(c.Lists, item->Name.empty() ? Caption(nodeSelected) : item->Name.str());
   const TPointCount count = CountDataSetPoints(*item);
   if (NoPointsNotice(c, "track", name, count)) return TFinishedOn::Nothing;
-  TBusyScope busy(c.Feedback, count.Usable > kWaitPanelThreshold);
+  TBusyScope busy(c.Feedback, TWorkKind::Build, count.Usable);
   auto rte = std::make_unique<TRte>();
   rte->Name = name;
   rte->Points.reserve(count.Usable);
@@ -426,7 +426,7 @@ TFinishedOn AddTrkSegAllWays(TConvertContext& c, TKmlNodeRef nodeSelected) {
   const TPointCount count = CountDataSetPoints(*item);
   const std::string name = item->Name.empty() ? Caption(nodeSelected) : item->Name.str();
   if (NoPointsNotice(c, "track", name, count)) return TFinishedOn::Nothing;
-  TBusyScope busy(c.Feedback, count.Usable > kWaitPanelThreshold);
+  TBusyScope busy(c.Feedback, TWorkKind::Build, count.Usable);
   ForEachDataSetPath(*item, [&](const TPathPoints& path) {
     for (size_t i = 0; i < path.size(); ++i) {
       const TPointView p = TPointView::OfPath(&path, i);
@@ -471,7 +471,7 @@ void CountWaypointsCommand(const TKmlTree& tree, TKmlNodeRef selected, ITaskMess
   }
   size_t n = 0;
   {
-    TBusyScope busy(feedback, tree.NodeCount() > kWaitPanelThreshold);
+    TBusyScope busy(feedback, TWorkKind::Build, tree.NodeCount());
     n = CountPointItems(tree, selected);
   }
   ShowMessage(messages, std::to_string(n) + " waypoints", IconInformation);

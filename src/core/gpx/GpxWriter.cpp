@@ -908,7 +908,7 @@ bool WriteGpxDocument(const TGpxLists& lists, const TDateTimeZ& now, std::ostrea
 
 bool WriteGpxFile(const std::string& fileName, const TGpxLists& lists, const TDateTimeZ& now,
                   IWorkFeedback& feedback) {
-  TBusyScope busy(feedback, lists.NodeCount() > kWaitPanelThreshold);
+  TBusyScope busy(feedback, TWorkKind::Build, lists.NodeCount());
   try {
     return SaveFile(fileName, lists, now);
   } catch (const std::bad_alloc&) {

@@ -1847,7 +1847,7 @@ int ReadKmlDocument(std::string&& text, TKmlTree& tree, const TKmlReadOptions& o
 }
 
 void ReleaseKmlTree(TKmlTree& tree, IWorkFeedback& feedback) {
-  if (tree.NodeCount() > 300) {
+  if (ShowsWaitPanel(TWorkKind::Build, tree.NodeCount())) {
     feedback.ShowWaitPanel();
     feedback.ProcessEvents();
   }
