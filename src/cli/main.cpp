@@ -17,6 +17,7 @@
 #include "kml/KmlReader.h"
 #include "kml/KmlTreePrint.h"
 #include "kml/LoadKml.h"
+#include "platform/ProgramArguments.h"
 
 namespace marovel {
 namespace {
@@ -255,9 +256,11 @@ int GpxCommand(const std::vector<std::string>& args) {
 
 int main(int argc, char* argv[]) {
   using namespace marovel;
-  if (argc < 2) return UsageError("no command given");
-  const std::string command = argv[1];
-  const std::vector<std::string> args(argv + 2, argv + argc);
+  UseBinaryStandardStreams();
+  const std::vector<std::string> all = ProgramArguments(argc, argv);
+  if (all.size() < 2) return UsageError("no command given");
+  const std::string command = all[1];
+  const std::vector<std::string> args(all.begin() + 2, all.end());
   if (command == "--help" || command == "-h") {
     std::fputs(kUsage, stdout);
     return ExitOk;

@@ -1,14 +1,11 @@
 #include "common/Environment.h"
 
-#include <cstdlib>
+#include "platform/TempFolder.h"
 
 namespace marovel {
 
 std::string SystemTempFolder() {
-  const char* env = std::getenv("TMPDIR");
-  std::string folder = (env && *env) ? env : "/tmp";
-  if (folder.back() != '/') folder += '/';
-  return folder;
+  return TempFolder();
 }
 
 }  // namespace marovel

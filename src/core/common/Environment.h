@@ -5,7 +5,8 @@
 
 namespace marovel {
 
-// The system temporary folder with a trailing '/' ($TMPDIR, else /tmp).
+// The system temporary folder with its trailing separator ($TMPDIR, else
+// /tmp, on POSIX systems; the user's temporary folder on Windows).
 std::string SystemTempFolder();
 
 }  // namespace marovel

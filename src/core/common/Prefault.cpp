@@ -1,9 +1,9 @@
 #include "common/Prefault.h"
 
-#include <sys/mman.h>
-
 #include <cstdint>
 #include <cstdlib>
+
+#include "platform/MemoryPages.h"
 
 namespace marovel {
 
@@ -29,9 +29,7 @@ void HintHugePages(void* data, size_t bytes) {
   void* first = nullptr;
   size_t length = 0;
   if (bytes < kBigBuffer || !InnerPages(data, bytes, first, length)) return;
-#ifdef MADV_HUGEPAGE
-  ::madvise(first, length, MADV_HUGEPAGE);
-#endif
+  AdviseHugePages(first, length);
 }
 
 void PrefaultForWriting(void* data, size_t bytes) {
@@ -39,9 +37,7 @@ void PrefaultForWriting(void* data, size_t bytes) {
   size_t length = 0;
   if (bytes < kBigBuffer || !InnerPages(data, bytes, first, length)) return;
   HintHugePages(data, bytes);
-#ifdef MADV_POPULATE_WRITE
-  ::madvise(first, length, MADV_POPULATE_WRITE);
-#endif
+  MapForWriting(first, length);
 }
 
 void* MallocBig(size_t bytes) {

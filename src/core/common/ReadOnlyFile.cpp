@@ -1,23 +1,19 @@
 #include "common/ReadOnlyFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "common/Prefault.h"
+#include "platform/FileIo.h"
 
 namespace marovel {
 
 TReadOnlyFile::TReadOnlyFile(const std::string& path) {
-  Adopt(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  Adopt(OpenForReading(path));
 }
 
 TReadOnlyFile TReadOnlyFile::FromDescriptor(int fd) {
   TReadOnlyFile file;
-  if (fd >= 0) file.Adopt(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  if (fd >= 0) file.Adopt(DuplicateDescriptor(fd));
   return file;
 }
 
@@ -29,28 +25,22 @@ TReadOnlyFile::TReadOnlyFile(TReadOnlyFile&& other) noexcept : fd_(other.fd_), s
 void TReadOnlyFile::Adopt(int fd) {
   fd_ = fd;
   if (fd_ < 0) return;
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd_);
+  if (!RegularFileSize(fd_, size_)) {
+    CloseDescriptor(fd_);
     fd_ = -1;
-    return;
   }
-  size_ = static_cast<uint64_t>(st.st_size);
 }
 
 TReadOnlyFile::~TReadOnlyFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) CloseDescriptor(fd_);
 }
 
 int64_t TReadOnlyFile::ReadSome(uint64_t offset, void* buf, size_t n) const {
   auto out = static_cast<char*>(buf);
   size_t done = 0;
   while (done < n) {
-    ssize_t r = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
+    const int64_t r = ReadAt(fd_, out + done, n - done, offset + done);
+    if (r < 0) return -1;
     if (r == 0) break;
     done += static_cast<size_t>(r);
   }

@@ -11,6 +11,7 @@
 
 #include "common/AsciiText.h"
 #include "convert/TextNumbers.h"
+#include "platform/LocalTime.h"
 
 namespace marovel {
 
@@ -216,8 +217,9 @@ TDateTimeParts DecodeDateTime(double value) {
 int LocalUtcOffset() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
-  if (!localtime_r(&now, &local)) return 0;
-  return static_cast<int>(local.tm_gmtoff / 60);
+  long offset = 0;
+  if (!LocalTimeAt(now, local, offset)) return 0;
+  return static_cast<int>(offset / 60);
 }
 
 TTimeContext SystemTimeContext() {
@@ -227,7 +229,8 @@ TTimeContext SystemTimeContext() {
   const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
   std::tm local{};
   TTimeContext context;
-  if (!localtime_r(&seconds, &local)) return context;
+  long offset = 0;
+  if (!LocalTimeAt(seconds, local, offset)) return context;
   TDateTimeParts parts;
   parts.Year = local.tm_year + 1900;
   parts.Month = local.tm_mon + 1;
@@ -237,7 +240,7 @@ TTimeContext SystemTimeContext() {
   parts.Second = local.tm_sec > 59 ? 59 : local.tm_sec;
   parts.Millisecond = static_cast<int>(ms < 0 ? 0 : ms);
   context.Now = EncodeDateTime(parts);
-  context.UtcOffset = static_cast<int16_t>(local.tm_gmtoff / 60);
+  context.UtcOffset = static_cast<int16_t>(offset / 60);
   return context;
 }
 

@@ -1,13 +1,13 @@
 #include "kml/KmlTree.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <new>
 #include <type_traits>
 #include <utility>
+
+#include "platform/MemoryPages.h"
 
 namespace marovel {
 
@@ -300,23 +300,9 @@ class TKmlTree::TStore {
 
   static void Free(const TBlock& block) {
     if (block.Mapped)
-      ::munmap(block.Objects, kHugeBytes);
+      UnmapAligned(block.Objects, kHugeBytes);
     else
       ::operator delete(block.Objects);
-  }
-
-  // bytes of fresh zeroed memory aligned to bytes, or null.
-  static void* MapAligned(size_t bytes) {
-    void* raw =
-        ::mmap(nullptr, 2 * bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) return nullptr;
-    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t aligned = (start + bytes - 1) & ~(uintptr_t{bytes} - 1);
-    if (aligned > start) ::munmap(raw, aligned - start);
-    if (aligned + bytes < start + 2 * bytes)
-      ::munmap(reinterpret_cast<void*>(aligned + bytes), start + 2 * bytes - aligned - bytes);
-    void* block = reinterpret_cast<void*>(aligned);
-    return block;
   }
 
   std::vector<TBlock> Blocks_;

@@ -29,7 +29,7 @@ enum class TLoadStatus {
 
 // What loading needs of the world.
 struct TLoadEnvironment {
-  std::string TempFolder;  // with a trailing '/'
+  std::string TempFolder;  // with its trailing separator
   std::mt19937* Random = nullptr;
   TTimeContext Time;
   ITaskMessages* Messages = nullptr;

@@ -5,6 +5,7 @@
 
 #include "common/ReadOnlyFile.h"
 #include "common/Utf8.h"
+#include "platform/AnsiCodePage.h"
 
 namespace marovel {
 namespace {
@@ -218,8 +219,6 @@ std::string DecodeUtf32Le(std::string_view bytes) {
   return out;
 }
 
-// The system's 8-bit code page is taken to be Windows-1252 (Western European
-// Windows).
 std::string DecodeWindows1252(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 8 + 16);
@@ -234,6 +233,13 @@ std::string DecodeWindows1252(std::string_view bytes) {
     AppendUtf8(out, c < 0xA0 ? static_cast<char32_t>(Cp1252High[c - 0x80]) : c);
   }
   return out;
+}
+
+std::string DecodeSystemCodePage(std::string_view bytes) {
+  const unsigned codePage = SystemAnsiCodePage();
+  std::string text;
+  if (codePage != kWindows1252 && DecodeCodePage(codePage, bytes, text)) return text;
+  return DecodeWindows1252(bytes);
 }
 
 std::vector<std::string> SplitTextLines(std::string_view text) {
@@ -331,7 +337,7 @@ int LoadDecodedText(const TReadOnlyFile& file, std::string& text, IWorkFeedback&
       if (IsCleanUtf8(bytes))
         text = std::move(bytes);
       else
-        text = DecodeWindows1252(bytes);
+        text = DecodeSystemCodePage(bytes);
       break;
   }
   return LoadTextOk;

@@ -1,6 +1,7 @@
 // Turning the bytes of a KML file into UTF-8 text. The encoding is chosen from
 // the first four bytes (a byte-order mark, or the pattern of zero bytes); text
-// with neither is UTF-8 when it is valid UTF-8 and Windows-1252 otherwise. An
+// with neither is UTF-8 when it is valid UTF-8 and in the system's 8-bit code
+// page otherwise (Windows' ANSI code page; Windows-1252 on other systems). An
 // encoding named in an XML declaration plays no part.
 #pragma once
 
@@ -87,6 +88,9 @@ std::string DecodeUtf8(std::string_view bytes);
 std::string DecodeUtf16(std::string_view bytes, bool bigEndian);
 std::string DecodeUtf32Le(std::string_view bytes);
 std::string DecodeWindows1252(std::string_view bytes);
+// The system's 8-bit code page (Windows' ANSI code page; Windows-1252 where
+// the system has none, or where Windows cannot decode its own).
+std::string DecodeSystemCodePage(std::string_view bytes);
 
 // Splits at CR LF, CR and LF; a break at the very end does not start a line.
 std::vector<std::string> SplitTextLines(std::string_view text);

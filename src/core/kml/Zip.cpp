@@ -1,21 +1,17 @@
 #include "kml/Zip.h"
 
-#include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <utility>
 
 #include "common/AsciiText.h"
 #include "common/ReadOnlyFile.h"
 #include "convert/Iso8601.h"
 #include "kml/TextDecode.h"
+#include "platform/FileIo.h"
+#include "platform/FileSystem.h"
 
 namespace marovel {
 namespace {
@@ -112,58 +108,28 @@ class TRecordReader {
   uint64_t start_ = 0;
 };
 
-// Holds back the signals that end a process by default while a file exists
-// by name only for an instant.
-class TTerminationSignalsHeld {
- public:
-  TTerminationSignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2})
-      sigaddset(&held, s);
-    pthread_sigmask(SIG_BLOCK, &held, &before_);
-  }
-  ~TTerminationSignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-  TTerminationSignalsHeld(const TTerminationSignalsHeld&) = delete;
-  TTerminationSignalsHeld& operator=(const TTerminationSignalsHeld&) = delete;
-
- private:
-  sigset_t before_;
-};
-
 // The output file of an extraction. A named one is deleted when it is not
-// kept, whatever way the extraction ends. An unnamed one loses its name the
-// moment it is created and lives only as long as its descriptor: the system
-// frees it however the process ends, killed or crashed.
+// kept, whatever way the extraction ends. A vanishing one lives only as long
+// as its descriptors: the system frees it however the process ends, killed
+// or crashed.
 class TOutputFile {
  public:
   // Creates the file; an existing file or link of that name is never opened.
-  TOutputFile(const std::string& path, bool unnamed) : path_(path) {
-    constexpr int Flags = O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
-    if (unnamed) {
-      TTerminationSignalsHeld held;
-      fd_ = ::open(path.c_str(), Flags, 0600);
-      if (fd_ < 0) {
-        error_ = errno;
-        return;
-      }
-      ::unlink(path.c_str());
-      path_.clear();
-      return;
-    }
-    fd_ = ::open(path.c_str(), Flags, 0600);
-    if (fd_ < 0) error_ = errno;
+  TOutputFile(const std::string& path, bool vanishing) : path_(path) {
+    fd_ = CreateNewFile(path, vanishing ? TNewFile::Vanishing : TNewFile::Named, exists_);
+    if (vanishing) path_.clear();
   }
   ~TOutputFile() {
     if (fd_ < 0) return;
-    ::close(fd_);
-    if (!keep_ && !path_.empty()) ::unlink(path_.c_str());
+    CloseDescriptor(fd_);
+    if (!keep_ && !path_.empty()) RemoveFile(path_);
   }
   TOutputFile(const TOutputFile&) = delete;
   TOutputFile& operator=(const TOutputFile&) = delete;
 
   bool IsOpen() const { return fd_ >= 0; }
-  int Error() const { return error_; }
+  // The creation failed because the name was taken.
+  bool Existed() const { return exists_; }
   int Fd() const { return fd_; }
   void Keep() { keep_ = true; }
   // Hands the descriptor over to the caller.
@@ -175,7 +141,7 @@ class TOutputFile {
  private:
   std::string path_;
   int fd_ = -1;
-  int error_ = 0;
+  bool exists_ = false;
   bool keep_ = false;
 };
 
@@ -350,17 +316,6 @@ bool HasKmlExtension(const std::string& name) {
          EqualsIgnoringAsciiCase(std::string_view(name).substr(dot), ".kml");
 }
 
-bool WriteAll(int fd, const unsigned char* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
 // ExtractZipEntry, also telling whether creation failed because a file of
 // that name exists. With extracted given, the output is created unnamed and
 // its descriptor handed over there on success.
@@ -368,8 +323,7 @@ int ExtractEntry(const std::string& archivePath, const TZipFileInfo* entry,
                  const std::string& outputPath, uint64_t maxSize, bool& outputExists,
                  int* extracted = nullptr) {
   outputExists = false;
-  struct stat st {};
-  if (::stat(archivePath.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return ZipExtractNotFound;
+  if (PathKind(archivePath) != TPathKind::Other) return ZipExtractNotFound;
   if (entry == nullptr || outputPath.empty()) return ZipExtractNoEntry;
   TReadOnlyFile file(archivePath);
   if (!file.IsOpen()) return ZipExtractCannotOpen;
@@ -392,7 +346,7 @@ int ExtractEntry(const std::string& archivePath, const TZipFileInfo* entry,
 
   TOutputFile out(outputPath, extracted != nullptr);
   if (!out.IsOpen()) {
-    outputExists = out.Error() == EEXIST;
+    outputExists = out.Existed();
     return ZipExtractCannotCreate;
   }
   std::vector<unsigned char> compressed(static_cast<size_t>(entry->CmpSize));
@@ -479,8 +433,7 @@ void SplitZipEntryPath(const std::string& entryPath, std::string& name, std::str
 }
 
 int ReadZipDirectory(const std::string& path, std::vector<TZipFileInfo>& list, double now) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return ZipDirNotFound;
+  if (PathKind(path) != TPathKind::Other) return ZipDirNotFound;
   TReadOnlyFile file(path);
   if (!file.IsOpen()) return ZipDirCannotOpen;
   const size_t before = list.size();
@@ -554,10 +507,9 @@ uint32_t Crc32Update(uint32_t crc, const void* data, size_t size) {
 bool StreamCrc32(int fd, uint32_t& crc) {
   crc = 0;
   std::vector<unsigned char> buf(64 * 1024);
-  off_t offset = 0;
+  uint64_t offset = 0;
   for (;;) {
-    ssize_t r = ::pread(fd, buf.data(), buf.size(), offset);
-    if (r < 0 && errno == EINTR) continue;
+    const int64_t r = ReadAt(fd, buf.data(), buf.size(), offset);
     if (r < 0) return false;
     if (r == 0) return true;
     crc = Crc32Update(crc, buf.data(), static_cast<size_t>(r));
@@ -579,20 +531,19 @@ std::string NewTempFileName(const std::string& tempFolder, std::mt19937& random)
   std::string name;
   for (int attempt = 0; attempt < 1000; ++attempt) {
     name = tempFolder + RandomText(8, random) + ".dat";
-    struct stat st {};
-    if (::lstat(name.c_str(), &st) != 0 && errno == ENOENT) break;
+    if (!NameInUse(name)) break;
   }
   return name;
 }
 
 TExtractedKml::~TExtractedKml() {
-  if (Fd >= 0) ::close(Fd);
+  if (Fd >= 0) CloseDescriptor(Fd);
 }
 
 bool ExtractKmlFromKmz(const std::string& kmzPath, const std::string& tempFolder,
                        std::mt19937& random, ITaskMessages& messages, TExtractedKml& kml,
                        uint64_t maxSize) {
-  if (kml.Fd >= 0) ::close(kml.Fd);
+  if (kml.Fd >= 0) CloseDescriptor(kml.Fd);
   kml.Fd = -1;
   kml.CreatedAs.clear();
   std::vector<TZipFileInfo> list;

@@ -161,7 +161,7 @@ bool StreamCrc32(int fd, uint32_t& crc);
 std::string RandomText(int n, std::mt19937& random);
 
 // tempFolder + eight random characters + ".dat", naming no existing file.
-// tempFolder ends with "/".
+// tempFolder ends with its separator.
 std::string NewTempFileName(const std::string& tempFolder, std::mt19937& random);
 
 // The KML document taken out of a KMZ archive: a file created in the
