@@ -2,8 +2,6 @@
 
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -29,6 +27,7 @@
 #include "kml/LoadKml.h"
 #include "kml/TextDecode.h"
 #include "kml/Zip.h"
+#include "platform/FileSystem.h"
 
 namespace marovel::fuzz {
 
@@ -63,9 +62,15 @@ class TSilentMessages : public ITaskMessages {
 class TScratch {
  public:
   TScratch() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "marovel-fuzz-XXXXXX").string();
-    Check(mkdtemp(pattern.data()) != nullptr, "mkdtemp failed");
-    Path_ = pattern;
+    std::random_device device;
+    std::mt19937 random(device());
+    const std::filesystem::path temp = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100 && Path_.empty(); ++attempt) {
+      const auto p = temp / ("marovel-fuzz-" + std::to_string(random() % 1000000000));
+      std::error_code ec;
+      if (std::filesystem::create_directory(p, ec)) Path_ = p;
+    }
+    Check(!Path_.empty(), "no scratch folder could be made");
   }
   ~TScratch() {
     std::error_code ec;
@@ -99,7 +104,7 @@ TScratch& Scratch() {
 // Removes the scratch input on every way out of a target.
 struct TRemoveOnExit {
   std::string Path;
-  ~TRemoveOnExit() { ::unlink(Path.c_str()); }
+  ~TRemoveOnExit() { RemoveFile(Path); }
 };
 
 // Decoding text that is already well-formed UTF-8 gives it back unchanged.
@@ -261,7 +266,7 @@ void FuzzZip(const uint8_t* data, size_t size) {
       // bounds what is written.
       Check(std::filesystem::file_size(out) <= list[i].Size,
             "an extraction wrote more than the entry declares");
-      ::unlink(out.c_str());
+      RemoveFile(out);
     }
     Check(!ZipExtractMessage(r).empty() || r == ZipExtractOk, "an extraction failure without text");
   }
@@ -273,7 +278,10 @@ void FuzzZip(const uint8_t* data, size_t size) {
     TExtractedKml kml;
     if (ExtractKmlFromKmz(input.Path, scratch.Folder(), random, messages, kml)) {
       Check(kml.Fd >= 0, "the extracted KML is not open");
+#ifndef _WIN32
+      // (Windows keeps the name until the file is closed.)
       Check(!std::filesystem::exists(kml.CreatedAs), "the extracted KML still has a name");
+#endif
     }
   }
   onlyInputLeft("the KML extraction left files behind:");

@@ -41,7 +41,7 @@ TEST_P(FuzzInputs, SeedsAndRegressionsRunClean) {
   for (const fs::path& p : inputs) {
     std::ifstream in(p, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::fprintf(stderr, "%s: %s\n", target.Name, p.c_str());
+    std::fprintf(stderr, "%s: %s\n", target.Name, p.string().c_str());
     target.Entry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   }
 }

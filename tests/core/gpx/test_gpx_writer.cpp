@@ -1,13 +1,15 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlschemas.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
-#include <stdio.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -33,22 +35,25 @@ using testing::ScratchDir;
 // ---------------------------------------------------------------------------
 // Helpers.
 
-// Checks the file against the GPX 1.1 schema with xmllint.
+// Checks the file against the GPX 1.1 schema with libxml2's validator (what
+// xmllint --schema runs), collecting its complaints.
 ::testing::AssertionResult SchemaValid(const std::string& file) {
-  const std::string command = "xmllint --noout --schema '" + std::string(MAROVEL_TEST_DATA) +
-                              "/gpx11.xsd' '" + file + "' 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return ::testing::AssertionFailure() << "cannot start: " << command;
-  std::string output;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  if (status == -1 || !WIFEXITED(status))
-    return ::testing::AssertionFailure() << "xmllint did not finish: " << command;
-  if (WEXITSTATUS(status) == 127)
-    return ::testing::AssertionFailure() << "xmllint not found (package libxml2-utils)";
-  if (WEXITSTATUS(status) != 0)
-    return ::testing::AssertionFailure() << file << " is not valid GPX 1.1:\n" << output;
+  std::string errors;
+  xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(MAROVEL_TEST_DATA "/gpx11.xsd");
+  xmlSchemaPtr schema = parser ? xmlSchemaParse(parser) : nullptr;
+  if (parser) xmlSchemaFreeParserCtxt(parser);
+  if (schema == nullptr) return ::testing::AssertionFailure() << "the GPX schema cannot be read";
+  xmlSchemaValidCtxtPtr valid = xmlSchemaNewValidCtxt(schema);
+  xmlSchemaSetValidStructuredErrors(
+      valid,
+      [](void* out, xmlErrorPtr error) {
+        *static_cast<std::string*>(out) += (error->message ? error->message : "?");
+      },
+      &errors);
+  const int r = xmlSchemaValidateFile(valid, file.c_str(), 0);
+  xmlSchemaFreeValidCtxt(valid);
+  xmlSchemaFree(schema);
+  if (r != 0) return ::testing::AssertionFailure() << file << " is not valid GPX 1.1:\n" << errors;
   return ::testing::AssertionSuccess();
 }
 
@@ -548,6 +553,7 @@ TGpxLists& OneWaypoint(TGpxLists& lists, const std::string& name) {
   return lists;
 }
 
+#ifndef _WIN32
 mode_t ModeOf(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
@@ -564,26 +570,43 @@ class TUmask {
   mode_t Old_;
 };
 
+#endif
+
 TEST(GpxWriter, SavesANewFileAndReplacesAnExistingOne) {
   ScratchDir dir;
   const std::string file = dir.Folder() + "out.gpx";
+#ifndef _WIN32
   TUmask mask(027);
+#endif
 
   TGpxLists first;
   ASSERT_TRUE(WriteGpxFile(file, OneWaypoint(first, "First"), kNow));
   EXPECT_EQ(ReadFile(file), Document(first));
   EXPECT_TRUE(SchemaValid(file));
+#ifndef _WIN32
   EXPECT_EQ(ModeOf(file), 0640u) << "0666 less the umask";
+#endif
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.gpx"}) << "no temporary file left";
 
+#ifndef _WIN32
   ASSERT_EQ(::chmod(file.c_str(), 0604), 0);
+#endif
   TGpxLists second;
   ASSERT_TRUE(WriteGpxFile(file, OneWaypoint(second, "Second"), kNow));
   EXPECT_EQ(ReadFile(file), Document(second));
   EXPECT_TRUE(SchemaValid(file));
+#ifndef _WIN32
   EXPECT_EQ(ModeOf(file), 0604u) << "the replaced file's permissions";
+#endif
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.gpx"});
 }
+
+#ifdef _WIN32
+TEST(GpxWriter, SavingThroughALinkReplacesTheFileItLeadsTo) {
+  GTEST_SKIP() << "Linux only: links to files need a privilege on Windows, and a save replaces "
+                  "the link there";
+}
+#else
 
 TEST(GpxWriter, SavingThroughALinkReplacesTheFileItLeadsTo) {
   ScratchDir dir;
@@ -599,6 +622,9 @@ TEST(GpxWriter, SavingThroughALinkReplacesTheFileItLeadsTo) {
   EXPECT_EQ(names, (std::vector<std::string>{"link.gpx", "real.gpx"}));
 }
 
+#endif
+
+#ifndef _WIN32
 // Lets files of this process grow to `bytes` only; writing past it fails
 // (EFBIG) instead of raising SIGXFSZ.
 class TFileSizeLimit {
@@ -621,6 +647,7 @@ class TFileSizeLimit {
   sighandler_t OldHandler_ = SIG_DFL;
   bool Active_ = false;
 };
+#endif
 
 TEST(GpxWriter, AFailedSaveLeavesEverythingAsItWas) {
   TGpxLists lists;
@@ -657,6 +684,9 @@ TEST(GpxWriter, AFailedSaveLeavesEverythingAsItWas) {
     }
   }
 
+#ifdef _WIN32
+  GTEST_SKIP() << "Linux only: a file-size limit makes the disk refuse the document half-way";
+#else
   // The disk refuses the document half-way: the old file stays.
   ScratchDir dir;
   const std::string file = dir.Write("out.gpx", "old contents");
@@ -667,8 +697,17 @@ TEST(GpxWriter, AFailedSaveLeavesEverythingAsItWas) {
   }
   EXPECT_EQ(ReadFile(file), "old contents");
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.gpx"});
+#endif
 }
 
+#ifdef _WIN32
+TEST(GpxWriter, WithoutUnnamedFilesTheSaveTakesANamedOne) {
+  GTEST_SKIP() << "Linux only: unnamed files (O_TMPFILE) and the road without them";
+}
+TEST(GpxWriter, ASaveKilledAtAnyMomentLeavesTheOldFileAndNothingElse) {
+  GTEST_SKIP() << "Linux only: the saving child is forked and killed with SIGKILL";
+}
+#else
 // Saves through the road of file systems that refuse unnamed files, for the
 // life of the object.
 class TNamedSaveFiles {
@@ -769,6 +808,7 @@ TEST(GpxWriter, ASaveKilledAtAnyMomentLeavesTheOldFileAndNothingElse) {
     EXPECT_GE(killedHalfWay, 3) << "too few kills landed during the save";
   }
 }
+#endif
 
 // ---------------------------------------------------------------------------
 // Busy feedback.

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
+#include <filesystem>
 #include <random>
 #include <set>
 #include <string>
@@ -192,7 +195,7 @@ TEST(LoadTextFile, AFileOfManyGigabytesIsRefusedAtOnce) {
   // would take gigabytes of memory.
   ScratchDir dir;
   const std::string file = dir.Write("huge.kml", "<kml>");
-  ASSERT_EQ(::truncate(file.c_str(), off_t{3} << 30), 0);
+  std::filesystem::resize_file(testing::PathOf(file), uint64_t{3} << 30);
   std::string text;
   EXPECT_EQ(LoadTextFile(file, text), LoadTextTooLarge);
   Lines lines;
@@ -204,11 +207,16 @@ TEST(LoadTextFile, NeverOpensAFifoOrADevice) {
   // A FIFO without a writer would block an ordinary open for ever, and a
   // device like /dev/zero would stream without end.
   ScratchDir dir;
+#ifdef _WIN32
+  // Windows has its devices under reserved names, and no FIFOs in folders.
+  for (const std::string& path : {std::string("NUL"), std::string("CON"), dir.Folder()}) {
+#else
   const std::string fifo = dir.Folder() + "pipe.kml";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string zero = dir.Folder() + "zero.kml";
   ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
   for (const std::string& path : {fifo, zero, std::string("/dev/urandom"), dir.Folder()}) {
+#endif
     std::string text;
     EXPECT_EQ(LoadTextFile(path, text), LoadTextCannotOpen) << path;
   }

@@ -1,20 +1,26 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
+#endif
 
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <random>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ZipBuilder.h"
 #include "core/kml/ScratchDir.h"
 #include "kml/Zip.h"
+#include "platform/FileIo.h"
+#include "platform/FileSystem.h"
 
 namespace marovel {
 namespace {
@@ -26,6 +32,7 @@ using testing::DosDate;
 using testing::DosTime;
 using testing::Entry;
 using testing::Layout;
+using testing::PathOf;
 using testing::Put16;
 using testing::Put32;
 using testing::ReadFile;
@@ -62,12 +69,19 @@ const std::string Kml = "<kml><Document><name>Trip</name></Document></kml>\n";
 std::string ReadDescriptor(int fd) {
   std::string out;
   char buf[4096];
-  for (off_t at = 0;;) {
-    const ssize_t n = ::pread(fd, buf, sizeof buf, at);
+  for (uint64_t at = 0;;) {
+    const int64_t n = ReadAt(fd, buf, sizeof buf, at);
     if (n <= 0) return out;
     out.append(buf, static_cast<size_t>(n));
-    at += n;
+    at += static_cast<uint64_t>(n);
   }
+}
+
+// A new file at path (replacing one there), open for reading and writing.
+int CreateAfresh(const std::string& path) {
+  RemoveFile(path);
+  bool exists = false;
+  return CreateNewFile(path, TNewFile::Named, exists);
 }
 
 // The archive of the test data cut after its first half, inside the data of
@@ -220,9 +234,15 @@ TEST(ExtractKmlFromKmz, ExtractsTheRootKmlOrShowsWhyNot) {
       EXPECT_EQ(s.buttons, ButtonOk);
     }
     EXPECT_EQ(ok, r.extracted.has_value());
+#ifdef _WIN32
+    // The extracted file keeps its name while it is open, and goes when it
+    // is closed (FILE_FLAG_DELETE_ON_CLOSE).
+    EXPECT_EQ(temp.Names().size(), ok ? 1u : 0u);
+#else
     // The extracted file has lost its name already: it lives only through
     // the descriptor.
     EXPECT_TRUE(temp.Names().empty()) << "left behind: " << temp.Names()[0];
+#endif
     if (r.extracted) {
       EXPECT_EQ(kml.CreatedAs.rfind(temp.Folder(), 0), 0u) << kml.CreatedAs;
       EXPECT_TRUE(std::regex_match(kml.CreatedAs.substr(temp.Folder().size()), tempName))
@@ -232,6 +252,8 @@ TEST(ExtractKmlFromKmz, ExtractsTheRootKmlOrShowsWhyNot) {
       EXPECT_EQ(kml.Fd, -1);
       EXPECT_EQ(kml.CreatedAs, "");
     }
+    if (kml.Fd >= 0) CloseDescriptor(std::exchange(kml.Fd, -1));
+    EXPECT_TRUE(temp.Names().empty()) << "left behind: " << temp.Names()[0];
   }
 }
 
@@ -264,25 +286,29 @@ TEST(ExtractKmlFromKmz, RefusesADocumentLargerThanTheCapAsDamaged) {
     EXPECT_EQ(messages.Instructions(),
               r.extracted ? std::vector<std::string>{} : std::vector<std::string>{"CRC error"});
     if (r.extracted) {
-      struct stat st {};
-      ASSERT_EQ(::fstat(kml.Fd, &st), 0);
-      EXPECT_EQ(st.st_size, static_cast<off_t>(r.cap));
+      uint64_t size = 0;
+      ASSERT_TRUE(RegularFileSize(kml.Fd, size));
+      EXPECT_EQ(size, r.cap);
     }
+    if (kml.Fd >= 0) CloseDescriptor(std::exchange(kml.Fd, -1));
     EXPECT_TRUE(temp.Names().empty());
   }
 }
 
 TEST(ExtractKmlFromKmz, ReportsArchivesThatCannotBeRead) {
   ScratchDir archives, temp;
-  const std::string fifo = archives.Folder() + "pipe.kmz";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   struct Row {
     std::string path;
     const char* first;
   };
-  const Row rows[] = {{archives.Folder() + "missing.kmz", "KMZ file not found"},
-                      {archives.Folder(), "KMZ file not found"},
-                      {fifo, "Cannot open KMZ file"}};
+  std::vector<Row> rows = {{archives.Folder() + "missing.kmz", "KMZ file not found"},
+                           {archives.Folder(), "KMZ file not found"}};
+#ifndef _WIN32
+  // Windows' file systems hold no FIFOs.
+  const std::string fifo = archives.Folder() + "pipe.kmz";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  rows.push_back({fifo, "Cannot open KMZ file"});
+#endif
   std::mt19937 random(1);
   for (const Row& r : rows) {
     RecordingMessages messages;
@@ -302,12 +328,14 @@ TEST(ReadZipDirectory, ReadsZip64OffsetsPastFourGiB) {
   const std::string zip = BuildZip({Entry("a.png", "png").Zip64(), Entry("doc.kml", Kml).Zip64()},
                                    Layout().Zip64End().At(At));
   ScratchDir dir, temp;
-  const std::string kmz = dir.Folder() + "far.kmz";
-  const int fd = ::open(kmz.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::pwrite(fd, zip.data(), zip.size(), static_cast<off_t>(At)),
-            static_cast<ssize_t>(zip.size()));
-  ::close(fd);
+  const std::string kmz = dir.Write("far.kmz", "");
+  std::filesystem::resize_file(PathOf(kmz), At);
+  {
+    std::fstream out(PathOf(kmz), std::ios::in | std::ios::out | std::ios::binary);
+    out.seekp(static_cast<std::streamoff>(At));
+    out.write(zip.data(), static_cast<std::streamsize>(zip.size()));
+    ASSERT_TRUE(out.good());
+  }
   std::vector<TZipFileInfo> list;
   ASSERT_EQ(ReadZipDirectory(kmz, list), ZipDirOk);
   ASSERT_EQ(list.size(), 2u);
@@ -420,7 +448,13 @@ TEST(ExtractZipEntry, ChecksItsArgumentsAndNeverOpensAnExistingOutput) {
   const TZipFileInfo& entry = list[0];
   const std::string victim = dir.Write("victim.txt", "keep me");
   const std::string link = dir.Folder() + "link.dat";
-  ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+  // Links to files need a privilege on Windows: a second copy of the victim
+  // stands there for the link.
+#ifdef _WIN32
+  dir.Write("link.dat", "keep me");
+#else
+  ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+#endif
   TZipFileInfo noName = entry;
   noName.Name = "";
 
@@ -450,10 +484,10 @@ TEST(InflateRawStream, StopsAtTheDeclaredSize) {
        {Row{data.size(), TInflateResult::Done}, Row{data.size() - 1, TInflateResult::TooLarge},
         Row{0, TInflateResult::TooLarge}}) {
     const std::string out = dir.Folder() + "out";
-    int fd = ::open(out.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    const int fd = CreateAfresh(out);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(InflateRawStream(bytes, fd, r.limit), r.result);
-    ::close(fd);
+    CloseDescriptor(fd);
     const std::string written = ReadFile(out);
     EXPECT_LE(written.size(), r.limit);
     EXPECT_EQ(written, data.substr(0, written.size()));
@@ -473,12 +507,12 @@ TEST(Crc32, CheckValueInPiecesAndOverAWholeFile) {
 
   ScratchDir dir;
   const std::string file = dir.Write("f", data);
-  int fd = ::open(file.c_str(), O_RDONLY);
+  const int fd = OpenForReading(file);
   ASSERT_GE(fd, 0);
   uint32_t crc = 0;
   EXPECT_TRUE(StreamCrc32(fd, crc));
   EXPECT_EQ(crc, CrcOf(data));
-  ::close(fd);
+  CloseDescriptor(fd);
 }
 
 TEST(NewTempFileName, DrawsEightCharactersAndAvoidsExistingFiles) {
@@ -498,7 +532,9 @@ TEST(NewTempFileName, DrawsEightCharactersAndAvoidsExistingFiles) {
   ScratchDir dir;
   std::mt19937 a(11), b(11);
   const std::string first = NewTempFileName(dir.Folder(), a);
-  EXPECT_TRUE(std::regex_match(first, std::regex(dir.Folder() + "[A-Za-z0-9]{8}\\.dat")));
+  EXPECT_EQ(first.rfind(dir.Folder(), 0), 0u) << first;
+  EXPECT_TRUE(
+      std::regex_match(first.substr(dir.Folder().size()), std::regex("[A-Za-z0-9]{8}\\.dat")));
   dir.Write(first.substr(dir.Folder().size()), "taken");
   const std::string second = NewTempFileName(dir.Folder(), b);
   EXPECT_NE(second, first);
