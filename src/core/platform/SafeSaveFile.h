@@ -25,7 +25,7 @@ class TSafeSaveFile {
   // target gets the mode 0666 less the umask, a replaced one keeps its
   // permission bits, and a link to a file keeps leading to it.
   // Windows: a hidden file named after fileName, which a save killed
-  // half-way leaves behind.
+  // half-way leaves behind. A read-only target is refused.
   bool Create(const std::string& fileName);
 
   // The new file, open for writing.

@@ -2,7 +2,9 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlschemas.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -685,7 +687,16 @@ TEST(GpxWriter, AFailedSaveLeavesEverythingAsItWas) {
   }
 
 #ifdef _WIN32
-  GTEST_SKIP() << "Linux only: a file-size limit makes the disk refuse the document half-way";
+  // Another program holds the old file open without sharing it.
+  ScratchDir dir;
+  const std::string file = dir.Write("out.gpx", "old contents");
+  const HANDLE other = ::CreateFileW(testing::PathOf(file).wstring().c_str(), GENERIC_READ, 0,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(WriteGpxFile(file, lists, kNow));
+  ::CloseHandle(other);
+  EXPECT_EQ(ReadFile(file), "old contents");
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.gpx"});
 #else
   // The disk refuses the document half-way: the old file stays.
   ScratchDir dir;

@@ -257,6 +257,27 @@ TEST(ExtractKmlFromKmz, ExtractsTheRootKmlOrShowsWhyNot) {
   }
 }
 
+// Archives and temporary folders with names outside ASCII: Latin-1
+// letters and CJK, in the archive's name, its folder and the temporary one.
+TEST(ExtractKmlFromKmz, TakesNamesOfAnyScript) {
+  ScratchDir dir;
+  for (const char* folder : {"Fuente Fría", "東京"})
+    std::filesystem::create_directory(PathOf(dir.Folder() + folder));
+  const std::string kmz =
+      dir.Write("Fuente Fría/東京.kmz", BuildZip({{"Fuente Fría/doc.kml", Kml}}));
+  const std::string temp = dir.Folder() + "東京/";
+  std::mt19937 random(9);
+  RecordingMessages messages;
+  {
+    TExtractedKml kml;
+    ASSERT_TRUE(ExtractKmlFromKmz(kmz, temp, random, messages, kml));
+    EXPECT_EQ(kml.CreatedAs.rfind(temp, 0), 0u) << kml.CreatedAs;
+    EXPECT_EQ(ReadDescriptor(kml.Fd), Kml);
+  }
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(PathOf(temp)), {}), 0);
+}
+
 TEST(ExtractKmlFromKmz, RefusesADocumentLargerThanTheCapAsDamaged) {
   const std::string data(1000, 'k');
   // 16 MiB of zeros that claim to be 1000 bytes, and the same honest.

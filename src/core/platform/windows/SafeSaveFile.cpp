@@ -35,8 +35,11 @@ bool TSafeSaveFile::Create(const std::string& fileName) {
   std::string folder, baseName;
   SplitPath(Target_, folder, baseName);
   if (baseName.empty()) return false;
+  // A folder is never replaced, nor is a read-only file: Windows refuses to
+  // replace one, and so does this save, before writing anything.
   const DWORD attributes = ::GetFileAttributesW(WideFromUtf8(Target_).c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
     return false;
 
   // A hidden file beside the target, which nobody else may open while it is
@@ -77,8 +80,7 @@ bool TSafeSaveFile::Commit() {
   const std::wstring path = WideFromUtf8(Path_);
   // The file takes the target's place as an ordinary visible file. The move
   // replaces the target in one step, and fails, leaving it as it was, when
-  // the target is read-only or another program holds it open without
-  // letting it be deleted.
+  // another program holds the target open without letting it be deleted.
   if (!::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL)) return false;
   if (!::MoveFileExW(path.c_str(), WideFromUtf8(Target_).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
