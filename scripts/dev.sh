@@ -16,6 +16,11 @@
 #                                (long: about 40 minutes on two cores)
 #   scripts/dev.sh windows-ctest DIR [CTEST OPTIONS]  run the tests of a tree
 #                                cross-built for Windows under wine
+#   scripts/dev.sh windows       windows-deps, then build the core, marovel-cli.exe
+#                                and the core tests for Windows (build-windows/),
+#                                run the tests under wine, check marovel-cli.exe
+#                                against the Linux build, and make
+#                                dist/marovel-VERSION-win64.zip
 #   scripts/dev.sh setup  only install what is missing
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -515,6 +520,159 @@ win_qt() {
   rm -rf "$build"
 }
 
+# The core, marovel-cli.exe and the core tests for Windows, in build-windows.
+WIN_BUILD=build-windows
+windows_build() {
+  cmake -S . -B "$WIN_BUILD" -G Ninja -DMAROVEL_WERROR=ON \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DCMAKE_FIND_ROOT_PATH="$WIN_DEPS" \
+    -DMAROVEL_BUILD_APP=OFF -DMAROVEL_BUILD_BENCH=OFF >/dev/null
+  nice cmake --build "$WIN_BUILD"
+}
+
+win_fail() {
+  echo "windows: $*" >&2
+  exit 1
+}
+
+# The runs of the golden files of tests/cli/test_cli_gpx.cpp: FILE, GOLDEN,
+# the ACTION NODE pairs.
+WIN_GOLDEN_RUNS=(
+  "trip.kml|trip-tracks.gpx|add-all-waypoints-on-this-folder 1/1 add-this-segment-as-a-track 1/2/1 add-this-track 1/2/2 add-this-track-as-a-route 1/2/2 add-all-waypoints-as-a-track 1/1/2"
+  "trip.kmz|trip-drops.gpx|drop 1/1 drop 1/1 add-all-waypoints 1/2/1/2 add-all-waypoints-on-this-track 1/2/2 drop 1/2/3/4 drop 1/2/1 count-waypoints 1/2/3 count-waypoints 1"
+  "trip.kmz|metadata-only.gpx|"
+)
+
+# marovel-cli.exe under wine gives what the Linux marovel-cli gives, byte for
+# byte, under the frozen clock: the tree and its JSON on standard output, the
+# GPX files (equal to the golden ones), the counts. Both write LF line ends.
+# Files and folders named outside ASCII are opened, extracted and saved.
+windows_check_cli() {
+  local exe=$PWD/$WIN_BUILD/src/cli/marovel-cli.exe linux=$PWD/build/src/cli/marovel-cli
+  local data=$PWD/tests/data golden=$PWD/tests/data/golden run=$PWD/cmake/wine-run.sh
+  local work
+  work=$(mktemp -d)
+  # Wine hands the programs their arguments decoded from UTF-8.
+  export LC_ALL=C.UTF-8 MAROVEL_NOW=2016-05-28T14:02:09+02:00
+  (
+    cd "$work"
+    local file args
+    for file in trip.kml trip.kmz; do
+      for args in "tree" "tree --json"; do
+        # shellcheck disable=SC2086
+        "$linux" $args "$data/$file" >linux.out
+        # shellcheck disable=SC2086
+        "$run" "$exe" $args "$data/$file" >windows.out
+        cmp -s linux.out windows.out || win_fail "marovel-cli.exe $args $file differs from Linux"
+      done
+    done
+    local r gold actions
+    for r in "${WIN_GOLDEN_RUNS[@]}"; do
+      IFS='|' read -r file gold actions <<<"$r"
+      # shellcheck disable=SC2086
+      "$linux" gpx "$data/$file" linux.gpx $actions >linux.out
+      # shellcheck disable=SC2086
+      "$run" "$exe" gpx "$data/$file" windows.gpx $actions >windows.out
+      cmp -s linux.gpx windows.gpx || win_fail "marovel-cli.exe gpx $file ($gold) differs from Linux"
+      cmp -s windows.gpx "$golden/$gold" || win_fail "marovel-cli.exe gpx $file differs from $gold"
+      cmp -s linux.out windows.out || win_fail "marovel-cli.exe gpx $file ($gold) prints otherwise"
+    done
+    mkdir "Fuente Fría"
+    cp "$data/trip.kmz" "Fuente Fría/東京.kmz"
+    cp "$data/trip.kml" "Fuente Fría/東京.kml"
+    IFS='|' read -r file gold actions <<<"${WIN_GOLDEN_RUNS[1]}"
+    # Written anew, then replacing the file of the first run.
+    for _ in new replaced; do
+      # shellcheck disable=SC2086
+      "$run" "$exe" gpx "Fuente Fría/東京.kmz" "Fuente Fría/東京.gpx" $actions >/dev/null
+      cmp -s "Fuente Fría/東京.gpx" "$golden/$gold" ||
+        win_fail "marovel-cli.exe gpx on \"Fuente Fría/東京.kmz\" differs from $gold"
+    done
+    "$linux" tree "$data/trip.kml" >linux.out
+    "$run" "$exe" tree "Fuente Fría/東京.kml" >windows.out
+    cmp -s linux.out windows.out || win_fail "marovel-cli.exe tree \"Fuente Fría/東京.kml\" differs"
+    [ "$(ls "Fuente Fría")" = "$(printf '東京.gpx\n東京.kml\n東京.kmz')" ] ||
+      win_fail "marovel-cli.exe left files beside its output: $(ls "Fuente Fría")"
+  )
+  rm -rf "$work"
+  unset LC_ALL MAROVEL_NOW
+  win_log "marovel-cli.exe writes what the Linux build writes (trees, JSON, GPX, counts; LF line ends)"
+}
+
+# DLLs that every Windows has: an import of one of these needs no file in the
+# zip.
+WIN_SYSTEM_DLLS=" kernel32.dll msvcrt.dll shell32.dll user32.dll advapi32.dll gdi32.dll ole32.dll
+  oleaut32.dll ws2_32.dll shlwapi.dll "
+
+win_imports() {  # win_imports FILE: its imported DLLs, in lower case
+  x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z'
+}
+
+# dist/marovel-VERSION-win64.zip: a folder of that name with marovel-cli.exe,
+# every DLL it needs that Windows does not have (found beside the compilers),
+# all without their debugging symbols, and README.txt. Each executable's imports are checked against the folder
+# and the system DLLs, and marovel-cli.exe runs from the unpacked zip in a
+# fresh wine prefix, without the compilers' folders on its path.
+windows_package() {
+  local version name stage zip
+  version=$(sed -n 's/^project(marovel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+  name=marovel-$version-win64
+  stage=$PWD/$WIN_BUILD/package/$name
+  zip=$PWD/dist/$name.zip
+  rm -rf "$WIN_BUILD/package"
+  mkdir -p "$stage"
+  x86_64-w64-mingw32-strip -o "$stage/marovel-cli.exe" "$WIN_BUILD/src/cli/marovel-cli.exe"
+  local pending=("$stage/marovel-cli.exe") f dll found
+  while ((${#pending[@]})); do
+    f=${pending[0]}
+    pending=("${pending[@]:1}")
+    for dll in $(win_imports "$f"); do
+      [[ "$WIN_SYSTEM_DLLS" == *" $dll "* ]] && continue
+      [ -e "$stage/$dll" ] && continue
+      found=$(x86_64-w64-mingw32-g++-posix -print-file-name="$dll")
+      [ -f "$found" ] || win_fail "$(basename "$f") needs $dll, which is nowhere to be found"
+      x86_64-w64-mingw32-strip --strip-unneeded -o "$stage/$dll" "$(readlink -f "$found")"
+      pending+=("$stage/$dll")
+    done
+  done
+  sed "s/@VERSION@/$version/; s/\$/\r/" dist/windows/README.txt >"$stage/README.txt"
+  # Every import is in the folder or a system DLL.
+  for f in "$stage"/*.exe "$stage"/*.dll; do
+    for dll in $(win_imports "$f"); do
+      [[ "$WIN_SYSTEM_DLLS" == *" $dll "* ]] || [ -e "$stage/$dll" ] ||
+        win_fail "$(basename "$f") imports $dll, which the zip lacks"
+    done
+  done
+  rm -f "$zip"
+  python3 - "$zip" "$WIN_BUILD/package" "$name" <<'PY'
+import os, sys, zipfile
+zip_path, root, name = sys.argv[1:]
+with zipfile.ZipFile(zip_path, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+    for f in sorted(os.listdir(os.path.join(root, name))):
+        z.write(os.path.join(root, name, f), f"{name}/{f}")
+PY
+
+  # A fresh wine prefix, the zip unpacked into it, and a conversion.
+  local fresh
+  fresh=$(mktemp -d)
+  (
+    export WINEPREFIX=$fresh/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    unset WINEPATH
+    env -u DISPLAY -u WAYLAND_DISPLAY wine wineboot --init </dev/null >/dev/null 2>&1
+    mkdir "$fresh/unpacked"
+    (cd "$fresh/unpacked" && unzip -q "$zip")
+    IFS='|' read -r file gold actions <<<"${WIN_GOLDEN_RUNS[1]}"
+    # shellcheck disable=SC2086
+    MAROVEL_NOW=2016-05-28T14:02:09+02:00 env -u DISPLAY -u WAYLAND_DISPLAY \
+      wine "$fresh/unpacked/$name/marovel-cli.exe" gpx "tests/data/$file" "$fresh/out.gpx" \
+      $actions </dev/null >/dev/null || win_fail "marovel-cli.exe does not run from the unpacked zip"
+    wineserver --kill 2>/dev/null || true
+    cmp -s "$fresh/out.gpx" "tests/data/golden/$gold" ||
+      win_fail "marovel-cli.exe from the unpacked zip does not write $gold"
+  )
+  rm -rf "$fresh"
+  win_log "$zip: $(cd "$stage" && ls | tr '\n' ' ')($(du -k "$zip" | cut -f1) KiB); runs in a fresh wine prefix"
+}
+
 cmd=${1:-test}
 case "$cmd" in
   setup) setup ;;
@@ -565,8 +723,19 @@ case "$cmd" in
     windows_deps
     win_ctest "${@:2}"
     ;;
+  windows)
+    setup
+    windows_deps
+    # The Linux marovel-cli, against which the Windows one is checked.
+    cmake -S . -B build -G Ninja -DMAROVEL_WERROR=ON >/dev/null
+    nice cmake --build build --target marovel-cli
+    windows_build
+    win_ctest "$WIN_BUILD"
+    windows_check_cli
+    windows_package
+    ;;
   *)
-    echo "usage: scripts/dev.sh run|test|asan|package|package-test|fuzz [SECONDS]|windows-deps|windows-qt|windows-ctest DIR|setup" >&2
+    echo "usage: scripts/dev.sh run|test|asan|package|package-test|fuzz [SECONDS]|windows|windows-deps|windows-qt|windows-ctest DIR|setup" >&2
     exit 2
     ;;
 esac
