@@ -20,6 +20,7 @@ gen() {  # gen FILE genkml-args...
 }
 gen track1m.kml --track-points 1000000
 gen track1m.kmz --track-points 1000000 --kmz
+gen gxtrack1m.kml --track-points 1000000 --gx-track
 gen placemarks100k.kml --placemarks 100000
 # One folder of 100,000 point placemarks that all have the same name.
 if [ ! -s "$data/samename100k.kml" ]; then

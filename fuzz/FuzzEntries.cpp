@@ -183,6 +183,22 @@ void FuzzKmlReader(const uint8_t* data, size_t size) {
     for (char c : text) lines += c == '\n';
     Check(lines == tree.NodeCount(), "the printed tree has not one line per node");
   }
+
+  // The points of recorded tracks, lifted out of the text before parsing,
+  // read as they do from the parser's tree.
+  std::string text;
+  if (LoadTextFile(input.Path, text, NoFeedback()) == LoadTextOk &&
+      text.find("rack") != std::string::npos) {
+    TKmlReadOptions quick, whole;
+    quick.TimeContext = whole.TimeContext = kTime;
+    whole.QuickTracks = false;
+    TKmlTree lifted, read;
+    const int a = ReadKmlDocument(text, lifted, quick), b = ReadKmlDocument(text, read, whole);
+    Check(a == b, "a document reads otherwise with its tracks lifted");
+    if (lifted.NodeCount() <= 100000)
+      Check(KmlTreeJson(lifted, a) == KmlTreeJson(read, b),
+            "a tree reads otherwise with its tracks lifted");
+  }
 }
 
 void FuzzTextDecode(const uint8_t* data, size_t size) {
@@ -404,11 +420,14 @@ class TGpxSchema {
 
 void SilentXmlErrors(void*, xmlErrorPtr) {}
 
-// An xsd:decimal as the writer puts it: optional sign, digits with at most
-// one point, at least one digit; and inside the range. At most 18 digits:
-// what every schema processor must support (libxml2 refuses longer ones,
-// which the GPX writer copies from the KML as they are).
-bool IsDecimalIn(std::string_view text, double low, double high, bool highIncluded) {
+// An xsd:decimal: optional sign, digits with at most one point, at least one
+// digit, blanks, tabs and line breaks around it; and inside the range (as a
+// double, so near enough). At most 24 digits besides leading zeros: what
+// libxml2's validator takes.
+bool IsDecimalIn(std::string_view text, double low, double high) {
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!text.empty() && space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && space(text.back())) text.remove_suffix(1);
   size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
   bool digit = false, point = false;
@@ -417,7 +436,7 @@ bool IsDecimalIn(std::string_view text, double low, double high, bool highInclud
     const char c = text[i];
     if (c >= '0' && c <= '9') {
       digit = true;
-      if (++digits > 18) return false;
+      if ((digits > 0 || c != '0' || point) && ++digits > 24) return false;
     } else if (c == '.' && !point) {
       point = true;
     } else {
@@ -426,13 +445,13 @@ bool IsDecimalIn(std::string_view text, double low, double high, bool highInclud
   }
   if (!digit) return false;
   const double v = std::strtod(std::string(text).c_str(), nullptr);
-  return v >= low && (highIncluded ? v <= high : v < high);
+  return v >= low && v <= high;
 }
 
 template <typename TPoint>
 bool CoordinatesInRange(const TPoint& pt) {
-  return IsDecimalIn(pt.Lat, -90, 90, true) && IsDecimalIn(pt.Lon, -180, 180, false) &&
-         (pt.Ele.empty() || IsDecimalIn(pt.Ele, -1e300, 1e300, true));
+  return IsDecimalIn(pt.Lat, -90, 90) && IsDecimalIn(pt.Lon, -180, 180) &&
+         (pt.Ele.empty() || IsDecimalIn(pt.Ele, -1e300, 1e300));
 }
 
 bool AllCoordinatesInRange(const TGpxLists& lists) {
@@ -495,8 +514,10 @@ void FuzzGpxRoundtrip(const uint8_t* data, size_t size) {
   xmlDocPtr doc = xmlReadMemory(gpx.data(), static_cast<int>(gpx.size()), "out.gpx", nullptr,
                                 XML_PARSE_NONET | XML_PARSE_HUGE);
   Check(doc != nullptr, "the GPX document is not well-formed XML", gpx);
-  std::string errors;
-  if (AllCoordinatesInRange(lists)) errors = schema.Validate(doc);
+  // The commands leave out points without coordinates GPX takes, and the
+  // writer writes nothing the schema refuses.
+  Check(AllCoordinatesInRange(lists), "a point without valid coordinates was converted", gpx);
+  const std::string errors = schema.Validate(doc);
   xmlFreeDoc(doc);
   if (!errors.empty()) Violation("the GPX document is not valid GPX 1.1", errors + "\n" + gpx);
 }

@@ -211,9 +211,13 @@ install_test() {
 
 # Builds the fuzz targets in build-fuzz and runs each for the given seconds on
 # a scratch copy of its seeds and regression inputs (build-fuzz/run/TARGET/corpus),
-# so the repository's inputs stay as they are. A target that finds a fault leaves
-# the input in build-fuzz/run/TARGET/artifacts; the run goes on with the other
-# targets and fails at the end.
+# so the repository's inputs stay as they are. A target that finds a fault
+# leaves the input in build-fuzz/run/TARGET/artifacts, which the next run
+# empties: the input and the log are kept in build-fuzz/found/TARGET/, named
+# after the moment of the run, which no run removes. Each target's slowest
+# input is printed at the end of its run (libFuzzer counts whole seconds; one
+# of a second or more is kept in found/ as well: a slow path to look at). The
+# run goes on with the other targets and fails at the end.
 fuzz() {  # fuzz SECONDS
   local seconds=$1 dir=build-fuzz failed=()
   CC=clang-14 CXX=clang++-14 cmake -S . -B "$dir" -G Ninja -DMAROVEL_WERROR=ON -DMAROVEL_FUZZ=ON \
@@ -225,30 +229,55 @@ fuzz() {  # fuzz SECONDS
     targets+=("$t")
   done
   cmake --build "$dir" --target "${targets[@]/#/fuzz_}"
+  local stamp
+  stamp=$(date +%Y%m%d-%H%M%S)
   for t in "${targets[@]}"; do
     # The scratch corpus grows from run to run; the seeds and regression
     # inputs are copied in afresh each time.
-    local run=$dir/run/$t
+    local run=$dir/run/$t found=$dir/found/$t
     rm -rf "$run/artifacts" "$run/tmp"
     mkdir -p "$run/corpus" "$run/artifacts" "$run/tmp"
     cp fuzz/corpus/"$t"/* "$run/corpus/"
     cp fuzz/regressions/"$t"/* "$run/corpus/" 2>/dev/null || true
     echo "fuzz: $t for ${seconds}s"
     # Leaks are checked at the end of each input; the timeout catches inputs
-    # that make a parser hang, the memory limit those that make it swell. The
+    # that make a parser hang, the memory limit those that make it swell; an
+    # input that takes a second or more is written as a slow unit. The
     # targets' scratch files go to the run's own temporary folder, so that a
     # crash leaves nothing in the system's.
-    if ! TMPDIR=$PWD/$run/tmp ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    local status=0
+    TMPDIR=$PWD/$run/tmp ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       "$dir/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=20 \
-      -print_final_stats=1 -artifact_prefix="$run/artifacts/" "$run/corpus" \
-      >"$run/log" 2>&1; then
+      -report_slow_units=1 -print_final_stats=1 -artifact_prefix="$run/artifacts/" \
+      "$run/corpus" >"$run/log" 2>&1 || status=$?
+    # What the run wrote is kept before the next run empties its folder.
+    local kept=()
+    for a in "$run"/artifacts/*; do
+      [ -f "$a" ] || continue
+      mkdir -p "$found"
+      cp "$a" "$found/$stamp-$(basename "$a")"
+      kept+=("$found/$stamp-$(basename "$a")")
+    done
+    if ((status != 0)); then
       failed+=("$t")
-      echo "fuzz: $t FOUND A FAULT; log: $run/log, input:" >&2
-      ls "$run/artifacts" >&2
+      mkdir -p "$found"
+      cp "$run/log" "$found/$stamp.log"
+      local inputs=""
+      for k in "${kept[@]}"; do
+        if [[ $(basename "$k") != *slow-unit-* ]]; then inputs+=" $k"; fi
+      done
+      echo "fuzz: $t FOUND A FAULT; input kept as${inputs:- (none written, see the log)};" \
+        "log: $found/$stamp.log" >&2
       grep -aE 'violated|ERROR|SUMMARY' "$run/log" | head -5 >&2
     else
       grep -aE '^stat::number_of_executed_units' "$run/log" || true
     fi
+    local slowest slow=""
+    slowest=$(grep -aE '^stat::slowest_unit_time_sec' "$run/log" | tail -1 | awk '{print $2}')
+    for k in "${kept[@]}"; do
+      if [[ $(basename "$k") == *slow-unit-* ]]; then slow=$k; fi
+    done
+    echo "fuzz: $t slowest input: ${slowest:-?} s${slow:+, kept as $slow}"
   done
   if ((${#failed[@]})); then
     echo "fuzz: faults found by: ${failed[*]}" >&2

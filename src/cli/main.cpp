@@ -33,14 +33,23 @@ enum : int {
   ExitUsage = 2,   // the command line is wrong
 };
 
+// The text with its control characters escaped as the tree's text form
+// escapes them, so that every message stays one line.
+std::string OneLine(const std::string& text) {
+  std::string line;
+  AppendEscapedCaption(line, text);
+  return line;
+}
+
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "marovel-cli: %s\n", message.c_str());
+  std::fprintf(stderr, "marovel-cli: %s\n", OneLine(message).c_str());
   std::fputs(kUsage, stderr);
   return ExitUsage;
 }
 
 // The window's message dialogs, printed: one line on standard error each, the
-// instruction, then a blank and the content when there is one.
+// instruction, then a blank and the content when there is one; a line break
+// in a name quoted in a message prints as "\n".
 class TPrintedMessages : public ITaskMessages {
  public:
   explicit TPrintedMessages(std::FILE* stream = stderr) : Stream_(stream) {}
@@ -49,7 +58,7 @@ class TPrintedMessages : public ITaskMessages {
     std::string line = instruction;
     if (!content.empty()) line += (line.empty() ? "" : " ") + content;
     std::fflush(stdout);
-    std::fprintf(Stream_, "%s\n", line.c_str());
+    std::fprintf(Stream_, "%s\n", OneLine(line).c_str());
     std::fflush(Stream_);
     // Nobody can answer here: the first offered button of Yes, OK, Retry.
     if (buttons & ButtonYes) return ResultYes;
@@ -108,7 +117,7 @@ struct TSession {
       return outcome;
     }
     if (outcome.Status == TLoadStatus::NotKmlOrKmz) {
-      std::fprintf(stderr, "%s: not a KML or KMZ file\n", path.c_str());
+      std::fprintf(stderr, "%s: not a KML or KMZ file\n", OneLine(path).c_str());
     }
     return outcome;
   }
@@ -174,8 +183,8 @@ struct TStep {
 };
 
 int StepError(const TStep& step, const std::string& why) {
-  std::fprintf(stderr, "marovel-cli: gpx: %s %s: %s\n", step.Action.c_str(), step.NodePath.c_str(),
-               why.c_str());
+  std::fprintf(stderr, "marovel-cli: gpx: %s %s: %s\n", OneLine(step.Action).c_str(),
+               OneLine(step.NodePath).c_str(), why.c_str());
   return ExitUsage;
 }
 

@@ -1,6 +1,7 @@
 // The About box: its texts, hints, fonts and colours, the light look without
 // the compositor's blur and the glass look with it, the gradient's pixels,
 // and the addresses its buttons open.
+#include <QAccessible>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -53,8 +54,14 @@ class TestAbout : public QObject {
     QCOMPARE(Box->HomeBt->toolTip(), QString("Visit our home page"));
     QCOMPARE(Box->VideoBt->toolTip(), QString("View our demonstration video"));
     QCOMPARE(Box->ContactBt->toolTip(), QString("Send us your comments or suggestions"));
-    for (QPushButton* button : {Box->HomeBt, Box->VideoBt, Box->ContactBt})
+    for (QPushButton* button : {Box->HomeBt, Box->VideoBt, Box->ContactBt}) {
       QVERIFY(!button->icon().isNull());
+      // Screen readers name each button, also the one with a picture only.
+      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(button);
+      QVERIFY(a != nullptr && !a->text(QAccessible::Name).isEmpty());
+    }
+    QCOMPARE(QAccessible::queryAccessibleInterface(Box->ContactBt)->text(QAccessible::Name),
+             QString("Send us your comments or suggestions"));
     // "&" is shown as it is.
     for (QLabel* label : {Box->ProdNameLabel, Box->QuonLabel, Box->InfoLabel})
       QCOMPARE(label->textFormat(), Qt::PlainText);
@@ -68,13 +75,16 @@ class TestAbout : public QObject {
       QRect geometry;
     } places[] = {
         {Box->IconImage, {13, 15, 128, 128}}, {Box->ProdNameLabel, {111, 6, 245, 45}},
-        {Box->QuonImage, {354, 6, 48, 30}},   {Box->QuonLabel, {14, 216, 130, 20}},
+        {Box->QuonImage, {352, 6, 48, 30}},   {Box->QuonLabel, {14, 216, 130, 20}},
         {Box->BakPanel, {150, 60, 250, 175}}, {Box->BakImage, {2, 2, 200, 100}},
         {Box->InfoLabel, {15, 7, 220, 70}},   {Box->HomeBt, {9, 79, 90, 25}},
         {Box->VideoBt, {105, 79, 90, 25}},    {Box->ContactBt, {201, 79, 40, 25}},
         {Box->GoldPanel, {0, 0, 12, 235}},
     };
     for (const auto& p : places) QCOMPARE(p.widget->geometry(), p.geometry);
+    // Every picture lies whole inside the box.
+    for (QLabel* picture : {Box->IconImage, Box->QuonImage})
+      QVERIFY2(Box->rect().contains(picture->geometry()), qPrintable(picture->objectName()));
 
     QCOMPARE(Box->font().families().first(), QString("Tahoma"));
     QCOMPARE(Box->font().pointSize(), 8);

@@ -1,6 +1,7 @@
 // The item editor under the GPX lists: the fields each selected node offers,
 // what enables "Apply changes", applying to each kind of item, and the two
 // delete commands with their confirmations.
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -21,13 +22,22 @@ using namespace marovel;
 namespace {
 
 // The window with its confirmations answered by the test.
+// Notices (every message with the OK button alone) are recorded apart, as
+// "caption|icon|instruction|content".
 class TAnsweringForm : public TMainForm, public ITaskMessages {
  public:
   int Answer = ResultYes;
   QStringList Asked;
+  QStringList Notices;
   ITaskMessages& Messages() override { return *this; }
-  int ShowTaskMessage(const std::string&, const std::string& instruction, const std::string&,
-                      int icon, int buttons) override {
+  int ShowTaskMessage(const std::string& caption, const std::string& instruction,
+                      const std::string& content, int icon, int buttons) override {
+    if (buttons == ButtonOk) {
+      Notices << QStringList{QString::fromStdString(caption), QString::number(icon),
+                             QString::fromStdString(instruction), QString::fromStdString(content)}
+                     .join('|');
+      return ResultOk;
+    }
     Asked << QString::fromStdString(instruction);
     if (icon != IconQuestion || buttons != (ButtonYes | ButtonNo | ButtonCancel))
       Asked.last() += " (wrong icon or buttons)";
@@ -62,6 +72,8 @@ class TestItemEditor : public QObject {
   void applyToATrackPointTime();
   void deleteAsksAndCascades();
   void deleteAllEmptiesOnlyTheActiveList();
+  void pressesBesideACaptionClearTheSelection();
+  void theKeyboardPressesButtonsAndKeepsClearOfDeletes();
 
  private:
   // Shows the tab of the list and selects the node at the rows.
@@ -250,20 +262,45 @@ void TestItemEditor::applyRenamesAndRewritesCaptions() {
 }
 
 void TestItemEditor::applyToATrackPointTime() {
+  QTreeView* tree = Form->GpxListsPane->TracksTree;
+  const QModelIndex point =
+      tree->model()->index(1, 0, tree->model()->index(0, 0, tree->model()->index(0, 0)));
   Select(2, {0, 0, 1, 3});
-  Form->ItemEditor->TimeEdit->setText("unreadable");
-  Form->ItemEditor->ApplyItemBtClick();
-  QCOMPARE(Caption(2, {0, 0, 1, 3}), QString("Time:"));
-  QCOMPARE(Form->GpxListsPane->TracksTree->currentIndex(),
-           Form->GpxListsPane->TracksTree->model()->index(
-               1, 0,
-               Form->GpxListsPane->TracksTree->model()->index(
-                   0, 0, Form->GpxListsPane->TracksTree->model()->index(0, 0))));
   Form->ItemEditor->TimeNowBt->click();
   Form->ItemEditor->ApplyItemBtClick();
-  QVERIFY(Caption(2, {0, 0, 1, 3}).startsWith("Time: "));
-  QVERIFY(Caption(2, {0, 0, 1, 3}).contains("GMT"));
+  QCOMPARE(tree->currentIndex(), point);
+  const QString now = Caption(2, {0, 0, 1, 3});
+  QVERIFY(now.startsWith("Time: ") && now.contains("GMT"));
   QVERIFY(Form->GpxListsPane->GpxLists.Tracks[0].Segments[0]->Time(1).Exists);
+
+  // A typing slip keeps the time, says so once, and waits in its field.
+  Form->ItemEditor->TimeEdit->setText("2016-05-28 1000");
+  Form->ItemEditor->ApplyItemBtClick();
+  QCOMPARE(Caption(2, {0, 0, 1, 3}), now);
+  QCOMPARE(Form->Notices,
+           QStringList{"Marovel|81|Date/Time \"2016-05-28 1000\" cannot be read, the item keeps "
+                       "its time.|Please verify and try it again..."});
+  QCOMPARE(Form->ItemEditor->TimeEdit->text(), QString("2016-05-28 1000"));
+  QCOMPARE(QApplication::focusWidget(), Form->ItemEditor->TimeEdit);
+  QVERIFY(Form->ItemEditor->ApplyItemBt->isEnabled());
+
+  // ISO 8601 as a GPX file writes it is read too.
+  Form->ItemEditor->TimeEdit->setText("2016-05-28T10:00:00+02:00");
+  Form->ItemEditor->ApplyItemBtClick();
+  TDateTimeZ expected;
+  expected.DateTime = EncodeDateTime({2016, 5, 28, 10, 0, 0, 0});
+  expected.TimeZone = 120;
+  expected.Exists = true;
+  QCOMPARE(Caption(2, {0, 0, 1, 3}), "Time: " + QString::fromStdString(FormatDisplayDateTime(
+                                                    expected, SystemRegionalFormats())));
+  QCOMPARE(Form->Notices.size(), 1);
+  QCOMPARE(QApplication::focusWidget(), tree);
+
+  // The clear button still removes the time.
+  Form->ItemEditor->ClearTimeBt->click();
+  Form->ItemEditor->ApplyItemBtClick();
+  QCOMPARE(Caption(2, {0, 0, 1, 3}), QString("Time:"));
+  QVERIFY(!Form->GpxListsPane->GpxLists.Tracks[0].Segments[0]->Time(1).Exists);
 }
 
 void TestItemEditor::deleteAsksAndCascades() {
@@ -331,6 +368,57 @@ void TestItemEditor::deleteAllEmptiesOnlyTheActiveList() {
     Form->ItemEditor->DelAllItemsBtClick();
   }
   QVERIFY(!Form->SaveBt->isEnabled());
+}
+
+// As in the KML tree, only a press on a node's picture or caption selects
+// it; beside the caption, on the same row, the list's selection goes and the
+// editor empties.
+void TestItemEditor::pressesBesideACaptionClearTheSelection() {
+  for (int list : {0, 1, 2}) {
+    Form->GpxListsPane->PageControl->setCurrentIndex(list);
+    QTreeView* tree = Form->GpxListsPane->GpxTree(static_cast<TGpxListKind>(list));
+    QWidget* viewport = tree->viewport();
+    const QModelIndex first = tree->model()->index(0, 0);
+    const QRect row = tree->visualRect(first);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, row.topLeft() + QPoint(30, 4));
+    QCOMPARE(tree->currentIndex(), first);
+    QVERIFY(Form->ItemEditor->NameEdit->isEnabled());
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(viewport->width() - 5, row.top() + 4));
+    QVERIFY2(!tree->currentIndex().isValid(), qPrintable(tree->objectName()));
+    QVERIFY(tree->selectionModel()->selectedIndexes().isEmpty());
+    QVERIFY(!Form->ItemEditor->NameEdit->isEnabled());
+    QVERIFY(!Form->ItemEditor->DelItemBt->isEnabled());
+  }
+}
+
+// Enter presses the focused button. After a delete pressed from the keyboard
+// its button is off, and the focus goes to the list, not on to "Delete all
+// items", where the next Enter would empty the list.
+void TestItemEditor::theKeyboardPressesButtonsAndKeepsClearOfDeletes() {
+  Select(0, {1});
+  Form->ItemEditor->ClearDescBt->setFocus();
+  QTRY_COMPARE(QApplication::focusWidget(), Form->ItemEditor->ClearDescBt);
+  QTest::keyClick(Form->ItemEditor->ClearDescBt, Qt::Key_Return);
+  QVERIFY(Form->ItemEditor->DescEdit->text().isEmpty());
+  QPushButton* apply = Form->ItemEditor->ApplyItemBt;
+  apply->setFocus();
+  QTest::keyClick(apply, Qt::Key_Return);
+  QCOMPARE(Form->GpxListsPane->GpxLists.Waypoints[1].Desc, std::string());
+
+  Select(0, {1});
+  QPushButton* remove = Form->ItemEditor->DelItemBt;
+  remove->setFocus();
+  QTRY_COMPARE(QApplication::focusWidget(), remove);
+  QTest::keyClick(remove, Qt::Key_Return);
+  QCOMPARE(Form->GpxListsPane->GpxLists.Waypoints.size(), size_t(1));
+  QVERIFY(!remove->isEnabled());
+  QCOMPARE(QApplication::focusWidget(), Form->GpxListsPane->WaypointsTree);
+
+  QPushButton* removeAll = Form->ItemEditor->DelAllItemsBt;
+  removeAll->setFocus();
+  QTest::keyClick(removeAll, Qt::Key_Enter, Qt::KeypadModifier);
+  QCOMPARE(Form->GpxListsPane->GpxLists.Waypoints.size(), size_t(0));
+  QCOMPARE(QApplication::focusWidget(), Form->GpxListsPane->WaypointsTree);
 }
 
 QTEST_MAIN(TestItemEditor)

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -96,6 +97,49 @@ class TestKmlLoad : public QObject {
     AnswerOpenDialog(QString(MAROVEL_TEST_DATA) + "/trip.kml");
     Form->KmlTreePane->LoadBtClick();
     QCOMPARE(Form->KmlTreePane->KmlModel->index(0, 0).data().toString(), QString("Sierra weekend"));
+  }
+
+  // The next Open dialog starts in the folder of the file last opened (typed
+  // with its folder into the name box), proposing its name, and shows the
+  // names, sizes, types and dates of the files there whole.
+  void theOpenDialogStartsWhereItsLastFileWas() {
+    QVERIFY(QDir(Dir.path()).mkpath("maps/sub"));
+    const QString file =
+        Write("maps/sub/walk.kml", "<kml><Document><name>Walk</name><x/></Document></kml>");
+    AnswerOpenDialog(file);
+    Form->KmlTreePane->LoadBtClick();
+    QCOMPARE(Form->KmlTreePane->KmlModel->index(0, 0).data().toString(), QString("Walk"));
+
+    QString folder, name;
+    QStringList cut;
+    auto* timer = new QTimer(this);
+    timer->setInterval(10);
+    connect(timer, &QTimer::timeout, this, [&, timer] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      timer->stop();
+      folder = dialog->directory().absolutePath();
+      name = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+      auto* list = dialog->findChild<QTreeView*>("treeView");
+      // Sizes and types arrive from the dialog's reader a moment later.
+      QTest::qWait(300);
+      if (list->model()->rowCount(list->rootIndex()) != 1) cut << "not one file listed";
+      const QAbstractItemView* view = list;
+      for (int column = 0; column < list->header()->count(); ++column) {
+        if (list->header()->sectionSize(column) < view->sizeHintForColumn(column))
+          cut << list->model()->headerData(column, Qt::Horizontal).toString();
+        if (list->header()->sectionViewportPosition(column) + list->header()->sectionSize(column) >
+            list->viewport()->width())
+          cut << list->model()->headerData(column, Qt::Horizontal).toString() + " out of sight";
+      }
+      dialog->reject();
+    });
+    timer->start();
+    Form->KmlTreePane->LoadBtClick();
+    delete timer;
+    QCOMPARE(folder, QFileInfo(file).absolutePath());
+    QCOMPARE(name, QString("walk.kml"));
+    QCOMPARE(cut, QStringList());
   }
 
   void onlyTheFirstDroppedFileIsLoadedAndProposedNextTime() {

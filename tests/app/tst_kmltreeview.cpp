@@ -2,14 +2,21 @@
 // none, the comment area shows the selected item's information, the first
 // top-level node stays open, and the options button.
 #include <QAction>
+#include <QEventLoop>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeView>
 #include <QtTest>
 #include <memory>
 
+#include "../core/GpxBuilders.h"
 #include "convert/RegionalFormats.h"
+#include "gpx/GpxListsPane.h"
 #include "kml/KmlTreeModel.h"
 #include "kml/KmlTreePane.h"
 #include "shell/MainForm.h"
@@ -52,6 +59,9 @@ class TestKmlTreeView : public QObject {
   void firstTopLevelNodeNeverCollapses();
   void optionsButtonHintsWithoutASelection();
   void expandAndContractReachEveryNodeBelow();
+  void bigExpansionsShowTheWaitPanelFirst_data();
+  void bigExpansionsShowTheWaitPanelFirst();
+  void cutCaptionsShowWholeAsToolTips();
 
  private:
   QModelIndex Node(std::initializer_list<int> rows) const {
@@ -159,6 +169,132 @@ void TestKmlTreeView::expandAndContractReachEveryNodeBelow() {
   QVERIFY(tree->isExpanded(Node({0, 1})));
   QVERIFY(!tree->isExpanded(Node({0, 0})));
   QVERIFY(tree->visualRect(Node({0, 1, 0})).isValid());
+}
+
+namespace {
+
+// Notes whether a widget was painted.
+class TPaintWatch : public QObject {
+ public:
+  bool Painted = false;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) Painted = true;
+    return false;
+  }
+};
+
+}  // namespace
+
+void TestKmlTreeView::bigExpansionsShowTheWaitPanelFirst_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("* on the tree") << "tree *";
+  QTest::newRow("Expand items") << "menu";
+  QTest::newRow("* on a list") << "list *";
+}
+
+// Above 1000 nodes "Please wait..." is on screen before the first node opens,
+// whatever key or entry started the expansion.
+void TestKmlTreeView::bigExpansionsShowTheWaitPanelFirst() {
+  QFETCH(QString, how);
+  // A path of 300 points: 1200 rows below it.
+  QByteArray kml = "<kml><Document><Placemark><name>Path</name><LineString><coordinates>";
+  for (int i = 0; i < 300; ++i) kml += QByteArray::number(i) + ",1,2 ";
+  kml += "</coordinates></LineString></Placemark></Document></kml>";
+  QFile out(Dir.filePath("big.kml"));
+  QVERIFY(out.open(QIODevice::WriteOnly));
+  out.write(kml);
+  out.close();
+  Form->KmlTreePane->LoadKmlFile(out.fileName());
+  AddTrackNode(Form->GpxListsPane->GpxLists, testing::Trk("T", {300}));
+  Form->GpxListsPane->RefreshListCounts();
+
+  const bool onList = how == "list *";
+  QTreeView* tree = onList ? Form->GpxListsPane->TracksTree : Form->KmlTreePane->KmlTreeView;
+  Form->GpxListsPane->PageControl->setCurrentIndex(2);
+  const QModelIndex node = onList ? tree->model()->index(0, 0) : Node({0, 0});
+  tree->setFocus();
+  tree->setCurrentIndex(node);
+  // The load's panel goes at the first idle moment.
+  QEventLoop idle;
+  QTimer::singleShot(50, &idle, &QEventLoop::quit);
+  idle.exec();
+  QVERIFY(!Form->WaitPanel->isVisible());
+  TPaintWatch watch;
+  Form->WaitPanel->installEventFilter(&watch);
+  bool opened = false, paintedFirst = false;
+  connect(tree, &QTreeView::expanded, this, [&] {
+    if (!opened) paintedFirst = watch.Painted;
+    opened = true;
+  });
+  if (how == "menu")
+    Form->KmlTreePane->UtilsExpand->trigger();
+  else
+    QTest::keyClick(tree, Qt::Key_Asterisk);
+  QVERIFY(opened);
+  QVERIFY(paintedFirst);
+  QVERIFY(tree->isExpanded(onList ? tree->model()->index(0, 0, node) : Node({0, 0, 299})));
+  Form->WaitPanel->removeEventFilter(&watch);
+  disconnect(tree, &QTreeView::expanded, this, nullptr);
+}
+
+// A caption cut with "..." at the tree's edge, or short of the options
+// button over the first rows, shows whole as its tool tip; a caption shown
+// whole has none.
+void TestKmlTreeView::cutCaptionsShowWholeAsToolTips() {
+  QTreeView* tree = Form->KmlTreePane->KmlTreeView;
+  QWidget* viewport = tree->viewport();
+  const QRect options(
+      viewport->mapFromGlobal(Form->KmlTreePane->UtilPanel->mapToGlobal(QPoint(0, 0))),
+      Form->KmlTreePane->UtilPanel->size());
+  // A caption that ends between the options button's left edge and the
+  // tree's right edge: cut only where the button covers its row.
+  const int textLeft = tree->visualRect(Node({0, 0})).left() + tree->iconSize().width() + 8;
+  QString fits = "Walk";
+  while (tree->fontMetrics().horizontalAdvance(fits) < options.left() - textLeft + 10)
+    fits += " on";
+  QVERIFY(textLeft + tree->fontMetrics().horizontalAdvance(fits) < viewport->width() - 20);
+  const QString longest = QString("Along the river ").repeated(20).trimmed();
+  const QString kml = "<kml><Document><name>D</name>" +
+                      QString(
+                          "<Placemark><name>%1</name><Point>"
+                          "<coordinates>1,2</coordinates></Point></Placemark>")
+                          .arg(fits)
+                          .repeated(1) +
+                      QString(
+                          "<Placemark><name>Short</name><Point><coordinates>1,2</coordinates>"
+                          "</Point></Placemark>") +
+                      QString(
+                          "<Placemark><name>%1</name><Point><coordinates>1,2</coordinates>"
+                          "</Point></Placemark>")
+                          .arg(fits) +
+                      QString(
+                          "<Placemark><name>%1</name><Point><coordinates>1,2</coordinates>"
+                          "</Point></Placemark>")
+                          .arg(longest) +
+                      "</Document></kml>";
+  QFile out(Dir.filePath("long.kml"));
+  QVERIFY(out.open(QIODevice::WriteOnly));
+  out.write(kml.toUtf8());
+  out.close();
+  Form->KmlTreePane->LoadKmlFile(out.fileName());
+  QVERIFY(Form->KmlTreePane->UtilPanel->isVisible());
+  QVERIFY(tree->visualRect(Node({0, 0}))
+              .intersects(QRect(0, options.top(), viewport->width(), options.height())));
+
+  auto tip = [&](std::initializer_list<int> rows) {
+    QToolTip::hideText();
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); })) return QString("still shown");
+    const QRect row = tree->visualRect(Node(rows));
+    const QPoint at(textLeft + 10, row.center().y());
+    QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  QCOMPARE(tip({0, 0}), fits);  // under the options button
+  QCOMPARE(tip({0, 1}), QString());
+  QCOMPARE(tip({0, 2}), QString());  // the same caption, clear of the button
+  QCOMPARE(tip({0, 3}), longest);    // past the tree's edge
+  QToolTip::hideText();
 }
 
 void TestKmlTreeView::optionsButtonHintsWithoutASelection() {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDir>
 #include <QEventLoop>
 #include <QFrame>
@@ -24,10 +25,13 @@
 #include "FakeLinks.h"
 #include "common/WorkFeedback.h"
 #include "gpx/GpxListsPane.h"
+#include "kml/KmlTreeModel.h"
 #include "kml/KmlTreePane.h"
+#include "links/LinkCommands.h"
 #include "shell/HelpPanel.h"
 #include "shell/Images.h"
 #include "shell/MainForm.h"
+#include "shell/MultiRowTabBar.h"
 
 using namespace marovel;
 
@@ -43,12 +47,14 @@ class TDropRecorder : public TMainForm {
   ILinkSystem& LinkSystem() override { return Links; }
 };
 
-// Counts the key presses that reach one control.
-class TKeyCounter : public QObject {
+// Counts the events of one type that reach one control (key presses, say).
+class TEventCounter : public QObject {
  public:
+  explicit TEventCounter(QEvent::Type type) : Type(type) {}
+  const QEvent::Type Type;
   int Count = 0;
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress) ++Count;
+    if (event->type() == Type) ++Count;
     return false;
   }
 };
@@ -100,8 +106,16 @@ class TestMainForm : public QObject {
   void contextMenusOpenTheirPopups_data();
   void contextMenusOpenTheirPopups();
   void closeIsNeverRefused();
+  void listsUseTheWindowsFont();
+  void tabsWrapToASecondRowRatherThanClip();
   void everyControlIsReachedAndNamed();
   void anOpenMenuIsInTheAccessibilityTree();
+  void tabsAndMenusAreNamedForScreenReaders();
+  void enterPressesTheFocusedButton();
+  void focusComesBackToTheButtonPressed();
+  void theTreesMenuOpensFromTheKeyboardAtTheCurrentNode_data();
+  void theTreesMenuOpensFromTheKeyboardAtTheCurrentNode();
+  void theVideoLinkIsReachedAndOpenedFromTheKeyboard();
 
  private:
   std::unique_ptr<TDropRecorder> Form;
@@ -288,7 +302,7 @@ void TestMainForm::f1ShowsTheHelpFromAnyControl() {
   auto* control = Form->findChild<QWidget*>(focus);
   control->setFocus();
   QTRY_COMPARE(QApplication::focusWidget(), control);
-  TKeyCounter reached;
+  TEventCounter reached(QEvent::KeyPress);
   control->installEventFilter(&reached);
 
   QVERIFY(Form->HelpPanel->isVisible());
@@ -394,23 +408,93 @@ void TestMainForm::filesDroppedAnywhereAreTaken() {
 }
 
 void TestMainForm::contextMenusOpenTheirPopups_data() {
+  QTest::addColumn<QString>("control");
   QTest::addColumn<QString>("menu");
-  QTest::newRow("KmlTreeView") << "KmlTreePopup";
-  QTest::newRow("KmlOptionsBt") << "KmlTreePopup";
-  QTest::newRow("GeOptionsBt") << "GeOptionsPopup";
+  QTest::addColumn<bool>("loaded");
+  QTest::addColumn<bool>("opens");
+  // The tree's menu has no captioned entry for an empty tree: no menu opens,
+  // and no sliver of dividers is left to take the next click.
+  QTest::newRow("empty tree") << "KmlTreeView"
+                              << "KmlTreePopup" << false << false;
+  QTest::newRow("tree") << "KmlTreeView"
+                        << "KmlTreePopup" << true << true;
+  QTest::newRow("options button, empty tree") << "KmlOptionsBt"
+                                              << "KmlTreePopup" << false << false;
+  QTest::newRow("options button") << "KmlOptionsBt"
+                                  << "KmlTreePopup" << true << true;
+  QTest::newRow("+") << "GeOptionsBt"
+                     << "GeOptionsPopup" << false << true;
 }
 
 void TestMainForm::contextMenusOpenTheirPopups() {
+  QFETCH(QString, control);
   QFETCH(QString, menu);
+  QFETCH(bool, loaded);
+  QFETCH(bool, opens);
+  if (loaded) Form->KmlTreePane->LoadKmlFile(QString(MAROVEL_TEST_DATA) + "/trip.kml");
   Form->KmlTreePane->UtilPanel->show();
-  auto* control = Form->findChild<QWidget*>(QTest::currentDataTag());
-  if (auto* view = qobject_cast<QAbstractScrollArea*>(control)) control = view->viewport();
+  auto* widget = Form->findChild<QWidget*>(control);
+  if (auto* view = qobject_cast<QAbstractScrollArea*>(widget)) widget = view->viewport();
   auto* popup = Form->findChild<QMenu*>(menu);
   QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5),
-                            control->mapToGlobal(QPoint(5, 5)));
-  QApplication::sendEvent(control, &request);
-  QTRY_VERIFY(popup->isVisible());
-  popup->hide();
+                            widget->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(widget, &request);
+  if (opens) {
+    QTRY_VERIFY(popup->isVisible());
+    QVERIFY(!popup->isEmpty());
+    popup->hide();
+  } else {
+    QTest::qWait(50);
+    QVERIFY(!popup->isVisible());
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+  }
+}
+
+// The three GPX lists show their captions in the window's font, as the KML
+// tree does (a style sheet on their tab widget once gave them the
+// application's larger one).
+void TestMainForm::listsUseTheWindowsFont() {
+  const QFontInfo window(Form->font());
+  for (QTreeView* tree : {Form->KmlTreePane->KmlTreeView, Form->GpxListsPane->WaypointsTree,
+                          Form->GpxListsPane->RoutesTree, Form->GpxListsPane->TracksTree}) {
+    const QFontInfo shown(tree->font());
+    QCOMPARE(shown.family(), window.family());
+    QCOMPARE(shown.pixelSize(), window.pixelSize());
+  }
+}
+
+// The tabs are 115 x 23; a caption that needs more widens its tab, and a tab
+// that does not fit the row goes to a second one, whole. The row of the
+// current tab lies next to its page.
+void TestMainForm::tabsWrapToASecondRowRatherThanClip() {
+  QTabWidget* pages = Form->GpxListsPane->PageControl;
+  auto* bar = qobject_cast<TMultiRowTabBar*>(pages->tabBar());
+  QVERIFY(bar != nullptr);
+  for (int i = 0; i < 3; ++i) QCOMPARE(bar->RowTabRect(i), QRect(115 * i, 0, 115, 23));
+  QCOMPARE(bar->height(), 23);
+
+  pages->setTabText(0, "Waypoints (1000000)");
+  QTRY_COMPARE(bar->height(), 46);
+  QCOMPARE(bar->RowCount(), 2);
+  auto fits = [&](int i) {
+    const QRect tab = bar->RowTabRect(i);
+    return bar->rect().contains(tab) && tab.width() >= 115 && tab.height() == 23 &&
+           bar->fontMetrics().horizontalAdvance(pages->tabText(i)) + 16 < tab.width();
+  };
+  for (int i = 0; i < 3; ++i) QVERIFY2(fits(i), qPrintable(pages->tabText(i)));
+  QCOMPARE(bar->RowTabRect(0).top(), 23);  // the current tab's row, next to the page
+  QCOMPARE(bar->RowTabRect(2).top(), 0);
+  QVERIFY(pages->currentWidget()->mapTo(pages, QPoint(0, 0)).y() > bar->geometry().bottom());
+
+  // A click on the tab in the other row shows its list, and that row moves
+  // down to its page.
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->RowTabRect(2).center());
+  QCOMPARE(pages->currentIndex(), 2);
+  QCOMPARE(bar->RowTabRect(2).top(), 23);
+  QCOMPARE(bar->RowTabRect(0).top(), 0);
+
+  pages->setTabText(0, "Waypoints (0)");
+  QTRY_COMPARE(bar->height(), 23);
 }
 
 void TestMainForm::closeIsNeverRefused() {
@@ -468,6 +552,134 @@ void TestMainForm::anOpenMenuIsInTheAccessibilityTree() {
 
   menu->hide();
   QTRY_COMPARE(menuIndex(), -1);
+}
+
+// The tab bar and the popup menus carry names; each tab is a page tab named
+// by its caption, and the current one reports itself selected.
+void TestMainForm::tabsAndMenusAreNamedForScreenReaders() {
+  QTabWidget* pages = Form->GpxListsPane->PageControl;
+  QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(pages->tabBar());
+  QVERIFY(bar != nullptr);
+  QCOMPARE(bar->role(), QAccessible::PageTabList);
+  QCOMPARE(bar->text(QAccessible::Name), QString("GPX lists"));
+  QCOMPARE(bar->childCount(), 3);
+  auto selected = [&] {
+    QStringList tabs;
+    for (int i = 0; i < bar->childCount(); ++i) {
+      QAccessibleInterface* tab = bar->child(i);
+      if (tab->role() != QAccessible::PageTab || bar->indexOfChild(tab) != i)
+        return QStringList{"?"};
+      if (tab->state().selected) tabs << tab->text(QAccessible::Name);
+    }
+    return tabs;
+  };
+  QCOMPARE(selected(), QStringList{"Waypoints (0)"});
+  pages->setCurrentIndex(2);
+  QCOMPARE(selected(), QStringList{"Tracks (0)"});
+  // A tab is where the bar draws it, and pressing it shows its list.
+  QAccessibleInterface* routes = bar->child(1);
+  const QRect drawn = qobject_cast<TMultiRowTabBar*>(pages->tabBar())->RowTabRect(1);
+  QCOMPARE(routes->rect(), QRect(pages->tabBar()->mapToGlobal(drawn.topLeft()), drawn.size()));
+  QCOMPARE(bar->childAt(routes->rect().center().x(), routes->rect().center().y()), routes);
+  routes->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  QCOMPARE(pages->currentIndex(), 1);
+
+  for (QMenu* menu : {Form->KmlTreePane->KmlTreePopup, Form->GeOptionsPopup})
+    QVERIFY2(!QAccessible::queryAccessibleInterface(menu)->text(QAccessible::Name).isEmpty(),
+             qPrintable(menu->objectName()));
+}
+
+// Enter presses the focused button, a push button or a picture button, as
+// Space does.
+void TestMainForm::enterPressesTheFocusedButton() {
+  Form->GeOptionsBt->setFocus();
+  QTRY_COMPARE(QApplication::focusWidget(), Form->GeOptionsBt);
+  QTest::keyClick(Form->GeOptionsBt, Qt::Key_Return);
+  QTRY_VERIFY(Form->GeOptionsPopup->isVisible());
+  Form->GeOptionsPopup->hide();
+
+  Form->KmlTreePane->LoadKmlFile(QString(MAROVEL_TEST_DATA) + "/trip.kml");
+  QToolButton* options = Form->KmlTreePane->KmlOptionsBt;
+  Form->KmlTreePane->KmlTreeView->setCurrentIndex(Form->KmlTreePane->KmlModel->index(0, 0));
+  options->setFocus();
+  QTRY_COMPARE(QApplication::focusWidget(), options);
+  QTest::keyClick(options, Qt::Key_Enter, Qt::KeypadModifier);
+  QTRY_VERIFY(Form->KmlTreePane->KmlTreePopup->isVisible());
+  Form->KmlTreePane->KmlTreePopup->hide();
+}
+
+// A command that turns off the button pressed while it runs (Open during the
+// load) gives it the focus back afterwards, instead of leaving it on the next
+// control.
+void TestMainForm::focusComesBackToTheButtonPressed() {
+  Form->OpenBt->setFocus();
+  QTRY_COMPARE(QApplication::focusWidget(), Form->OpenBt);
+  TEventCounter switched(QEvent::EnabledChange);
+  Form->OpenBt->installEventFilter(&switched);
+  Form->KmlTreePane->LoadKmlFile(QString(MAROVEL_TEST_DATA) + "/trip.kml");
+  Form->OpenBt->removeEventFilter(&switched);
+  QCOMPARE(switched.Count, 2);  // off while the file was read, on again
+  QVERIFY(Form->OpenBt->isEnabled());
+  QCOMPARE(QApplication::focusWidget(), Form->OpenBt);
+  // Turned off and on by the busy protocol directly.
+  Form->Feedback().SetActionsEnabled(false);
+  QVERIFY(QApplication::focusWidget() != Form->OpenBt);
+  Form->Feedback().SetActionsEnabled(true);
+  QCOMPARE(QApplication::focusWidget(), Form->OpenBt);
+}
+
+void TestMainForm::theTreesMenuOpensFromTheKeyboardAtTheCurrentNode_data() {
+  QTest::addColumn<bool>("shiftF10");
+  QTest::newRow("Shift+F10") << true;
+  QTest::newRow("Menu key") << false;
+}
+
+// Shift+F10 opens the tree's menu as the Menu key does, both at the current
+// node rather than at the mouse pointer.
+void TestMainForm::theTreesMenuOpensFromTheKeyboardAtTheCurrentNode() {
+  QFETCH(bool, shiftF10);
+  Form->KmlTreePane->LoadKmlFile(QString(MAROVEL_TEST_DATA) + "/trip.kml");
+  QTreeView* tree = Form->KmlTreePane->KmlTreeView;
+  const QModelIndex node = Form->KmlTreePane->KmlModel->index(1, 0, tree->model()->index(0, 0));
+  tree->setFocus();
+  tree->setCurrentIndex(node);
+  QTRY_COMPARE(QApplication::focusWidget(), tree);
+  QCursor::setPos(Form->mapToGlobal(QPoint(600, 400)));
+  if (shiftF10) {
+    QTest::keyClick(tree, Qt::Key_F10, Qt::ShiftModifier);
+  } else {
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(600, 400),
+                              Form->mapToGlobal(QPoint(600, 400)));
+    QApplication::sendEvent(tree, &menuKey);
+  }
+  QMenu* menu = Form->KmlTreePane->KmlTreePopup;
+  QTRY_VERIFY(menu->isVisible());
+  const QRect row = tree->visualRect(node);
+  const QPoint under = tree->viewport()->mapToGlobal(row.bottomLeft());
+  QVERIFY2(qAbs(menu->pos().y() - under.y()) <= 2 && menu->pos().x() >= under.x() &&
+               menu->pos().x() <= tree->viewport()->mapToGlobal(row.bottomRight()).x(),
+           qPrintable(QString("%1,%2").arg(menu->pos().x()).arg(menu->pos().y())));
+  QVERIFY(Form->KmlTreePane->UtilsAddFolAsRteBt->isVisible());  // the node's own entries
+  menu->hide();
+}
+
+// The help panel's video link is reached with Tab after the button bar and
+// opened with Enter or Space.
+void TestMainForm::theVideoLinkIsReachedAndOpenedFromTheKeyboard() {
+  Form->Links.Browser.Found = true;
+  Form->Links.Browser.Command = "browser %u";
+  QLabel* link = Form->HelpPanel->VideoLabel;
+  Form->AboutBt->setFocus();
+  QTRY_COMPARE(QApplication::focusWidget(), Form->AboutBt);
+  QTest::keyClick(Form->AboutBt, Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), link);
+  QTest::keyClick(link, Qt::Key_Return);
+  QTest::keyClick(link, Qt::Key_Space);
+  QTRY_COMPARE(Form->Links.Started.size(), size_t(2));
+  QCOMPARE(Form->Links.Started[0], "open " + std::string(Video));
+  QVERIFY(Form->HelpPanel->isVisible());
+  QTest::keyClick(link, Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), Form->KmlTreePane->KmlTreeView);
 }
 
 #include "tst_mainform.moc"

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -42,6 +43,7 @@ class TestMessages : public QObject {
   void dialogShowsItsTexts_data();
   void dialogShowsItsTexts();
   void longTextsAreCut();
+  void wordsLongerThanALineBreakInsideTheDialog();
   void messageBoxForm_data();
   void messageBoxForm();
   void captionedButtonKeepsItsResult();
@@ -173,6 +175,37 @@ void TestMessages::longTextsAreCut() {
     QTest::keyClick(dialog, Qt::Key_Escape);
   });
   ShowTaskMessage(nullptr, "Marovel", QString(3000, 'i'), QString(2000, 'c'), 81, ButtonOk);
+}
+
+// A text without blanks (a long path) breaks inside the dialog instead of
+// running off its edge; Ctrl+C copies the whole message.
+void TestMessages::wordsLongerThanALineBreakInsideTheDialog() {
+  const QString path =
+      "/home/user/" + QString(40, 'x') + "/" + QString(60, 'y') + "/" + QString(50, 'z') + ".kmz";
+  const QString instruction = "The folder \"" + path + "\" does not have waypoints.";
+  QString copied;
+  WhenModal([&](QWidget* dialog) {
+    for (const char* name : {"InstructionLabel", "ContentLabel"}) {
+      auto* label = dialog->findChild<QLabel*>(name);
+      QCOMPARE(label->text(), name == QString("InstructionLabel") ? instruction : path);
+      QVERIFY2(label->width() <= 520, name);
+      QVERIFY2(QRect(QPoint(0, 0), dialog->size())
+                   .contains(QRect(label->mapTo(dialog, QPoint(0, 0)), label->size())),
+               name);
+      // The text needs at least this many lines of the label's width.
+      const int lines = label->fontMetrics().horizontalAdvance(label->text()) / label->width() + 1;
+      QVERIFY2(label->height() >= lines * label->fontMetrics().height(), name);
+    }
+    QVERIFY(dialog->width() < 700);
+    QApplication::clipboard()->clear();
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QTest::keySequence(dialog, QKeySequence::Copy);
+    copied = QApplication::clipboard()->text();
+    QTest::keyClick(dialog, Qt::Key_Escape);
+  });
+  ShowTaskMessage(nullptr, "Marovel", instruction, path, 81, ButtonOk);
+  QCOMPARE(copied, instruction + "\n\n" + path);
 }
 
 void TestMessages::messageBoxForm_data() {

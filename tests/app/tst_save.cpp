@@ -2,6 +2,7 @@
 // what a save leaves on disk and on screen.
 #include <sys/resource.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -107,13 +108,22 @@ void ChooseType(QFileDialog* dialog, int type) {
 }
 
 // Picks the file type (unless type is -1) and types name into the file name
-// box, or the other way round, then presses Save.
+// box, or the other way round, then presses Save: all in one go, so that
+// nothing the dialog reads of its folder meanwhile (a file it selects in its
+// list, which it would take before the name typed) changes what is pressed.
 void Choose(QFileDialog* dialog, const QString& name, int type = -1, bool nameFirst = false) {
-  auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-  if (nameFirst) edit->setText(name);
-  if (type >= 0) ChooseType(dialog, type);
-  if (!nameFirst) edit->setText(name);
-  QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      dialog,
+      [dialog, name, type, nameFirst] {
+        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        if (nameFirst) edit->setText(name);
+        if (type >= 0) ChooseType(dialog, type);
+        if (!nameFirst) edit->setText(name);
+        // A user's typing clears the list's selection; setting the text does not.
+        dialog->findChild<QAbstractItemView*>("listView")->selectionModel()->clearSelection();
+        QMetaObject::invokeMethod(dialog, "accept");
+      },
+      Qt::QueuedConnection);
 }
 
 void Answer(QWidget* modal, QMessageBox::StandardButton button) {
@@ -301,7 +311,7 @@ void TestSave::proposalComesFromTheOpenedFile() {
     type = combo->currentText();
     confirms = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
     if (proposed.isEmpty())
-      dialog->reject();  // the dialog starts wherever it starts; nothing to accept
+      dialog->reject();  // nothing proposed, nothing to accept
     else
       QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
   });
@@ -312,11 +322,13 @@ void TestSave::proposalComesFromTheOpenedFile() {
   QCOMPARE(type, types.value(0));
   QVERIFY(confirms);
   QCOMPARE(Form->Shown, QStringList());
+  // The folder of the opened file or, with none, of the file saved last (its
+  // name was typed with its folder, which leaves the dialog where it was).
+  QCOMPARE(folder, QFileInfo(Path(opened.isEmpty() ? "elsewhere/first" : opened)).absolutePath());
   if (written.isEmpty()) {
     QCOMPARE(Files(), before);
     return;
   }
-  QCOMPARE(folder, QFileInfo(Path(opened)).absolutePath());
   QString errors;
   QVERIFY2(SchemaValid(Path(written), &errors), qPrintable(errors));
   const QByteArray text = Contents(Path(written));

@@ -102,6 +102,26 @@ TEST_F(CliTest, TheTextFormPrintsEveryCaptionOnOneLine) {
             "    [9] Alt: 3\\n4\n");
 }
 
+// Times in the JSON form are written as the GPX writer writes them: an offset
+// beyond +-14:00 as the same instant in UTC, or at +-14:00 where UTC would
+// leave the years 1 to 9999.
+TEST_F(CliTest, JsonTimesTakeTheGpxWritersForm) {
+  const fs::path kml = Write("times.kml",
+                             "<kml><Document><Placemark><TimeSpan>"
+                             "<begin>2010-05-28T14:02:09+82:00</begin>"
+                             "<end>9999-12-31T20:00:00-15:00</end></TimeSpan>"
+                             "<Point><coordinates>1,2</coordinates></Point></Placemark>"
+                             "<Placemark><TimeStamp><when>2010-05-28T14:02:09-03:30</when>"
+                             "</TimeStamp><Point><coordinates>1,2</coordinates></Point>"
+                             "</Placemark></Document></kml>");
+  const TRun run = Run("tree --json '" + kml.string() + "'");
+  EXPECT_EQ(run.Status, 0);
+  for (const char* time :
+       {"\"when\": \"2010-05-28T14:02:09-03:30\"", "\"begin\": \"2010-05-25T04:02:09Z\"",
+        "\"end\": \"9999-12-31T21:00:00-14:00\""})
+    EXPECT_NE(run.Out.find(time), std::string::npos) << time << "\n" << run.Out;
+}
+
 TEST_F(CliTest, UsageErrorsExitWithTwo) {
   for (const char* args : {"", "tree", "tree --json", "frobnicate x.kml", "tree a.kml b.kml"}) {
     const TRun run = Run(args);

@@ -191,6 +191,67 @@ TEST_F(GpxTest, MessagesAndExitStatuses) {
   }
 }
 
+// A name holding a line break, quoted in a message, prints escaped as the
+// tree prints it: every message stays one line.
+TEST_F(GpxTest, MessagesKeepOneLineEach) {
+  const std::string kml = Write("breaks.kml",
+                                "<kml><Document><name>D</name><Placemark><name>x\ny&#13;z</name>"
+                                "<MultiGeometry><Point><coordinates>3,4</coordinates></Point>"
+                                "</MultiGeometry></Placemark></Document></kml>")
+                              .string();
+  TRun run = Gpx(kml, Dir / "out.gpx", "add-this-track 1/1");
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Err, "The track \"x\\ny\\rz\" does not have waypoints, cannot continue.\n");
+  const std::string other = Write("a\nb.gpx", "<gpx/>").string();
+  run = Gpx(other, Dir / "out.gpx");
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Err, (Dir / "a\\nb.gpx").string() + ": not a KML or KMZ file\n");
+  run = Gpx(kml, Dir / "out.gpx", Quoted("add-this\ntrack") + " 1/1");
+  EXPECT_EQ(run.Status, 2);
+  EXPECT_EQ(run.Err, "marovel-cli: gpx: add-this\\ntrack 1/1: unknown action\n");
+}
+
+// A recorded track keeps its times, with their offsets; points without
+// valid coordinates are left out with one message per command.
+TEST_F(GpxTest, RecordedTrackTimesAndLeftOutPoints) {
+  const fs::path file = Write(
+      "ride.kml",
+      "<kml xmlns=\"http://www.opengis.net/kml/2.2\" "
+      "xmlns:gx=\"http://www.google.com/kml/ext/2.2\">"
+      "<Document><name>Doc</name><Placemark><name>Ride</name><gx:Track>"
+      "<when>2010-05-28T02:02:09Z</when><when>2010-05-28T02:02:35+02:00</when>"
+      "<when>2010-05-28T02:02:44-03:30</when><gx:coord>-122.207881 37.371915 156</gx:coord>"
+      "<gx:coord>-122.205712 37.373288 152</gx:coord><gx:coord>-122.204678 37.373939 147"
+      "</gx:coord></gx:Track></Placemark><Folder><name>Places</name>"
+      "<Placemark><name>Good</name><Point><coordinates>2.5,48.8</coordinates></Point></Placemark>"
+      "<Placemark><name>Home</name><Point><coordinates/></Point></Placemark>"
+      "<Placemark><name>Far</name><Point><coordinates>2,100</coordinates></Point></Placemark>"
+      "</Folder><Placemark><name>Day</name><gx:MultiTrack><gx:Track>"
+      "<when>2010-05-29T08:00:00+05:30</when><gx:coord>1 2 3</gx:coord></gx:Track><gx:Track>"
+      "<when>2010-05-29T09:00:00+05:30</when><gx:coord>4 5 6</gx:coord></gx:Track>"
+      "</gx:MultiTrack></Placemark></Document></kml>");
+  const TRun tree = Run("tree " + Quoted(file.string()));
+  EXPECT_EQ(tree.Status, 0);
+  EXPECT_NE(tree.Out.find("\n  [6] Ride\n    [5] Point 1\n      [8] Lat: 37.371915\n"),
+            std::string::npos)
+      << tree.Out;
+  EXPECT_NE(tree.Out.find("\n  [4] Day\n    [6] Path (1 points)\n"), std::string::npos) << tree.Out;
+  const fs::path out = Dir / "out.gpx";
+  const TRun run = Gpx(file, out,
+                       "add-this-segment-as-a-track 1/1 add-all-waypoints-on-this-folder 1/2 "
+                       "add-this-waypoint 1/2/2 add-this-track 1/3");
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Err,
+            "2 points do not have valid coordinates, they were left out.\n"
+            "1 point does not have valid coordinates, it was left out.\n");
+  ExpectGpx(out, {"48.8,2.5", "",
+                  "37.371915,-122.207881 37.373288,-122.205712 37.373939,-122.204678 2,1 5,4"});
+  const std::string gpx = ReadAll(out);
+  for (const char* time : {"2010-05-28T02:02:09Z", "2010-05-28T02:02:35+02:00",
+                           "2010-05-28T02:02:44-03:30", "2010-05-29T09:00:00+05:30"})
+    EXPECT_NE(gpx.find(std::string("<time>") + time + "</time>"), std::string::npos) << time;
+}
+
 TEST_F(GpxTest, UsageErrorsNameTheActionAndNode) {
   const std::string trip = kData + "/trip.kml";
   const char* const noNode = "no such node";

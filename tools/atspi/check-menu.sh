@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Opens the KML tree's menu in the window under Xvfb and prints what a screen
 # reader finds of the program over AT-SPI while the menu is open and after it
-# has closed. Not part of the tests: it needs a session bus and the AT-SPI
+# has closed, and the GPX lists' tabs with the selected one. Not part of the tests: it needs a session bus and the AT-SPI
 # bus, which Debian's at-spi2-core, python3-pyatspi, dbus, xdotool and xvfb
 # provide.
 #   tools/atspi/check-menu.sh [BUILD_DIR]
@@ -22,7 +22,8 @@ export MAROVEL_NOTICE_URL=off
 app=$!
 trap 'kill $app $bus 2>/dev/null || true' EXIT
 sleep 3
-win=$(xdotool search --name Marovel | head -1)
+# The main window: Qt's helper windows carry the program's name too.
+win=$(xdotool search --onlyvisible --name '^Marovel$' | head -1)
 # Into the tree, then its menu from the keyboard.
 xdotool windowfocus "$win" 2>/dev/null || true
 xdotool mousemove --window "$win" 150 200 click 1

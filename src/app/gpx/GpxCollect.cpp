@@ -23,6 +23,7 @@
 #include "kml/KmlTreePane.h"
 #include "shell/FormStyle.h"
 #include "shell/Images.h"
+#include "shell/MultiRowTabBar.h"
 #include "shell/PaneHost.h"
 #include "shell/TreeExpand.h"
 
@@ -32,16 +33,27 @@ namespace {
 
 const char* const kTabTitles[] = {"Waypoints (", "Routes (", "Tracks ("};
 
+// The tabs are 115 x 23 and wrap to a second row when their captions need
+// more room than one row has. QTabWidget takes another tab bar only from a
+// subclass.
+class TPageControl : public QTabWidget {
+ public:
+  explicit TPageControl(QWidget* parent) : QTabWidget(parent) {
+    auto* bar = new TMultiRowTabBar(QSize(115, 23), this);
+    bar->setObjectName("PageControlTabs");
+    bar->setAccessibleName(QStringLiteral("GPX lists"));
+    setTabBar(bar);
+  }
+};
+
 }  // namespace
 
 TGpxListsPane::TGpxListsPane(QWidget* panel, IPaneHost& host, const TKmlTreePane& kmlPane)
     : QObject(panel->window()), FHost(host), FKmlPane(kmlPane) {
   setObjectName("GpxListsPane");
-  PageControl = new QTabWidget(panel);
+  PageControl = new TPageControl(panel);
   PageControl->setObjectName("PageControl");
   PageControl->setIconSize(QSize(16, 16));
-  PageControl->setUsesScrollButtons(false);
-  PageControl->setStyleSheet("QTabBar::tab { min-width: 95px; height: 23px; }");
   struct TPage {
     const char* tab;
     const char* tree;
@@ -177,7 +189,7 @@ void TGpxListsPane::GpxTreeDragDrop(const QObject* source) {
 }
 
 void TGpxListsPane::GpxTreeMouseDown(QTreeView* tree, const QPoint& pos) {
-  if (!tree->indexAt(pos).isValid()) {
+  if (!ItemAreaAt(tree, pos).isValid()) {
     tree->clearSelection();
     tree->setCurrentIndex(QModelIndex());
   }
@@ -234,16 +246,22 @@ bool TGpxListsPane::eventFilter(QObject* watched, QEvent* event) {
       }
       return true;
     }
-    case QEvent::MouseButtonPress:
-      GpxTreeMouseDown(tree, static_cast<QMouseEvent*>(event)->position().toPoint());
-      return false;
+    case QEvent::MouseButtonPress: {
+      const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
+      GpxTreeMouseDown(tree, pos);
+      // Beside a caption (right of it) the press only clears the selection;
+      // on the expand buttons and the items the view goes on.
+      const QModelIndex row = tree->indexAt(pos);
+      return row.isValid() && !ItemAreaAt(tree, pos).isValid() &&
+             pos.x() >= tree->visualRect(row).left();
+    }
     default:
       return false;
   }
 }
 
 void TGpxListsPane::FreeGpxItems() {
-  if (GpxLists.NodeCount() > kWaitPanelThreshold) {
+  if (ShowsWaitPanel(TWorkKind::Build, GpxLists.NodeCount())) {
     FHost.Feedback().ShowWaitPanel();
     FHost.Feedback().ProcessEvents();
   }

@@ -19,6 +19,7 @@
 #include "gpx/GpxListsPane.h"
 #include "gpx/ItemEditing.h"
 #include "gpx/ItemEditorPane.h"
+#include "gpx/TreeActions.h"
 #include "shell/FormStyle.h"
 #include "shell/PaneHost.h"
 
@@ -206,11 +207,29 @@ void TItemEditor::ApplyItemBtClick() {
       tree->setCurrentIndex(index);
     }
   }
+  if (outcome.TimeKept) {
+    // The rest is applied; the time stays as it was, and the text typed waits
+    // in its field to be put right.
+    TimeEdit->setText(FromUtf8(edits.Time));
+    TimeEdit->setFocus();
+    ApplyItemBt->setEnabled(true);
+    FHost.Messages().ShowTaskMessage(MessageCaption, UnreadableTimeMessage(edits.Time),
+                                     kDropMessageContent, IconInformation, ButtonOk);
+    return;
+  }
   tree->setFocus();
   ApplyItemBt->setEnabled(false);
 }
 
+// After a delete the button pressed is off (nothing is selected, or the list
+// is empty): the focus goes to the list rather than on to the next button,
+// where another Enter would delete more.
+void TItemEditor::KeepFocusOff(QWidget* pressed, bool hadFocus) {
+  if (hadFocus && !pressed->isEnabled()) FLists.GpxTree(FLists.ActiveList())->setFocus();
+}
+
 void TItemEditor::DelItemBtClick() {
+  const bool hadFocus = DelItemBt->hasFocus();
   if (!Confirmed(FHost.Messages(), kConfirmDeleteItem)) return;
   QTreeView* tree = FLists.GpxTree(FLists.ActiveList());
   TGpxListModel* model = ModelOf(tree);
@@ -234,12 +253,14 @@ void TItemEditor::DelItemBtClick() {
     }
   }
   emit ItemsRemoved();
+  KeepFocusOff(DelItemBt, hadFocus);
 }
 
 void TItemEditor::DelAllItemsBtClick() {
+  const bool hadFocus = DelAllItemsBt->hasFocus();
   if (!Confirmed(FHost.Messages(), kConfirmDeleteAllItems)) return;
   const TGpxListKind list = FLists.ActiveList();
-  if (ListNodeCount(FLists.GpxLists, list) > kWaitPanelThreshold) {
+  if (ShowsWaitPanel(TWorkKind::Build, ListNodeCount(FLists.GpxLists, list))) {
     FHost.Feedback().ShowWaitPanel();
     FHost.Feedback().ProcessEvents();
   }
@@ -256,6 +277,7 @@ void TItemEditor::DelAllItemsBtClick() {
   }
   tree->setUpdatesEnabled(true);
   emit ItemsRemoved();
+  KeepFocusOff(DelAllItemsBt, hadFocus);
 }
 
 }  // namespace marovel

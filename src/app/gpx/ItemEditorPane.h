@@ -61,6 +61,8 @@ class TItemEditor : public QFrame {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void KeepFocusOff(QWidget* pressed, bool hadFocus);
+
   IPaneHost& FHost;
   TGpxListsPane& FLists;
 };

@@ -2,12 +2,14 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QStringList>
 
 #include "common/TaskMessage.h"
 #include "convert/Iso8601.h"
 #include "gpx/GpxWriter.h"
+#include "shell/FormStyle.h"
 #include "shell/MessageDialogs.h"
 #include "shell/PaneHost.h"
 
@@ -56,6 +58,8 @@ int SelectedType(const QFileDialog& dialog) {
 // The dialog property holding the position of the type chosen at the last
 // accepted save (0 for the GPX type).
 const char* const kChosenType = "chosenType";
+// The dialog property holding the file written at the last save.
+const char* const kSavedFile = "savedFile";
 
 // Where the extension of a file name starts (its full stop), or -1 when the
 // name has none: the last full stop counts only when no path delimiter
@@ -86,6 +90,7 @@ QFileDialog* TSaveCommand::SaveVistaDialog() {
   dialog->setFileMode(QFileDialog::AnyFile);
   dialog->setOption(QFileDialog::HideNameFilterDetails);
   dialog->setProperty(kChosenType, 0);
+  FitFileDialog(dialog);
   // With the GPX type the dialog adds ".gpx" itself to a name without an
   // extension, so that its question before replacing a file is asked about
   // the file that will really be written. Its rule is the one of
@@ -104,11 +109,16 @@ void TSaveCommand::SaveBtClick() {
   // save dialog is always paired with OpenVistaDialog.
   const QString opened = FOpenedFileName();
   const qsizetype slash = opened.lastIndexOf(u'/');
-  const QString folder = opened.left(slash + 1);
+  QString folder = opened.left(slash + 1);
   QString proposed = opened.mid(slash + 1);
   if (const qsizetype dot = ExtensionStart(proposed); dot >= 0) proposed.truncate(dot);
 
   QFileDialog* dialog = SaveVistaDialog();
+  // With no file opened yet, the dialog starts in the folder of the file it
+  // saved last: a name typed with its folder leaves the dialog where it was.
+  if (const QString saved = dialog->property(kSavedFile).toString();
+      folder.isEmpty() && !saved.isEmpty())
+    folder = QFileInfo(saved).absolutePath();
   const int chosenType = dialog->property(kChosenType).toInt();
   dialog->setNameFilters(GpxFileTypes());
   dialog->selectNameFilter(GpxFileTypes().value(chosenType));
@@ -119,18 +129,29 @@ void TSaveCommand::SaveBtClick() {
   } else if (auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
     box->clear();  // selectFile leaves the name of the last save for an empty one
   }
-  if (dialog->exec() != QDialog::Accepted) return;
+  // The name the dialog accepted, as it accepted it: asked afterwards, the
+  // dialog answers from its list, which may still be changing under it as it
+  // reads the folder.
+  QString fileName;
+  const QMetaObject::Connection accepted =
+      QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
+                       [&fileName](const QString& file) { fileName = file; });
+  const int answer = dialog->exec();
+  QObject::disconnect(accepted);
+  if (answer != QDialog::Accepted) return;
 
   const int type = SelectedType(*dialog);
   dialog->setProperty(kChosenType, type);
-  QString fileName = dialog->selectedFiles().value(0);
   if (type == 0 && !fileName.isEmpty() && ExtensionStart(fileName) < 0)
     fileName += QStringLiteral(".gpx");
   if (fileName.isEmpty()) return;
 
   if (!WriteGpxFile(QFile::encodeName(fileName).toStdString(), FLists,
-                    GpxWriteTime(SystemTimeContext()), FHost.Feedback()))
+                    GpxWriteTime(SystemTimeContext()), FHost.Feedback())) {
     ShowMessage(FHost.Messages(), kErrorSavingGpx, IconError);
+    return;
+  }
+  dialog->setProperty(kSavedFile, fileName);
 }
 
 }  // namespace marovel

@@ -15,6 +15,7 @@
 #include "kml/KmlTreeModel.h"
 #include "kml/KmlTreePane.h"
 #include "kml/LoadKml.h"
+#include "shell/FormStyle.h"
 #include "shell/PaneHost.h"
 
 namespace marovel {
@@ -42,6 +43,7 @@ QFileDialog* TKmlTreePane::OpenDialog() {
     OpenVistaDialog->setObjectName(QStringLiteral("OpenVistaDialog"));
     OpenVistaDialog->setAcceptMode(QFileDialog::AcceptOpen);
     OpenVistaDialog->setFileMode(QFileDialog::ExistingFile);
+    FitFileDialog(OpenVistaDialog);
   }
   return OpenVistaDialog;
 }
@@ -66,6 +68,13 @@ void TKmlTreePane::LoadKmlFile(QString path) {
     QFileDialog* dialog = OpenDialog();
     dialog->setNameFilters(KmlFileTypes());
     dialog->selectNameFilter(KmlFileTypes().first());
+    // The dialog starts in the folder of the file it last had, with its name:
+    // a name typed with its folder into the name box leaves the dialog in
+    // the folder it showed.
+    if (const QString last = OpenedFileName(); !last.isEmpty()) {
+      dialog->setDirectory(QFileInfo(last).absolutePath());
+      dialog->selectFile(QFileInfo(last).fileName());
+    }
     const int answer = dialog->exec();
     // The name box's completion list is a window of its own: when Enter
     // accepts the dialog while it is open, it stays on screen over the main

@@ -5,13 +5,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeView>
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <tuple>
@@ -33,6 +38,61 @@ constexpr int CmtHeight = 25;
 // The tree's height in the designed window: 420 pixels less the button bar,
 // the comment area and the splitter's bar.
 constexpr int TreeHeight = 420 - 40 - CmtHeight - 3;
+
+// Draws the tree's captions, cut with "..." where they would run under the
+// options button over the tree's top-right corner (or past the tree's edge),
+// and shows a caption so cut whole as its tool tip.
+class TCaptionDelegate : public QStyledItemDelegate {
+ public:
+  TCaptionDelegate(QTreeView* tree, QWidget* cover)
+      : QStyledItemDelegate(tree), FTree(tree), FCover(cover) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    item.text = Shown(item);
+    const QWidget* widget = item.widget;
+    QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+  }
+
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    if (event->type() != QEvent::ToolTip)
+      return QStyledItemDelegate::helpEvent(event, view, option, index);
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    if (Shown(item) != item.text)
+      QToolTip::showText(event->globalPos(), item.text, view->viewport(), option.rect);
+    else
+      QToolTip::hideText();
+    return true;
+  }
+
+ private:
+  // The caption as it fits between its place and the tree's edge, or the
+  // options button where the row passes under it.
+  QString Shown(const QStyleOptionViewItem& item) const {
+    const QWidget* widget = item.widget;
+    QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+    int right = std::min(text.right(), FTree->viewport()->width() - 1);
+    if (FCover->isVisible()) {
+      const QRect cover(FTree->viewport()->mapFromGlobal(FCover->mapToGlobal(QPoint(0, 0))),
+                        FCover->size());
+      if (cover.top() <= item.rect.bottom() && cover.bottom() >= item.rect.top())
+        right = std::min(right, cover.left() - 4);
+    }
+    // The style keeps a few pixels of the text rectangle as margin.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    return item.fontMetrics.elidedText(item.text, Qt::ElideRight,
+                                       std::max(0, right - text.left() + 1 - 2 * margin));
+  }
+
+  QTreeView* FTree;
+  QWidget* FCover;
+};
 
 }  // namespace
 
@@ -77,6 +137,7 @@ TKmlTreePane::TKmlTreePane(QWidget* panel, IPaneHost& host, const QString& tempF
   Splitter1->setCursor(Qt::SizeVerCursor);
 
   KmlTreePopup = MakePopup(panel->window(), "KmlTreePopup");
+  KmlTreePopup->setAccessibleName(QStringLiteral("KML item options"));
   // The entries come from the core's table of the tree's actions, in its
   // order, with its dividers.
   QAction** const entries[] = {
@@ -115,6 +176,7 @@ TKmlTreePane::TKmlTreePane(QWidget* panel, IPaneHost& host, const QString& tempF
                       QRect(4, 4, 23, 23), false);
   ShowMenuAt(KmlOptionsBt, KmlTreePopup);
   UtilPanel->hide();
+  KmlTreeView->setItemDelegate(new TCaptionDelegate(KmlTreeView, UtilPanel));
 
   connect(KmlTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) { KmlTreeViewChange(current); });
@@ -149,7 +211,7 @@ void TKmlTreePane::RunTreeMenuAction(const TTreeActionInfo& info) {
   switch (info.Action) {
     case TTreeAction::Expand:
     case TTreeAction::Contract: {
-      if (KmlModel->Tree().NodeCount() > 1000) {
+      if (ShowsWaitPanel(TWorkKind::Unfold, KmlModel->Tree().NodeCount())) {
         FHost.Feedback().ShowWaitPanel();
         FHost.Feedback().ProcessEvents();
       }
@@ -193,6 +255,24 @@ bool TKmlTreePane::eventFilter(QObject* watched, QEvent* event) {
     ExpandBelow(KmlTreeView, KmlTreeView->currentIndex(), KmlModel->Tree().NodeCount(),
                 FHost.Feedback());
     return true;
+  }
+  // The menu from the keyboard, with Shift+F10 as with the Menu key, opens
+  // at the current node rather than wherever the mouse pointer rests.
+  if (watched == KmlTreeView) {
+    const bool shiftF10 = event->type() == QEvent::KeyPress &&
+                          static_cast<QKeyEvent*>(event)->key() == Qt::Key_F10 &&
+                          static_cast<QKeyEvent*>(event)->modifiers() == Qt::ShiftModifier;
+    const bool menuKey =
+        event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard;
+    if (shiftF10 || menuKey) {
+      const QRect node = KmlTreeView->visualRect(KmlTreeView->currentIndex());
+      const QPoint at =
+          node.isValid() ? QPoint(node.left() + KmlTreeView->iconSize().width() + 8, node.bottom())
+                         : QPoint(0, 0);
+      PopupMenu(KmlTreePopup, KmlTreeView->viewport()->mapToGlobal(at));
+      return true;
+    }
   }
   // The type first: a tree being destroyed still sends events, and must not
   // be asked for its viewport then.

@@ -18,14 +18,8 @@
 namespace marovel {
 
 void TKmlTreePane::KmlTreeMouseDown(const QPoint& pos) {
-  const QModelIndex index = KmlTreeView->indexAt(pos);
-  // indexAt answers for the whole row; only the picture and the caption
-  // count as the node.
-  const QRect item = KmlTreeView->visualRect(index);
-  const int textWidth =
-      KmlTreeView->fontMetrics().horizontalAdvance(index.data(Qt::DisplayRole).toString());
-  const int itemRight = item.left() + KmlTreeView->iconSize().width() + 8 + textWidth;
-  if (index.isValid() && pos.x() >= item.left() && pos.x() <= itemRight) {
+  const QModelIndex index = ItemAreaAt(KmlTreeView, pos);
+  if (index.isValid()) {
     KmlTreeView->setCurrentIndex(index);
     TreeSelected = index;
   } else {
@@ -72,7 +66,7 @@ void TKmlTreePane::KmlTreeViewCollapsing(const QModelIndex& node) {
 void TKmlTreePane::KmlOptionsBtClick() {
   if (TreeSelected.isValid()) {
     const QPoint centre = KmlOptionsBt->rect().center();
-    KmlTreePopup->popup(KmlOptionsBt->mapToGlobal(centre));
+    PopupMenu(KmlTreePopup, KmlOptionsBt->mapToGlobal(centre));
   } else {
     FHost.Messages().ShowTaskMessage("", kSelectItemForMenu, "", IconInformation, ButtonOk);
   }

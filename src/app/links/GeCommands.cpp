@@ -14,6 +14,7 @@
 #include "kml/KmlTreePane.h"
 #include "links/LinkCommands.h"
 #include "shell/AboutForm.h"
+#include "shell/FormStyle.h"
 #include "shell/HelpPanel.h"
 #include "shell/MainForm.h"
 
@@ -38,7 +39,7 @@ void TMainForm::GeOptionsBtClick() {
   while (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
   const QRect button = GeOptionsBt->geometry();
   const QPoint centre(button.left() + button.width() / 2, button.top() + button.height() / 2);
-  GeOptionsPopup->popup(GeOptionsBt->parentWidget()->mapToGlobal(centre));
+  PopupMenu(GeOptionsPopup, GeOptionsBt->parentWidget()->mapToGlobal(centre));
 }
 
 void TMainForm::OpenGeBtClick() {

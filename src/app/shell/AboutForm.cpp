@@ -145,7 +145,9 @@ void TAboutForm::CreateComponents() {
   ProdNameLabel->setFont(name);
   SetColor(ProdNameLabel, QPalette::WindowText, GlowTextColor);
 
-  QuonImage = MakePicture(this, "QuonImage", QRect(354, 6, 48, 30), "maker");
+  // The logo was designed at x 354: 48 pixels from there end at 402, two
+  // pixels past the box's 400. It stands 2 pixels further left, within it.
+  QuonImage = MakePicture(this, "QuonImage", QRect(352, 6, 48, 30), "maker");
 
   QuonLabel = MakeLabel(this, "QuonLabel", QRect(14, 216, 130, 20));
   QuonLabel->setAlignment(Qt::AlignCenter);
@@ -186,6 +188,8 @@ void TAboutForm::FormCreate() {
   HomeBt->setToolTip("Visit our home page");
   VideoBt->setToolTip("View our demonstration video");
   ContactBt->setToolTip("Send us your comments or suggestions");
+  // The button shows only a picture: screen readers say its hint.
+  ContactBt->setAccessibleName(ContactBt->toolTip());
 }
 
 void TAboutForm::FormShow() {

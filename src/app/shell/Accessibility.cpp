@@ -2,9 +2,15 @@
 
 #include <QAccessible>
 #include <QAccessibleApplication>
+#include <QAccessibleWidget>
 #include <QApplication>
+#include <QHash>
 #include <QMenu>
+#include <QPointer>
 #include <QWidget>
+#include <utility>
+
+#include "shell/MultiRowTabBar.h"
 
 namespace marovel {
 namespace {
@@ -43,8 +49,111 @@ class TAccessibleApplication final : public QAccessibleApplication {
   }
 };
 
+// One tab of a TMultiRowTabBar: a page tab named by its caption, selected
+// when it is the current one, where the bar draws it, pressed to show it.
+class TAccessibleTab final : public QAccessibleInterface, public QAccessibleActionInterface {
+ public:
+  TAccessibleTab(TMultiRowTabBar* bar, int index) : FBar(bar), FIndex(index) {}
+
+  bool isValid() const override { return FBar != nullptr && FIndex < FBar->count(); }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override {
+    return FBar != nullptr ? FBar->window()->windowHandle() : nullptr;
+  }
+  QAccessibleInterface* parent() const override {
+    return QAccessible::queryAccessibleInterface(FBar.data());
+  }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessible::Role role() const override { return QAccessible::PageTab; }
+
+  QString text(QAccessible::Text t) const override {
+    if (!isValid()) return QString();
+    if (t == QAccessible::Name) return FBar->tabText(FIndex).remove(QLatin1Char('&'));
+    if (t == QAccessible::Description) return FBar->tabToolTip(FIndex);
+    return QString();
+  }
+  void setText(QAccessible::Text, const QString&) override {}
+
+  QRect rect() const override {
+    if (!isValid()) return QRect();
+    const QRect tab = FBar->RowTabRect(FIndex);
+    return QRect(FBar->mapToGlobal(tab.topLeft()), tab.size());
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    if (!isValid()) {
+      s.invalid = true;
+      return s;
+    }
+    s.selectable = true;
+    s.focusable = true;
+    s.selected = FIndex == FBar->currentIndex();
+    s.focused = s.selected && FBar->hasFocus();
+    s.disabled = !FBar->isEnabled() || !FBar->isTabEnabled(FIndex);
+    s.invisible = !FBar->isVisible();
+    return s;
+  }
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::ActionInterface) return static_cast<QAccessibleActionInterface*>(this);
+    return nullptr;
+  }
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& name) override {
+    if (name == pressAction() && isValid()) FBar->setCurrentIndex(FIndex);
+  }
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+ private:
+  QPointer<TMultiRowTabBar> FBar;
+  int FIndex;
+};
+
+// A TMultiRowTabBar: a page tab list, named by the bar's accessible name,
+// with a page tab per tab.
+class TAccessibleTabBar final : public QAccessibleWidget {
+ public:
+  explicit TAccessibleTabBar(TMultiRowTabBar* bar)
+      : QAccessibleWidget(bar, QAccessible::PageTabList) {}
+  ~TAccessibleTabBar() override {
+    for (const QAccessible::Id id : std::as_const(FTabs))
+      QAccessible::deleteAccessibleInterface(id);
+  }
+
+  int childCount() const override { return Bar()->count(); }
+
+  QAccessibleInterface* child(int index) const override {
+    if (index < 0 || index >= Bar()->count()) return nullptr;
+    if (const auto it = FTabs.constFind(index); it != FTabs.constEnd())
+      return QAccessible::accessibleInterface(*it);
+    auto* tab = new TAccessibleTab(Bar(), index);
+    FTabs.insert(index, QAccessible::registerAccessibleInterface(tab));
+    return tab;
+  }
+
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    for (auto it = FTabs.constBegin(); it != FTabs.constEnd(); ++it)
+      if (QAccessible::accessibleInterface(it.value()) == child) return it.key();
+    return -1;
+  }
+
+  QAccessibleInterface* childAt(int x, int y) const override {
+    return child(Bar()->RowTabAt(Bar()->mapFromGlobal(QPoint(x, y))));
+  }
+
+ private:
+  TMultiRowTabBar* Bar() const { return static_cast<TMultiRowTabBar*>(widget()); }
+
+  mutable QHash<int, QAccessible::Id> FTabs;
+};
+
 QAccessibleInterface* AccessibleFactory(const QString&, QObject* object) {
   if (object != nullptr && object == qApp) return new TAccessibleApplication;
+  if (auto* bar = qobject_cast<TMultiRowTabBar*>(object)) return new TAccessibleTabBar(bar);
   return nullptr;
 }
 

@@ -2,12 +2,17 @@
 
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFont>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QSplitter>
 #include <QToolButton>
 #include <QTreeView>
+#include <algorithm>
 
 #include "shell/Images.h"
 
@@ -71,6 +76,19 @@ QTreeView* MakeTree(QWidget* parent, const char* name) {
   return tree;
 }
 
+QModelIndex ItemAreaAt(const QTreeView* tree, const QPoint& pos) {
+  const QModelIndex index = tree->indexAt(pos);
+  if (!index.isValid()) return index;
+  // indexAt answers for the whole row; only the picture and the caption
+  // count as the node.
+  const QRect item = tree->visualRect(index);
+  const int textWidth =
+      tree->fontMetrics().horizontalAdvance(index.data(Qt::DisplayRole).toString());
+  const int itemRight = item.left() + tree->iconSize().width() + 8 + textWidth;
+  if (pos.x() < item.left() || pos.x() > itemRight) return QModelIndex();
+  return index;
+}
+
 namespace {
 
 // The flat look of the popup menus: a 24-pixel icon column shaded from white
@@ -113,13 +131,47 @@ void AddSeparator(QMenu* menu, const char* name) {
   menu->addSeparator()->setObjectName(name);
 }
 
+void PopupMenu(QMenu* menu, const QPoint& global) {
+  emit menu->aboutToShow();
+  if (menu->isEmpty()) return;  // isEmpty counts visible entries, not dividers
+  menu->popup(global);
+}
+
+void FitFileDialog(QFileDialog* dialog) {
+  dialog->resize(std::max(dialog->width(), 760), std::max(dialog->height(), 460));
+  auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+  auto* files = dialog->findChild<QFileSystemModel*>();
+  if (auto* sides = dialog->findChild<QSplitter*>(QStringLiteral("splitter")))
+    sides->setSizes({150, dialog->width() - 150});
+  if (list == nullptr || files == nullptr) return;
+  // Size, type and date as wide as their texts (filled in as the dialog
+  // learns them); the name takes the rest, and the list scrolls sideways
+  // where even that is too narrow for the names of a folder.
+  QHeaderView* header = list->header();
+  header->setStretchLastSection(false);
+  for (int column = 1; column < header->count(); ++column)
+    header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+  auto fitNames = [list] {
+    QHeaderView* header = list->header();
+    int others = 0;
+    for (int column = 1; column < header->count(); ++column) others += header->sectionSize(column);
+    const QAbstractItemView* view = list;
+    const int width = std::max(view->sizeHintForColumn(0), list->viewport()->width() - others);
+    if (header->sectionSize(0) != width) header->resizeSection(0, width);
+  };
+  QObject::connect(files, &QFileSystemModel::directoryLoaded, list, fitNames);
+  QObject::connect(header, &QHeaderView::sectionResized, list, [fitNames](int column) {
+    if (column > 0) fitNames();
+  });
+}
+
 void ShowMenuAt(QWidget* widget, QMenu* menu) {
   widget->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(widget, &QWidget::customContextMenuRequested, menu,
                    [widget, menu](const QPoint& pos) {
                      auto* view = qobject_cast<QAbstractScrollArea*>(widget);
                      QWidget* origin = view != nullptr ? view->viewport() : widget;
-                     menu->popup(origin->mapToGlobal(pos));
+                     PopupMenu(menu, origin->mapToGlobal(pos));
                    });
 }
 

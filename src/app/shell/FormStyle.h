@@ -8,11 +8,14 @@
 #include <QString>
 
 class QAction;
+class QFileDialog;
 class QFont;
 class QFrame;
 class QIcon;
 class QLabel;
 class QMenu;
+class QModelIndex;
+class QPoint;
 class QToolButton;
 class QTreeView;
 class QWidget;
@@ -50,12 +53,28 @@ QToolButton* MakeGlyphButton(QWidget* parent, const char* name, const QString& i
 
 QTreeView* MakeTree(QWidget* parent, const char* name);
 
+// The node whose picture or caption lies at pos, in the tree's viewport; the
+// invalid index beside them (the indentation, an expand button, the blank
+// right of the caption) and below the last row.
+QModelIndex ItemAreaAt(const QTreeView* tree, const QPoint& pos);
+
 QMenu* MakePopup(QWidget* parent, const char* name);
 QAction* AddEntry(QMenu* menu, const char* name, const QString& caption, const QIcon& icon);
 void AddSeparator(QMenu* menu, const char* name);
 
-// The widget's context menu is menu. Item views report the place of the
-// request in the coordinates of their viewport.
+// Opens the menu at the global point once its entries are made ready (its
+// aboutToShow handlers run first), unless none of its captioned entries is
+// then visible: such a menu would open as a sliver of dividers that takes
+// the next click.
+void PopupMenu(QMenu* menu, const QPoint& global);
+
+// Makes a file dialog of Qt's own wide enough that its list shows names,
+// sizes and dates whole: its columns are fitted to their contents whenever
+// a folder has been read. A dialog of the platform is left as it is.
+void FitFileDialog(QFileDialog* dialog);
+
+// The widget's context menu is menu (opened with PopupMenu). Item views
+// report the place of the request in the coordinates of their viewport.
 void ShowMenuAt(QWidget* widget, QMenu* menu);
 
 }  // namespace marovel

@@ -1,8 +1,11 @@
 #include "shell/HelpPanel.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
 
 #include "links/LinkCommands.h"
 #include "shell/FormStyle.h"
@@ -43,10 +46,24 @@ THelpPanel::THelpPanel(QWidget* parent) : QFrame(parent) {
       qMax(170, VideoLabel->fontMetrics().horizontalAdvance(VideoLabel->text()) + 4);
   VideoLabel->setGeometry((width() - linkWidth) / 2, 105, linkWidth, 13);
   SetColor(VideoLabel, QPalette::WindowText, QColor(0x00, 0x00, 0xFF));
+  // Reached with Tab and opened with Enter or Space, like a link.
+  VideoLabel->setFocusPolicy(Qt::TabFocus);
+  VideoLabel->setAccessibleName(VideoLabel->text());
   for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(HelpImage),
                      static_cast<QWidget*>(HelpLabel), static_cast<QWidget*>(Label4),
                      static_cast<QWidget*>(VideoLabel)})
     w->installEventFilter(this);
+}
+
+void THelpPanel::paintEvent(QPaintEvent* event) {
+  QFrame::paintEvent(event);
+  // The link draws no focus of its own; the panel frames it behind it.
+  if (!VideoLabel->hasFocus()) return;
+  QPainter painter(this);
+  QStyleOptionFocusRect focus;
+  focus.initFrom(VideoLabel);
+  focus.rect = VideoLabel->geometry().adjusted(-2, -1, 2, 1);
+  style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
 }
 
 void THelpPanel::HelpClick() {
@@ -60,6 +77,24 @@ void THelpPanel::VideoLabelClick() {
 // A click on the panel, its picture, its text or "[F1]" hides the help; a
 // click on the link label opens the video and leaves the help shown.
 bool THelpPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == VideoLabel) {
+    switch (event->type()) {
+      case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+          VideoLabelClick();
+          return true;
+        }
+        return false;
+      }
+      case QEvent::FocusIn:
+      case QEvent::FocusOut:
+        update();  // the focus frame around the link
+        return false;
+      default:
+        break;
+    }
+  }
   if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
     return QFrame::eventFilter(watched, event);
   auto* mouse = static_cast<QMouseEvent*>(event);

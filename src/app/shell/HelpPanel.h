@@ -28,6 +28,7 @@ class THelpPanel : public QFrame {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace marovel

@@ -1,5 +1,6 @@
 #include "shell/MainForm.h"
 
+#include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
@@ -134,6 +135,7 @@ void TMainForm::CreateComponents() {
   SaveCommand = new TSaveCommand(this, GpxListsPane->GpxLists, *this,
                                  [this] { return KmlTreePane->OpenedFileName(); });
   GeOptionsPopup = MakePopup(this, "GeOptionsPopup");
+  GeOptionsPopup->setAccessibleName(QStringLiteral("more options"));
   OpenGeBt = AddEntry(GeOptionsPopup, "OpenGeBt", "Open Google Earth", NamedImage("googleearth"));
   LoadMyPlacesBt =
       AddEntry(GeOptionsPopup, "LoadMyPlacesBt", "Load My Places", NamedImage("myplaces"));
@@ -168,6 +170,10 @@ void TMainForm::CreateOverlays() {
   WaitPanel->hide();
 
   PlaceOverlays();
+  // The help's video link comes with Tab after the button bar, as the help
+  // lies over the tree.
+  setTabOrder(AboutBt, HelpPanel->VideoLabel);
+  setTabOrder(HelpPanel->VideoLabel, KmlTreePane->KmlTreeView);
   HelpPanel->raise();
   KmlTreePane->UtilPanel->raise();
   WaitPanel->raise();
@@ -359,11 +365,21 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
       break;
     case QEvent::KeyPress: {
       // Key presses reach the focused control and then its parents; the
-      // window looks at the first delivery only and never consumes the key.
+      // window looks at the first delivery only and never consumes the key,
+      // but for Enter on a button, which presses it (as Space does).
       QWidget* target = QApplication::focusWidget();
       if (target == nullptr) target = this;
-      if (watched == target && (target == this || isAncestorOf(target)))
-        FormKeyDown(static_cast<QKeyEvent*>(event)->key());
+      if (watched == target && (target == this || isAncestorOf(target))) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        FormKeyDown(key->key());
+        auto* button = qobject_cast<QAbstractButton*>(target);
+        if (button != nullptr && button->isEnabled() && !key->isAutoRepeat() &&
+            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+          button->click();
+          return true;
+        }
+      }
       break;
     }
     case QEvent::DragEnter:

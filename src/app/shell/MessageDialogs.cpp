@@ -2,16 +2,21 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
+#include <QTextLayout>
 #include <QThread>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 namespace marovel {
 namespace {
@@ -59,6 +64,61 @@ QStyle::StandardPixmap PixmapOf(TIconKind kind) {
   }
   return QStyle::SP_CustomBase;
 }
+
+// Plain text that wraps at word boundaries where it can and anywhere where
+// it must: a path or an address without blanks breaks inside the dialog
+// instead of running off its edge (a QLabel wraps at word boundaries only).
+// The text is not selectable; Ctrl+C copies the whole message.
+class TMessageText : public QLabel {
+ public:
+  TMessageText(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+  }
+
+  int heightForWidth(int width) const override {
+    const QMargins m = contentsMargins();
+    return Height(width - m.left() - m.right()) + m.top() + m.bottom();
+  }
+  QSize sizeHint() const override { return {minimumWidth(), heightForWidth(minimumWidth())}; }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    QTextLayout layout;
+    Lay(layout, contentsRect().width());
+    layout.draw(&painter, contentsRect().topLeft());
+  }
+
+ private:
+  // Lays the text out in lines of the width; answers the height they take.
+  int Lay(QTextLayout& layout, int width) const {
+    QString shown = text();
+    shown.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator)
+        .replace(QLatin1Char('\r'), QChar::LineSeparator);
+    layout.setText(shown);
+    layout.setFont(font());
+    QTextOption option(alignment());
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    qreal y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      line.setPosition(QPointF(0, y));
+      y += line.height();
+    }
+    layout.endLayout();
+    return static_cast<int>(std::ceil(y));
+  }
+  int Height(int width) const {
+    QTextLayout layout;
+    return Lay(layout, width);
+  }
+};
 
 // The task dialog: caption, main instruction in large type, content below
 // it, an icon and standard buttons. Messages carry file names and texts read
@@ -110,6 +170,13 @@ class TTaskDialog : public QDialog {
       }
     }
 
+    // Ctrl+C copies the message, as the system's task dialog does.
+    const QString copied = QString::fromStdString(
+        MessageBoxText(CutTaskText(instruction).toStdString(), CutTaskText(content).toStdString()));
+    auto* copy = new QShortcut(QKeySequence::Copy, this);
+    connect(copy, &QShortcut::activated, this,
+            [copied] { QGuiApplication::clipboard()->setText(copied); });
+
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(16, 16, 16, 12);
     main->setSpacing(16);
@@ -122,11 +189,8 @@ class TTaskDialog : public QDialog {
 
  private:
   QLabel* MakeText(const char* name, const QString& text, bool emphasised) {
-    auto* label = new QLabel(CutTaskText(text), this);
+    auto* label = new TMessageText(CutTaskText(text), this);
     label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setMinimumWidth(280);
     label->setMaximumWidth(520);
     if (emphasised) {

@@ -9,7 +9,7 @@ namespace marovel {
 
 void ExpandBelow(QTreeView* tree, const QModelIndex& node, size_t treeNodes,
                  IWorkFeedback& feedback) {
-  if (treeNodes > 1000) {
+  if (ShowsWaitPanel(TWorkKind::Unfold, treeNodes)) {
     feedback.ShowWaitPanel();
     feedback.ProcessEvents();
   }

@@ -21,6 +21,7 @@ void TWindowFeedback::SetBusyCursor(bool busy) {
 void TWindowFeedback::ShowWaitPanel() {
   FWaitPanel->show();
   FWaitPanel->raise();
+  FWaitPanel->repaint();
 }
 
 void TWindowFeedback::ProcessEvents() {
@@ -28,7 +29,13 @@ void TWindowFeedback::ProcessEvents() {
 }
 
 void TWindowFeedback::SetActionsEnabled(bool enabled) {
+  if (!enabled && !FActionsOff) FFocusBefore = QApplication::focusWidget();
+  FActionsOff = !enabled;
   FSetActions(enabled);
+  if (enabled && FFocusBefore != nullptr && FFocusBefore->isEnabled() &&
+      FFocusBefore->isVisible() && QApplication::focusWidget() != FFocusBefore)
+    FFocusBefore->setFocus(Qt::OtherFocusReason);
+  if (enabled) FFocusBefore.clear();
 }
 
 }  // namespace marovel

@@ -2,11 +2,11 @@
 // panel, one round of pending events, and the actions that must wait.
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
 #include <functional>
 
 #include "common/WorkFeedback.h"
-
-class QWidget;
 
 namespace marovel {
 
@@ -22,16 +22,23 @@ class TWindowFeedback : public IWorkFeedback {
   // Repeated calls with the same value change nothing, so the application's
   // cursor stack stays balanced.
   void SetBusyCursor(bool busy) override;
-  // Shows the panel over the tree; the window's idle handler hides it again.
+  // Shows the panel over the tree, painted at once: a round of pending events
+  // does not always paint it before the work starts (a key press's work, say,
+  // as "*" starts it). The window's idle handler hides it again.
   void ShowWaitPanel() override;
   // Handles the pending events once, without waiting for new ones.
   void ProcessEvents() override;
+  // A control that had the focus when the actions were disabled gets it back
+  // when they are enabled again: the focus does not stay on the control Qt
+  // moved it to when the button pressed went off.
   void SetActionsEnabled(bool enabled) override;
 
  private:
   QWidget* FWaitPanel;
   std::function<void(bool)> FSetActions;
   bool FBusy = false;
+  bool FActionsOff = false;
+  QPointer<QWidget> FFocusBefore;
 };
 
 }  // namespace marovel

@@ -7,6 +7,16 @@ IWorkFeedback& NoFeedback() {
   return none;
 }
 
+bool ShowsWaitPanel(TWorkKind kind, size_t nodes) {
+  switch (kind) {
+    case TWorkKind::Build:
+      return nodes > 300;
+    case TWorkKind::Unfold:
+      return nodes > 1000;
+  }
+  return false;
+}
+
 TBusyScope::TBusyScope(IWorkFeedback& feedback, bool showWaitPanel) : Feedback_(feedback) {
   Feedback_.SetBusyCursor(true);
   Feedback_.SetActionsEnabled(false);

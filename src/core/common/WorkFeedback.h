@@ -22,6 +22,16 @@ class IWorkFeedback {
 // A feedback that does nothing.
 IWorkFeedback& NoFeedback();
 
+// The kinds of long work, by how many nodes make the wait panel worth it.
+enum class TWorkKind {
+  Build,   // reading, converting, saving, deleting: over 300 nodes or points
+  Unfold,  // expanding or contracting trees: over 1000 nodes
+};
+
+// Whether work of this kind over this many nodes or points shows the
+// "Please wait..." panel. The one place the program decides it.
+bool ShowsWaitPanel(TWorkKind kind, size_t nodes);
+
 // The one busy protocol of every long command: busy cursor and the actions
 // disabled for the scope's life; the wait panel when asked for; one round of
 // pending events so that all of it is drawn before the work starts. The
@@ -30,6 +40,9 @@ IWorkFeedback& NoFeedback();
 class TBusyScope {
  public:
   TBusyScope(IWorkFeedback& feedback, bool showWaitPanel);
+  // The wait panel as ShowsWaitPanel decides it.
+  TBusyScope(IWorkFeedback& feedback, TWorkKind kind, size_t nodes)
+      : TBusyScope(feedback, ShowsWaitPanel(kind, nodes)) {}
   ~TBusyScope();
   TBusyScope(const TBusyScope&) = delete;
   TBusyScope& operator=(const TBusyScope&) = delete;
@@ -37,8 +50,5 @@ class TBusyScope {
  private:
   IWorkFeedback& Feedback_;
 };
-
-// The wait panel is shown for work on more than this many nodes or points.
-constexpr size_t kWaitPanelThreshold = 300;
 
 }  // namespace marovel

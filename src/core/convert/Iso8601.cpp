@@ -312,6 +312,33 @@ std::string FormatIso8601(const TDateTimeZ& value) {
                 p.Second);
 }
 
+std::string FormatGpxDateTime(const TDateTimeZ& value) {
+  constexpr int kMaxZone = 14 * 60;
+  if (!value.Exists || (value.TimeZone >= -kMaxZone && value.TimeZone <= kMaxZone) ||
+      !std::isfinite(value.DateTime))
+    return FormatIso8601(value);
+  // The wall-clock time in milliseconds counted straight on from day 0 (day
+  // counts before it carry their time of day as a positive fraction).
+  const double day = std::trunc(value.DateTime);
+  const int64_t wall = static_cast<int64_t>(day) * kMsPerDay +
+                       std::llround(std::fabs(value.DateTime - day) * kMsPerDay);
+  static const int64_t kFirst = static_cast<int64_t>(EncodeDate(1, 1, 1)) * kMsPerDay;
+  static const int64_t kEnd = (static_cast<int64_t>(EncodeDate(9999, 12, 31)) + 1) * kMsPerDay;
+  // The same instant at another offset, when its wall-clock time lies in the
+  // years 1 to 9999.
+  auto at = [&](int zone) -> std::string {
+    const int64_t ms = wall + static_cast<int64_t>(zone - value.TimeZone) * 60000;
+    if (ms < kFirst || ms >= kEnd) return {};
+    const int64_t days = (ms >= 0 ? ms : ms - (kMsPerDay - 1)) / kMsPerDay;
+    const double time = static_cast<double>(ms - days * kMsPerDay) / kMsPerDay;
+    return FormatIso8601(
+        {CombineDateTime(static_cast<double>(days), time), static_cast<int16_t>(zone), true});
+  };
+  std::string text = at(0);
+  if (text.empty()) text = at(value.TimeZone > 0 ? kMaxZone : -kMaxZone);
+  return text.empty() ? FormatIso8601(value) : text;
+}
+
 // ---------------------------------------------------------------------------
 // GMT offsets.
 
@@ -570,10 +597,23 @@ bool MatchPattern(const std::vector<TPatternToken>& tokens, std::string_view s, 
       if (!sep.empty()) timeSeparator = sep;
     }
   }
+  // Seconds the pattern shows right after the minute, behind a separator,
+  // may be left out with their separator, as a time is often typed.
+  bool secondsLeftOut = false;
   for (const TPatternToken& t : tokens) {
+    const auto k = static_cast<size_t>(&t - tokens.data());
     int digits = 0;
     switch (t.Letter) {
       case 0:
+        if (k > 0 && tokens[k - 1].Letter == 'm' && k + 1 < tokens.size() &&
+            tokens[k + 1].Letter == 's') {
+          size_t next = pos;
+          int second = 0;
+          if (!MatchLiteral(t.Literal, s, next) || !ReadDigits(s, next, 2, second, digits)) {
+            secondsLeftOut = true;
+            break;
+          }
+        }
         if (!MatchLiteral(t.Literal, s, pos)) return false;
         break;
       case 'd':
@@ -602,6 +642,7 @@ bool MatchPattern(const std::vector<TPatternToken>& tokens, std::string_view s, 
         }
         break;
       case 's':
+        if (secondsLeftOut) break;
         if (!ReadDigits(s, pos, 2, f.Second, digits)) return false;
         break;
       case 'A':
@@ -789,6 +830,18 @@ TDateTimeZ ParseDisplayDateTime(const std::string& text, const TRegionalFormats&
 
 TDateTimeZ ParseDisplayDateTime(const std::string& text, const TRegionalFormats& formats) {
   return ParseDisplayDateTime(text, formats, SystemTimeContext());
+}
+
+TDateTimeZ ParseTypedDateTime(const std::string& text, const TRegionalFormats& formats,
+                              const TTimeContext& context) {
+  const TDateTimeZ shown = ParseDisplayDateTime(text, formats, context);
+  if (shown.Exists) return shown;
+  try {
+    // Blanks around the text would make its zone unreadable.
+    return ParseIso8601(std::string(TrimControl(text)), context);
+  } catch (const EConvertError&) {
+    return shown;
+  }
 }
 
 }  // namespace marovel

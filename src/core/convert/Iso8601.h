@@ -41,6 +41,15 @@ TDateTimeZ ParseIso8601(const std::string& text);  // with SystemTimeContext()
 // Writes the value as ISO 8601 with its own offset; empty when it does not exist.
 std::string FormatIso8601(const TDateTimeZ& value);
 
+// The value as a GPX file writes it, a valid xs:dateTime wherever one can
+// name the instant: ISO 8601 with its own offset, unless that offset lies
+// beyond the +-14:00 that xs:dateTime allows (a KML may hold +82:00). Such a
+// time is written as the same instant in UTC or, when that falls outside
+// the years 1 to 9999, at the nearest offset allowed (+14:00 or -14:00);
+// when even that falls outside them, with its own offset, as FormatIso8601
+// writes it. Empty when the value does not exist.
+std::string FormatGpxDateTime(const TDateTimeZ& value);
+
 // ---------------------------------------------------------------------------
 // Offsets as "GMT" texts.
 
@@ -78,11 +87,19 @@ TRegionalFormats SupportedRegionalFormats(const TRegionalFormats& formats);
 std::string FormatDisplayDateTime(const TDateTimeZ& value, const TRegionalFormats& formats);
 
 // Reads a display text back. A text without "GMT" is taken as UTC. Accepts
-// everything FormatDisplayDateTime writes, a time with seconds, and a date
-// alone (00:00). Never throws: an unreadable text gives Exists false.
+// everything FormatDisplayDateTime writes, a time with seconds also where the
+// format has none and without them where it has them, and a date alone
+// (00:00). Never throws: an unreadable text gives Exists false.
 TDateTimeZ ParseDisplayDateTime(const std::string& text, const TRegionalFormats& formats,
                                 const TTimeContext& context);
 TDateTimeZ ParseDisplayDateTime(const std::string& text, const TRegionalFormats& formats);
+
+// A time as a user types it: the display form (ParseDisplayDateTime: with or
+// without its seconds and its "GMT" offset) or, failing that, ISO 8601 as a
+// GPX file writes it (ParseIso8601). Never throws: an unreadable text gives
+// Exists false.
+TDateTimeZ ParseTypedDateTime(const std::string& text, const TRegionalFormats& formats,
+                              const TTimeContext& context);
 
 // ---------------------------------------------------------------------------
 // Date-time values as day counts.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "convert/HtmlConvert.h"
+#include "gpx/GpxCoordinates.h"
 
 namespace marovel {
 
@@ -24,10 +25,36 @@ struct TPointView {
   std::string_view Lat() const { return Item ? Item->Point.Lat : Path->Lat(Index); }
   std::string_view Lon() const { return Item ? Item->Point.Lon : Path->Lon(Index); }
   std::string_view Alt() const { return Item ? Item->Point.Alt : Path->Alt(Index); }
-  // A path's points have no time and no texts.
-  TDateTimeZ Time() const { return Item ? ItemTime(*Item) : TDateTimeZ{}; }
+  // A path's points have no texts; those of a recorded track have times.
+  TDateTimeZ Time() const { return Item ? ItemTime(*Item) : Path->Time(Index); }
   std::string Text() const { return Item ? ItemText(*Item) : std::string(); }
+  // Whether its latitude and longitude are coordinates GPX takes; the
+  // commands leave out the points that have none.
+  bool Usable() const {
+    if (Item) return IsGpxLatitude(Item->Point.Lat) && IsGpxLongitude(Item->Point.Lon);
+    const TPathPoints::TTexts t = Path->Texts(Index);
+    return IsGpxLatitude(t.Lat) && IsGpxLongitude(t.Lon);
+  }
 };
+
+// Points counted by a command: those it can convert, and those it leaves
+// out for their coordinates.
+struct TPointCount {
+  size_t Usable = 0;
+  size_t LeftOut = 0;
+
+  void Add(const TPointView& p) { ++(p.Usable() ? Usable : LeftOut); }
+  TPointCount& operator+=(const TPointCount& other) {
+    Usable += other.Usable;
+    LeftOut += other.LeftOut;
+    return *this;
+  }
+};
+
+// An elevation GPX takes, or none (an empty text of alt's).
+std::string_view GpxElevation(std::string_view alt) {
+  return IsGpxDecimal(alt) ? alt : alt.substr(0, 0);
+}
 
 // The stored node of a ref, or null for a path point row or a leaf line
 // (neither has children that carry items).
@@ -48,16 +75,6 @@ bool PointOf(TKmlNodeRef ref, TPointView& view) {
   return true;
 }
 
-// The number of direct children of ref that carry a point item.
-size_t CountPointChildren(TKmlNodeRef ref) {
-  const TKmlNode* node = StoredNode(ref);
-  if (!node) return 0;
-  size_t n = node->PointCount();
-  for (size_t i = 0; i < node->RealChildCount(); ++i)
-    if (IsPointItem(node->RealChild(i)->Data())) ++n;
-  return n;
-}
-
 // Calls f(view) for each direct child of ref that carries a point item, in
 // order.
 template <typename F>
@@ -72,6 +89,13 @@ void ForEachPointChild(TKmlNodeRef ref, F f) {
     for (size_t i = 0; i < path->size(); ++i) f(TPointView::OfPath(path, i));
 }
 
+// The direct children of ref that carry a point item.
+TPointCount CountPointChildren(TKmlNodeRef ref) {
+  TPointCount n;
+  ForEachPointChild(ref, [&n](const TPointView& p) { n.Add(p); });
+  return n;
+}
+
 const TKmlItem* ItemOf(TKmlNodeRef ref) {
   const TKmlNode* node = StoredNode(ref);
   return node ? node->Data() : nullptr;
@@ -81,7 +105,7 @@ template <typename T>
 void FillWaypointFields(T& wpt, const TPointView& p) {
   wpt.Lat.assign(p.Lat());
   wpt.Lon.assign(p.Lon());
-  wpt.Ele.assign(p.Alt());
+  wpt.Ele.assign(GpxElevation(p.Alt()));
   wpt.Time = p.Time();
   wpt.Cmt = p.Text();
   wpt.Desc = wpt.Cmt;
@@ -102,19 +126,28 @@ std::unique_ptr<TRtePt> MakeRtePt(const TPointView& p, std::string name) {
   return pt;
 }
 
-void AppendTrkPt(TTrkSeg& seg, const TPointView& p) {
+// Appends the point to the segment, or counts it as left out.
+void AppendTrkPt(TTrkSeg& seg, const TPointView& p, size_t& leftOut) {
   if (p.Path) {
     const TPathPoints::TTexts t = p.Path->Texts(p.Index);
-    seg.Append(t.Lat, t.Lon, t.Alt);
+    if (!IsGpxLatitude(t.Lat) || !IsGpxLongitude(t.Lon)) {
+      ++leftOut;
+      return;
+    }
+    seg.Append(t.Lat, t.Lon, GpxElevation(t.Alt), p.Path->Time(p.Index));
     return;
   }
-  seg.Append(p.Lat(), p.Lon(), p.Alt(), p.Time());
+  if (!p.Usable()) {
+    ++leftOut;
+    return;
+  }
+  seg.Append(p.Lat(), p.Lon(), GpxElevation(p.Alt()), p.Time());
 }
 
 // Room for the points of a path in a segment: its coordinates text holds
 // every value with one separator after it.
 void ReserveFor(TTrkSeg& seg, const TPathPoints& path) {
-  seg.Reserve(path.size(), path.Text().size() + 3 * path.size());
+  seg.Reserve(path.size(), path.Text().size() + 3 * path.size(), path.HasTimes());
 }
 
 // The item's name, or the selected node's caption when it is empty.
@@ -130,21 +163,34 @@ std::string Quoted(const std::string& name) {
   return "\"" + name + "\"";
 }
 
+// The notice that follows a command's own messages when it left out points
+// whose coordinates GPX cannot take.
+void LeftOutNotice(TConvertContext& c, size_t leftOut) {
+  if (leftOut == 1)
+    Notice(c, "1 point does not have valid coordinates, it was left out.");
+  else if (leftOut > 1)
+    Notice(c,
+           std::to_string(leftOut) + " points do not have valid coordinates, they were left out.");
+}
+
 // The notice of a command that found no point to convert ("route" or
-// "track"); true when it was shown.
-bool NoPointsNotice(TConvertContext& c, const char* what, const std::string& name, size_t n) {
-  if (n != 0) return false;
+// "track"), then the count of those it left out; true when it was shown.
+bool NoPointsNotice(TConvertContext& c, const char* what, const std::string& name,
+                    const TPointCount& n) {
+  if (n.Usable != 0) return false;
   Notice(c, std::string("The ") + what + " " + Quoted(name) +
                 " does not have waypoints, cannot continue.");
+  LeftOutNotice(c, n.LeftOut);
   return true;
 }
 
 // The points of the paths in a multi-geometry placemark's list.
-size_t CountDataSetPoints(const TKmlItem& item) {
-  size_t n = 0;
+TPointCount CountDataSetPoints(const TKmlItem& item) {
+  TPointCount n;
   for (const TKmlItem* entry : *item.DataSet) {
-    const long long size = entry->ListSize();
-    if (size > 0) n += static_cast<size_t>(size);
+    if (entry->Kind != KndRoutePoints || !entry->PathPoints) continue;
+    const TPathPoints& path = *entry->PathPoints;
+    for (size_t i = 0; i < path.size(); ++i) n.Add(TPointView::OfPath(&path, i));
   }
   return n;
 }
@@ -201,6 +247,10 @@ TFinishedOn AddWaypoint(TConvertContext& c, TKmlNodeRef node) {
     if (!item) return TFinishedOn::Nothing;
     p = TPointView::OfItem(item);
   }
+  if (!p.Usable()) {
+    LeftOutNotice(c, 1);
+    return TFinishedOn::Nothing;
+  }
   std::string name = p.Name();
   if (name.empty()) name = Caption(c.Selected);
   name = UniqueWaypointName(c.Lists, name);
@@ -209,16 +259,19 @@ TFinishedOn AddWaypoint(TConvertContext& c, TKmlNodeRef node) {
 }
 
 TFinishedOn AddFolderWaypoints(TConvertContext& c, TKmlNodeRef folderNode) {
-  const size_t n = CountPointChildren(folderNode);
+  const TPointCount count = CountPointChildren(folderNode);
+  const size_t n = count.Usable;
   if (n == 0) {
     Notice(c, "The folder " + Quoted(Caption(folderNode)) +
                   " does not have waypoints, cannot continue.");
+    LeftOutNotice(c, count.LeftOut);
     return TFinishedOn::Nothing;
   }
-  TBusyScope busy(c.Feedback, n > kWaitPanelThreshold);
+  TBusyScope busy(c.Feedback, TWorkKind::Build, n);
   const TKmlItem* folder = ItemOf(folderNode);
   size_t j = 0;
   ForEachPointChild(folderNode, [&](const TPointView& p) {
+    if (!p.Usable()) return;
     // A child's caption is its item's name, so an empty name stays empty.
     auto wpt = MakeWpt(p, UniqueWaypointName(c.Lists, p.Name()));
     if (!wpt->Time.Exists && folder) {
@@ -233,6 +286,7 @@ TFinishedOn AddFolderWaypoints(TConvertContext& c, TKmlNodeRef folderNode) {
     AddWaypointNode(c.Lists, std::move(wpt));
     ++j;
   });
+  LeftOutNotice(c, count.LeftOut);
   return TFinishedOn::Waypoints;
 }
 
@@ -240,24 +294,28 @@ TFinishedOn AddFolderWaysAsRoute(TConvertContext& c, TKmlNodeRef folderNode) {
   const TKmlItem* item = ItemOf(folderNode);
   if (!item) return TFinishedOn::Nothing;
   const std::string name = UniqueRouteName(c.Lists, NameOrSelectedCaption(*item, c));
-  const size_t n = CountPointChildren(folderNode);
-  if (NoPointsNotice(c, "route", name, n)) return TFinishedOn::Nothing;
+  const TPointCount count = CountPointChildren(folderNode);
+  const size_t n = count.Usable;
+  if (NoPointsNotice(c, "route", name, count)) return TFinishedOn::Nothing;
   if (n == 1) {
     Notice(c, "The route " + Quoted(name) + " has only one waypoint, cannot continue.");
+    LeftOutNotice(c, count.LeftOut);
     return TFinishedOn::Nothing;
   }
-  TBusyScope busy(c.Feedback, n > kWaitPanelThreshold);
+  TBusyScope busy(c.Feedback, TWorkKind::Build, n);
   auto rte = std::make_unique<TRte>();
   rte->Name = name;
   rte->Points.reserve(n);
   size_t j = 0;
   ForEachPointChild(folderNode, [&](const TPointView& p) {
+    if (!p.Usable()) return;
     ++j;
     std::string ptName = p.Name();
     if (ptName.empty()) ptName = "Point " + std::to_string(j);
     rte->Points.push_back(MakeRtePt(p, std::move(ptName)));
   });
   AddRouteNode(c.Lists, std::move(rte));
+  LeftOutNotice(c, count.LeftOut);
   return TFinishedOn::Routes;
 }
 
@@ -266,13 +324,6 @@ TFinishedOn AddFolderWaysAsTrack(TConvertContext& c, TKmlNodeRef folderNode) {
   if (!item) return TFinishedOn::Nothing;
   const std::string name = UniqueTrackName(c.Lists, NameOrSelectedCaption(*item, c));
   const TKmlNode* node = StoredNode(folderNode);
-  size_t n = CountPointChildren(folderNode);
-  for (size_t i = 0; i < node->RealChildCount(); ++i) {
-    const TKmlNode* child = node->RealChild(i);
-    if (child->Data() && child->Data()->Kind == KndRoutePoints) n += child->PointCount();
-  }
-  if (NoPointsNotice(c, "track", name, n)) return TFinishedOn::Nothing;
-  TBusyScope busy(c.Feedback, n > kWaitPanelThreshold);
   // A folder whose first entry is a path with points gives that path.
   TKmlNodeRef source = folderNode;
   if (ChildCount(folderNode) > 0) {
@@ -282,14 +333,41 @@ TFinishedOn AddFolderWaysAsTrack(TConvertContext& c, TKmlNodeRef folderNode) {
         firstNode->ChildCount() > 0)
       source = first;
   }
+  // Counted: the points among the children and in every path among them;
+  // converted: those of the source. The segment is built first, its points'
+  // coordinates checked on the way; the others are looked at only when it
+  // comes out empty.
+  size_t n = node->PointCount();
+  for (size_t i = 0; i < node->RealChildCount(); ++i) {
+    const TKmlNode* child = node->RealChild(i);
+    if (IsPointItem(child->Data())) ++n;
+    if (child->Data() && child->Data()->Kind == KndRoutePoints) n += child->PointCount();
+  }
   auto trk = std::make_unique<TTrk>();
   trk->Name = name;
   auto seg = std::make_unique<TTrkSeg>();
-  if (const TKmlNode* sourceNode = StoredNode(source); sourceNode && sourceNode->PathPoints())
-    ReserveFor(*seg, *sourceNode->PathPoints());
-  ForEachPointChild(source, [&](const TPointView& p) { AppendTrkPt(*seg, p); });
+  size_t leftOut = 0;
+  if (n > 0) {
+    TBusyScope busy(c.Feedback, TWorkKind::Build, n);
+    if (const TKmlNode* sourceNode = StoredNode(source); sourceNode && sourceNode->PathPoints())
+      ReserveFor(*seg, *sourceNode->PathPoints());
+    ForEachPointChild(source, [&](const TPointView& p) { AppendTrkPt(*seg, p, leftOut); });
+  }
+  if (seg->empty()) {
+    TPointCount count = CountPointChildren(folderNode);
+    for (size_t i = 0; i < node->RealChildCount(); ++i) {
+      const TKmlNode* child = node->RealChild(i);
+      if (child->Data() && child->Data()->Kind == KndRoutePoints)
+        count += CountPointChildren({child});
+    }
+    if (count.Usable == 0) {
+      NoPointsNotice(c, "track", name, {0, leftOut});
+      return TFinishedOn::Nothing;
+    }
+  }
   trk->Segments.push_back(std::move(seg));
   AddTrackNode(c.Lists, std::move(trk));
+  LeftOutNotice(c, leftOut);
   return TFinishedOn::Tracks;
 }
 
@@ -297,18 +375,26 @@ TFinishedOn AddTrkSegWaysAsTrack(TConvertContext& c, TKmlNodeRef nodeSelected) {
   const TKmlItem* item = ItemOf(nodeSelected);
   if (!item || !item->DataSet) return TFinishedOn::Nothing;
   const std::string name = UniqueTrackName(c.Lists, NameOrSelectedCaption(*item, c));
-  const size_t n = CountDataSetPoints(*item);
-  if (NoPointsNotice(c, "track", name, n)) return TFinishedOn::Nothing;
-  TBusyScope busy(c.Feedback, n > kWaitPanelThreshold);
+  // Built first, the points' coordinates checked on the way.
+  size_t n = 0, leftOut = 0;
+  ForEachDataSetPath(*item, [&n](const TPathPoints& path) { n += path.size(); });
   auto trk = std::make_unique<TTrk>();
   trk->Name = name;
-  ForEachDataSetPath(*item, [&](const TPathPoints& path) {
-    auto seg = std::make_unique<TTrkSeg>();
-    ReserveFor(*seg, path);
-    for (size_t i = 0; i < path.size(); ++i) AppendTrkPt(*seg, TPointView::OfPath(&path, i));
-    trk->Segments.push_back(std::move(seg));
-  });
+  size_t made = 0;
+  if (n > 0) {
+    TBusyScope busy(c.Feedback, TWorkKind::Build, n);
+    ForEachDataSetPath(*item, [&](const TPathPoints& path) {
+      auto seg = std::make_unique<TTrkSeg>();
+      ReserveFor(*seg, path);
+      for (size_t i = 0; i < path.size(); ++i)
+        AppendTrkPt(*seg, TPointView::OfPath(&path, i), leftOut);
+      made += seg->size();
+      trk->Segments.push_back(std::move(seg));
+    });
+  }
+  if (NoPointsNotice(c, "track", name, {made, leftOut})) return TFinishedOn::Nothing;
   AddTrackNode(c.Lists, std::move(trk));
+  LeftOutNotice(c, leftOut);
   return TFinishedOn::Tracks;
 }
 
@@ -317,32 +403,38 @@ TFinishedOn AddTrkSegWaysAsRoute(TConvertContext& c, TKmlNodeRef nodeSelected) {
   if (!item || !item->DataSet) return TFinishedOn::Nothing;
   const std::string name =
       UniqueRouteName(c.Lists, item->Name.empty() ? Caption(nodeSelected) : item->Name.str());
-  const size_t n = CountDataSetPoints(*item);
-  if (NoPointsNotice(c, "track", name, n)) return TFinishedOn::Nothing;
-  TBusyScope busy(c.Feedback, n > kWaitPanelThreshold);
+  const TPointCount count = CountDataSetPoints(*item);
+  if (NoPointsNotice(c, "track", name, count)) return TFinishedOn::Nothing;
+  TBusyScope busy(c.Feedback, TWorkKind::Build, count.Usable);
   auto rte = std::make_unique<TRte>();
   rte->Name = name;
-  rte->Points.reserve(n);
+  rte->Points.reserve(count.Usable);
   ForEachDataSetPath(*item, [&](const TPathPoints& path) {
-    for (size_t i = 0; i < path.size(); ++i)
-      rte->Points.push_back(MakeRtePt(TPointView::OfPath(&path, i), path.Name(i)));
+    for (size_t i = 0; i < path.size(); ++i) {
+      const TPointView p = TPointView::OfPath(&path, i);
+      if (p.Usable()) rte->Points.push_back(MakeRtePt(p, path.Name(i)));
+    }
   });
   AddRouteNode(c.Lists, std::move(rte));
+  LeftOutNotice(c, count.LeftOut);
   return TFinishedOn::Routes;
 }
 
 TFinishedOn AddTrkSegAllWays(TConvertContext& c, TKmlNodeRef nodeSelected) {
   const TKmlItem* item = ItemOf(nodeSelected);
   if (!item || !item->DataSet) return TFinishedOn::Nothing;
-  const size_t n = CountDataSetPoints(*item);
+  const TPointCount count = CountDataSetPoints(*item);
   const std::string name = item->Name.empty() ? Caption(nodeSelected) : item->Name.str();
-  if (NoPointsNotice(c, "track", name, n)) return TFinishedOn::Nothing;
-  TBusyScope busy(c.Feedback, n > kWaitPanelThreshold);
+  if (NoPointsNotice(c, "track", name, count)) return TFinishedOn::Nothing;
+  TBusyScope busy(c.Feedback, TWorkKind::Build, count.Usable);
   ForEachDataSetPath(*item, [&](const TPathPoints& path) {
-    for (size_t i = 0; i < path.size(); ++i)
-      AddWaypointNode(c.Lists, MakeWpt(TPointView::OfPath(&path, i),
-                                       UniqueWaypointName(c.Lists, path.Name(i))));
+    for (size_t i = 0; i < path.size(); ++i) {
+      const TPointView p = TPointView::OfPath(&path, i);
+      if (p.Usable())
+        AddWaypointNode(c.Lists, MakeWpt(p, UniqueWaypointName(c.Lists, path.Name(i))));
+    }
   });
+  LeftOutNotice(c, count.LeftOut);
   return TFinishedOn::Waypoints;
 }
 
@@ -379,7 +471,7 @@ void CountWaypointsCommand(const TKmlTree& tree, TKmlNodeRef selected, ITaskMess
   }
   size_t n = 0;
   {
-    TBusyScope busy(feedback, tree.NodeCount() > kWaitPanelThreshold);
+    TBusyScope busy(feedback, TWorkKind::Build, tree.NodeCount());
     n = CountPointItems(tree, selected);
   }
   ShowMessage(messages, std::to_string(n) + " waypoints", IconInformation);

@@ -95,11 +95,15 @@ size_t TTrkSeg::RowOfNumber(uint32_t n) const {
   return it != Numbers_.end() && *it == n ? static_cast<size_t>(it - Numbers_.begin()) : SIZE_MAX;
 }
 
-void TTrkSeg::Reserve(size_t points, size_t textBytes) {
+void TTrkSeg::Reserve(size_t points, size_t textBytes, bool times) {
   Starts_.reserve(points);
   Text_.reserve(textBytes);
   PrefaultForWriting(Text_.data(), Text_.capacity());
   PrefaultForWriting(Starts_.data(), Starts_.capacity() * sizeof(Starts_[0]));
+  if (times) {
+    Times_.reserve(points);
+    PrefaultForWriting(Times_.data(), Times_.capacity() * sizeof(Times_[0]));
+  }
 }
 
 void TTrkSeg::Append(std::string_view lat, std::string_view lon, std::string_view ele,
@@ -107,7 +111,7 @@ void TTrkSeg::Append(std::string_view lat, std::string_view lon, std::string_vie
   const size_t row = Starts_.size();
   // Times_ is empty or holds one time per point.
   if (time.Exists || !Times_.empty()) {
-    Times_.resize(row);
+    if (Times_.size() != row) Times_.resize(row);
     Times_.push_back(time);
   }
   if (!Numbers_.empty()) Numbers_.push_back(Numbers_.back() + 1);

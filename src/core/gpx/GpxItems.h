@@ -92,7 +92,8 @@ class TTrkSeg {
   void Append(std::string_view lat, std::string_view lon, std::string_view ele,
               const TDateTimeZ& time = {});
   void Append(const TTrkPt& pt) { Append(pt.Lat, pt.Lon, pt.Ele, pt.Time); }
-  void Reserve(size_t points, size_t textBytes);
+  // Room for points and their texts, and with times for their times.
+  void Reserve(size_t points, size_t textBytes, bool times = false);
   void SetTime(size_t i, const TDateTimeZ& time);
   // Removes point i; the others keep their numbers.
   void Remove(size_t i);

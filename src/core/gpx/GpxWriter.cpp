@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "common/ProgramInfo.h"
+#include "gpx/GpxCoordinates.h"
 
 namespace marovel {
 namespace {
@@ -463,26 +464,63 @@ class TXmlWriter {
 // ---------------------------------------------------------------------------
 // The document.
 
-// The time as ISO 8601 with its own offset, unless the offset lies beyond the
-// +-14:00 that the schema's xs:dateTime allows (a KML may write +82:00): such
-// a time is written as the same instant in UTC.
+// The time as the schema's xs:dateTime takes it.
 std::string GpxTime(const TDateTimeZ& time) {
-  constexpr int kMaxZone = 14 * 60;
-  if (!time.Exists || (time.TimeZone >= -kMaxZone && time.TimeZone <= kMaxZone))
-    return FormatIso8601(time);
-  // Day counts before 0 carry their time of day as a positive fraction.
-  const double day = std::trunc(time.DateTime);
-  const double linear = day + std::fabs(time.DateTime - day) - time.TimeZone / 1440.0;
-  const double utcDay = std::floor(linear);
-  return FormatIso8601({CombineDateTime(utcDay, linear - utcDay), 0, true});
+  return FormatGpxDateTime(time);
+}
+
+// The texts of a point as written. The writer never writes what the schema
+// refuses, whatever reaches it: a point whose latitude or longitude is not a
+// coordinate GPX takes is left out, and so is an elevation that is not a
+// decimal number; a longitude of 180 is written as -180, the same meridian.
+struct TPointTexts {
+  std::string_view Lat, Lon, Ele;
+  bool Lon180 = false;  // Lon is 180: written as "-" and its digits
+  // None of the texts has blanks, tabs or line breaks around it (which the
+  // schema takes), so none needs escaping.
+  bool Plain = false;
+};
+
+bool IsXmlSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool Bare(std::string_view text) {
+  return text.empty() || (!IsXmlSpace(text.front()) && !IsXmlSpace(text.back()));
+}
+
+// False when the point is to be left out.
+bool GpxPointTexts(std::string_view lat, std::string_view lon, std::string_view ele,
+                   TPointTexts& t) {
+  if (!IsGpxLatitude(lat) || !IsGpxLongitude(lon, t.Lon180)) return false;
+  t.Lat = lat;
+  t.Lon = lon;
+  if (t.Lon180) {
+    while (IsXmlSpace(t.Lon.front())) t.Lon.remove_prefix(1);
+    while (IsXmlSpace(t.Lon.back())) t.Lon.remove_suffix(1);
+    if (t.Lon.front() == '+') t.Lon.remove_prefix(1);
+  }
+  t.Ele = IsGpxDecimal(ele) ? ele : std::string_view();
+  t.Plain = Bare(t.Lat) && Bare(t.Lon) && Bare(t.Ele);
+  return true;
+}
+
+std::string LonText(const TPointTexts& t) {
+  std::string text;
+  text.reserve(t.Lon.size() + 1);
+  if (t.Lon180) text += '-';
+  text += t.Lon;
+  return text;
 }
 
 // A waypoint or route point.
 void WritePoint(TXmlWriter& w, const char* tag, const TWpt& pt) {
+  TPointTexts t;
+  if (!GpxPointTexts(pt.Lat, pt.Lon, pt.Ele, t)) return;
   w.Open(tag);
-  w.Attribute("lat", pt.Lat);
-  w.Attribute("lon", pt.Lon);
-  w.ElementIfNotEmpty("ele", pt.Ele);
+  w.Attribute("lat", t.Lat);
+  w.Attribute("lon", LonText(t));
+  w.ElementIfNotEmpty("ele", t.Ele);
   w.ElementIfNotEmpty("time", GpxTime(pt.Time));
   w.Element("name", pt.Name.empty() ? std::string_view("No name") : std::string_view(pt.Name));
   w.ElementIfNotEmpty("cmt", pt.Cmt);
@@ -491,24 +529,13 @@ void WritePoint(TXmlWriter& w, const char* tag, const TWpt& pt) {
   w.Close();
 }
 
-void WriteTrackPoint(TXmlWriter& w, const TTrkSeg& seg, size_t i) {
+void WriteTrackPoint(TXmlWriter& w, const TPointTexts& t, const TDateTimeZ& time) {
   w.Open("trkpt");
-  w.Attribute("lat", seg.Lat(i));
-  w.Attribute("lon", seg.Lon(i));
-  w.ElementIfNotEmpty("ele", seg.Ele(i));
-  const TDateTimeZ time = seg.Time(i);
+  w.Attribute("lat", t.Lat);
+  w.Attribute("lon", LonText(t));
+  w.ElementIfNotEmpty("ele", t.Ele);
   if (time.Exists) w.Element("time", GpxTime(time));
   w.Close();
-}
-
-// The length of the NUL-ended text at p when none of its bytes needs
-// escaping by the table, else SIZE_MAX.
-size_t PlainLength(const char* p, const TEscapeTable& table) {
-  const char* q = p;
-  for (; *q != '\0'; ++q) {
-    if (table.Special[static_cast<unsigned char>(*q)]) return SIZE_MAX;
-  }
-  return static_cast<size_t>(q - p);
 }
 
 char* Append(char* out, std::string_view s) {
@@ -521,47 +548,114 @@ char* AppendBlanks(char* out, size_t n) {
   return out + n;
 }
 
-// Track points are most of a big file and their texts are numbers, which
-// need no escaping: such a point is put together straight in the buffer.
-// False, with nothing written, for a point that needs the general road.
-bool WriteTrackPointPlain(TXmlOut& out, size_t level, const char* fields, const TDateTimeZ& time) {
-  const char* lat = fields;
-  const size_t latLength = PlainLength(lat, kAttributeEscapes);
-  if (latLength == SIZE_MAX) return false;
-  const char* lon = lat + latLength + 1;
-  const size_t lonLength = PlainLength(lon, kAttributeEscapes);
-  if (lonLength == SIZE_MAX) return false;
-  const char* ele = lon + lonLength + 1;
-  const size_t eleLength = PlainLength(ele, kTextEscapes);
-  if (eleLength == SIZE_MAX) return false;
+// Track points' times as GpxTime writes them, straight into the buffer: a
+// track's million times are written without FormatIso8601's formatting when
+// their date lies in the years 1 to 9999 and their offset within +-14:00,
+// and through GpxTime otherwise. Points follow each other within a day, so
+// the calendar date is worked out once a day; the day and the time of day
+// are those of DecodeDateTime.
+class TTrackTimes {
+ public:
+  // At most 25 bytes.
+  char* Append(char* out, const TDateTimeZ& time) {
+    static const double kFirstDay = EncodeDate(1, 1, 1);
+    static const double kLastDay = EncodeDate(9999, 12, 31);
+    constexpr int kMaxZone = 14 * 60;
+    constexpr int64_t kMsPerDay = 86400000;
+    const int zone = time.TimeZone;
+    const double value = time.DateTime;
+    if (!(value >= kFirstDay && value < kLastDay) || zone < -kMaxZone || zone > kMaxZone)
+      return AppendText(out, GpxTime(time));
+    const double whole = std::trunc(value);
+    int64_t day = static_cast<int64_t>(whole);
+    int64_t ms = std::llround(std::fabs(value - whole) * kMsPerDay);
+    if (ms >= kMsPerDay) {
+      ms -= kMsPerDay;
+      ++day;
+    }
+    if (day != Day_) {
+      const TDateTimeParts p = DecodeDateTime(static_cast<double>(day));
+      char* d = Digits(Date_, p.Year, 4);
+      *d++ = '-';
+      d = Digits(d, p.Month, 2);
+      *d++ = '-';
+      d = Digits(d, p.Day, 2);
+      *d = 'T';
+      Day_ = day;
+    }
+    std::memcpy(out, Date_, sizeof Date_);
+    out += sizeof Date_;
+    const int seconds = static_cast<int>(ms / 1000);
+    out = Digits(out, seconds / 3600, 2);
+    *out++ = ':';
+    out = Digits(out, seconds / 60 % 60, 2);
+    *out++ = ':';
+    out = Digits(out, seconds % 60, 2);
+    if (zone == 0) {
+      *out++ = 'Z';
+      return out;
+    }
+    *out++ = zone > 0 ? '+' : '-';
+    const int minutes = zone > 0 ? zone : -zone;
+    out = Digits(out, minutes / 60, 2);
+    *out++ = ':';
+    return Digits(out, minutes % 60, 2);
+  }
+
+ private:
+  static char* AppendText(char* out, std::string_view s) {
+    std::memcpy(out, s.data(), s.size());
+    return out + s.size();
+  }
+  // The value with `digits` decimal digits, zeros in front.
+  static char* Digits(char* out, int value, int digits) {
+    for (int i = digits - 1; i >= 0; --i) {
+      out[i] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    }
+    return out + digits;
+  }
+
+  int64_t Day_ = INT64_MIN;  // the day whose date Date_ holds
+  char Date_[11] = {};       // "yyyy-mm-ddT"
+};
+
+// Track points are most of a big file, and the texts of a point that passed
+// GpxPointTexts are decimal numbers, which need no escaping unless blanks
+// stand around them: such a point is put together straight in the buffer.
+// False, with nothing written, for the others and for texts too long for
+// that.
+bool WriteTrackPointPlain(TXmlOut& out, size_t level, const TPointTexts& t, const TDateTimeZ& time,
+                          TTrackTimes& times) {
+  if (!t.Plain) return false;
   // Room for the texts, the time and the markup around them.
   const size_t indent = 2 * level;
-  const size_t size = latLength + lonLength + eleLength + 3 * indent + 160;
+  const size_t size = t.Lat.size() + t.Lon.size() + t.Ele.size() + 3 * indent + 160;
   if (size > kBufferSize / 2) return false;
-  const std::string timeText = time.Exists ? GpxTime(time) : std::string();
 
   char* p = out.Reserve(size);
   p = AppendBlanks(p, indent);
   p = Append(p, "<trkpt lat=\"");
-  p = Append(p, {lat, latLength});
+  p = Append(p, t.Lat);
   p = Append(p, "\" lon=\"");
-  p = Append(p, {lon, lonLength});
-  if (eleLength == 0 && timeText.empty()) {
+  if (t.Lon180) *p++ = '-';
+  p = Append(p, t.Lon);
+  if (t.Ele.empty() && !time.Exists) {
     p = Append(p, "\"/>\n");
     out.Commit(p);
     return true;
   }
   p = Append(p, "\">\n");
-  if (eleLength > 0) {
+  if (!t.Ele.empty()) {
     p = AppendBlanks(p, indent + 2);
     p = Append(p, "<ele>");
-    p = Append(p, {ele, eleLength});
+    p = Append(p, t.Ele);
     p = Append(p, "</ele>\n");
   }
-  if (!timeText.empty()) {
+  if (time.Exists) {
     p = AppendBlanks(p, indent + 2);
     p = Append(p, "<time>");
-    p = Append(p, timeText);
+    p = times.Append(p, time);
     p = Append(p, "</time>\n");
   }
   p = AppendBlanks(p, indent);
@@ -609,11 +703,18 @@ bool WriteDocument(const TGpxLists& lists, const TDateTimeZ& now, IByteSink& sin
     for (const auto& seg : trk->Segments) {
       if (w.Failed()) return false;
       w.Open("trkseg");
-      if (!seg->empty()) w.EndStartTag();
       const size_t level = w.Depth();
+      TTrackTimes times;
       for (size_t i = 0; i < seg->size(); ++i) {
-        if (!WriteTrackPointPlain(out, level, seg->Fields(i), seg->Time(i)))
-          WriteTrackPoint(w, *seg, i);
+        const char* lat = seg->Fields(i);
+        const std::string_view latText(lat);
+        const char* lon = lat + latText.size() + 1;
+        const std::string_view lonText(lon);
+        TPointTexts t;
+        if (!GpxPointTexts(latText, lonText, lon + lonText.size() + 1, t)) continue;
+        const TDateTimeZ time = seg->Time(i);
+        w.EndStartTag();
+        if (!WriteTrackPointPlain(out, level, t, time, times)) WriteTrackPoint(w, t, time);
       }
       w.Close();
     }
@@ -627,8 +728,14 @@ bool WriteDocument(const TGpxLists& lists, const TDateTimeZ& now, IByteSink& sin
 // ---------------------------------------------------------------------------
 // Safe save.
 
-// The new file beside the target; removed again unless it was renamed over
-// the target.
+// Whether a save may write into an unnamed file first.
+std::atomic<bool> gUnnamedSaveFiles{true};
+
+// The new file beside the target. Where the file system can, it has no name
+// while it is written (O_TMPFILE), so that a save killed half-way leaves
+// nothing behind; it gets a name only when it is complete. Elsewhere it is a
+// hidden file with a name of its own from the start. A named file is removed
+// again unless it was renamed over the target (or linked in its place).
 class TTempFile {
  public:
   TTempFile() = default;
@@ -639,9 +746,67 @@ class TTempFile {
     if (!Path_.empty()) ::unlink(Path_.c_str());
   }
 
+  // An unnamed file in folder, with the mode given (less the umask). False
+  // where the file system or the kernel refuses such files, and without
+  // /proc, through which the file gets its name later.
+  bool CreateUnnamed(const std::string& folder, mode_t mode) {
+    if (::access("/proc/self/fd", F_OK) != 0) return false;
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd < 0) return false;
+    Fd_ = fd;
+    return true;
+  }
+
   // Creates folder + "." + baseName + "." + six random characters, with the
   // mode given (less the umask, which open applies).
   bool Create(const std::string& folder, const std::string& baseName, mode_t mode) {
+    return WithFreeName(folder, baseName, [&](const std::string& path) {
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+      if (fd < 0) return false;
+      Fd_ = fd;
+      Path_ = path;
+      return true;
+    });
+  }
+
+  int Fd() const { return Fd_; }
+  bool Named() const { return !Path_.empty(); }
+
+  // Gives the complete unnamed file its name: the target's own when no file
+  // bears it (then it is in place), else a hidden name beside it, for the
+  // rename that replaces the target.
+  bool Link(const std::string& folder, const std::string& baseName, const std::string& target) {
+    if (LinkAs(target)) {
+      Path_ = target;
+      InPlace_ = true;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+    return WithFreeName(folder, baseName, [&](const std::string& path) {
+      if (!LinkAs(path)) return false;
+      Path_ = path;
+      return true;
+    });
+  }
+
+  bool Close() {
+    const int fd = Fd_;
+    Fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+  bool RenameTo(const std::string& target) {
+    if (!InPlace_ && ::rename(Path_.c_str(), target.c_str()) != 0) return false;
+    Path_.clear();
+    return true;
+  }
+
+ private:
+  // Tries make(path) for hidden names beside the target until one is free:
+  // make answers false with errno EEXIST for a name in use.
+  template <typename Make>
+  static bool WithFreeName(const std::string& folder, const std::string& baseName, Make make) {
     static constexpr char kChars[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device device;
@@ -652,34 +817,26 @@ class TTempFile {
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string path = prefix;
       for (int i = 0; i < 6; ++i) path += kChars[pick(random)];
-      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-      if (fd >= 0) {
-        Fd_ = fd;
-        Path_ = std::move(path);
-        return true;
-      }
+      if (make(path)) return true;
       if (errno != EEXIST) return false;
     }
     return false;
   }
 
-  int Fd() const { return Fd_; }
-
-  bool Close() {
-    const int fd = Fd_;
-    Fd_ = -1;
-    return ::close(fd) == 0;
+  // Links the unnamed file under path; false with errno EEXIST when path
+  // exists. Should its entry in /proc be gone, the file is linked by its
+  // descriptor, which the kernel allows only to privileged processes.
+  bool LinkAs(const std::string& path) const {
+    const std::string self = "/proc/self/fd/" + std::to_string(Fd_);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return true;
+    if (errno != ENOENT) return false;
+    return ::linkat(Fd_, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
   }
 
-  bool RenameTo(const std::string& target) {
-    if (::rename(Path_.c_str(), target.c_str()) != 0) return false;
-    Path_.clear();
-    return true;
-  }
-
- private:
   int Fd_ = -1;
   std::string Path_;
+  bool InPlace_ = false;  // Path_ is the target
 };
 
 // The file that is to be replaced: fileName, or for a link to an existing
@@ -713,16 +870,19 @@ bool SaveFile(const std::string& fileName, const TGpxLists& lists, const TDateTi
   }
 
   TTempFile temp;
-  if (!temp.Create(folder, baseName, mode)) return false;
+  if (!(gUnnamedSaveFiles && temp.CreateUnnamed(folder, mode)) &&
+      !temp.Create(folder, baseName, mode))
+    return false;
   if (keepMode && ::fchmod(temp.Fd(), mode) != 0) return false;
   TBackgroundFileSink sink(temp.Fd());
   const bool written = WriteDocument(lists, now, sink);
   if (!sink.Finish() || !written) return false;
   if (::fsync(temp.Fd()) != 0) return false;
+  if (!temp.Named() && !temp.Link(folder, baseName, target)) return false;
   if (!temp.Close()) return false;
   if (!temp.RenameTo(target)) return false;
 
-  // Make the rename itself durable. The file is in place whatever this
+  // Make the new name itself durable. The file is in place whatever this
   // answers, so a failure here is not one of the save.
   const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
@@ -734,6 +894,10 @@ bool SaveFile(const std::string& fileName, const TGpxLists& lists, const TDateTi
 
 }  // namespace
 
+void AllowUnnamedSaveFiles(bool allowed) {
+  gUnnamedSaveFiles = allowed;
+}
+
 bool WriteGpxDocument(const TGpxLists& lists, const TDateTimeZ& now, std::ostream& out) {
   if (!out) return false;
   TStreamSink sink(out);
@@ -744,7 +908,7 @@ bool WriteGpxDocument(const TGpxLists& lists, const TDateTimeZ& now, std::ostrea
 
 bool WriteGpxFile(const std::string& fileName, const TGpxLists& lists, const TDateTimeZ& now,
                   IWorkFeedback& feedback) {
-  TBusyScope busy(feedback, lists.NodeCount() > kWaitPanelThreshold);
+  TBusyScope busy(feedback, TWorkKind::Build, lists.NodeCount());
   try {
     return SaveFile(fileName, lists, now);
   } catch (const std::bad_alloc&) {

@@ -18,14 +18,20 @@ namespace marovel {
 bool WriteGpxDocument(const TGpxLists& lists, const TDateTimeZ& now, std::ostream& out);
 
 // Writes the document into the file fileName: into a new file beside it,
-// flushed to the disk, then renamed over fileName. Answers false when any
-// step failed; the new file is then removed and an existing fileName is left
-// as it was. A new file gets the mode 0666 less the umask; a replaced one
-// keeps its permission bits, and a link to a file keeps leading to it. Busy
+// flushed to the disk, then renamed over fileName. The new file has no name
+// until it is complete (O_TMPFILE), so that a save killed half-way leaves
+// nothing behind; where the file system refuses that, it is a hidden file
+// named after fileName. Answers false when any step failed; the new file is
+// then removed and an existing fileName is left as it was. A new file gets the mode 0666 less the
+// umask; a replaced one keeps its permission bits, and a link to a file keeps leading to it. Busy
 // cursor and actions disabled while it runs, the wait panel above 300 nodes.
 // Never throws.
 bool WriteGpxFile(const std::string& fileName, const TGpxLists& lists, const TDateTimeZ& now,
                   IWorkFeedback& feedback = NoFeedback());
+
+// Whether WriteGpxFile may write into an unnamed file first; true at start.
+// Tests turn it off to take the road of file systems that refuse such files.
+void AllowUnnamedSaveFiles(bool allowed);
 
 // The time of writing: now on this computer, with its current offset.
 TDateTimeZ GpxWriteTime(const TTimeContext& context);

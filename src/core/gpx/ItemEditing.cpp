@@ -65,22 +65,28 @@ void FillPointFields(const TWpt& wpt, const TRegionalFormats& formats, TItemFiel
   fields.Cmt = wpt.Cmt;
 }
 
+// The time the field's text gives: none for an empty text; the old time,
+// with kept set, for a text that cannot be read (a typing slip must not lose
+// the time).
 TDateTimeZ EditedTime(const TDateTimeZ& old, const std::string& text,
-                      const TRegionalFormats& formats, const TTimeContext& context) {
+                      const TRegionalFormats& formats, const TTimeContext& context, bool& kept) {
+  TDateTimeZ time = old;
   if (text.empty()) {
-    TDateTimeZ time = old;
     time.Exists = false;
     return time;
   }
-  return ParseDisplayDateTime(text, formats, context);
+  const TDateTimeZ typed = ParseTypedDateTime(text, formats, context);
+  if (typed.Exists) return typed;
+  kept = true;
+  return time;
 }
 
 // Description, comment and time of a waypoint or route point.
 void ApplyPointFields(TWpt& wpt, const TItemEdits& edits, const TRegionalFormats& formats,
-                      const TTimeContext& context) {
+                      const TTimeContext& context, bool& timeKept) {
   wpt.Cmt = TrimEditText(edits.Cmt);
   wpt.Desc = TrimEditText(edits.Desc);
-  wpt.Time = EditedTime(wpt.Time, edits.Time, formats, context);
+  wpt.Time = EditedTime(wpt.Time, edits.Time, formats, context, timeKept);
 }
 
 }  // namespace
@@ -156,7 +162,7 @@ TApplyOutcome ApplyItemEdits(TGpxLists& lists, const TGpxNodeRef& node, const TI
           lists.Waypoints[item].Name,
           [&](const std::string& n) { return UniqueWaypointName(lists, n); },
           [&](const std::string& n) { lists.Waypoints.Rename(item, n); });
-      ApplyPointFields(lists.Waypoints[item], edits, formats, context);
+      ApplyPointFields(lists.Waypoints[item], edits, formats, context, outcome.TimeKept);
       break;
     }
     case TEditedKind::Route:
@@ -170,7 +176,7 @@ TApplyOutcome ApplyItemEdits(TGpxLists& lists, const TGpxNodeRef& node, const TI
       applyName(
           point.Name, [&](const std::string& n) { return UniqueChildName(route, n); },
           [&](const std::string& n) { point.Name = n; });
-      ApplyPointFields(point, edits, formats, context);
+      ApplyPointFields(point, edits, formats, context, outcome.TimeKept);
       break;
     }
     case TEditedKind::Track:
@@ -181,7 +187,8 @@ TApplyOutcome ApplyItemEdits(TGpxLists& lists, const TGpxNodeRef& node, const TI
     case TEditedKind::TrackPoint: {
       TTrkSeg& segment = *lists.Tracks[item].Segments[At(record.Sub)];
       const auto point = At(record.Point);
-      segment.SetTime(point, EditedTime(segment.Time(point), edits.Time, formats, context));
+      segment.SetTime(
+          point, EditedTime(segment.Time(point), edits.Time, formats, context, outcome.TimeKept));
       break;
     }
     case TEditedKind::Segment:
@@ -189,6 +196,10 @@ TApplyOutcome ApplyItemEdits(TGpxLists& lists, const TGpxNodeRef& node, const TI
       break;
   }
   return outcome;
+}
+
+std::string UnreadableTimeMessage(const std::string& text) {
+  return "Date/Time \"" + text + "\" cannot be read, the item keeps its time.";
 }
 
 TGpxNodeRef NodeToDelete(const TGpxLists& lists, const TGpxNodeRef& node) {

@@ -47,6 +47,8 @@ struct TApplyOutcome {
   bool Renamed = false;  // Name holds the stored name
   std::string Name;
   bool SelectRecord = false;  // expand and select the record's node
+  // The time's text could not be read: the record keeps the time it had.
+  bool TimeKept = false;
 };
 
 // Leading and trailing blanks and control characters removed.
@@ -56,10 +58,16 @@ std::string TrimEditText(const std::string& text);
 // has them: a name that differs from the stored one (letter case counting)
 // goes through the unique-name operation of its level; description and
 // comment are stored trimmed; an empty time text removes the time, any other
-// becomes the time it reads as (none when it cannot be read). Items are
-// renamed through their list, so that views hear of it.
+// becomes the time it reads as (ParseTypedDateTime), and one that cannot be
+// read leaves the time as it was (TimeKept). Items are renamed through their
+// list, so that views hear of it.
 TApplyOutcome ApplyItemEdits(TGpxLists& lists, const TGpxNodeRef& node, const TItemEdits& edits,
                              const TRegionalFormats& formats, const TTimeContext& context);
+
+// The message for a time text that cannot be read, shown with "Please verify
+// and try it again..." (kDropMessageContent) as content and the information
+// icon: the text quoted, and that the item keeps its time.
+std::string UnreadableTimeMessage(const std::string& text);
 
 // The node whose removal deletes the selected one: its record's node, or the
 // route, segment or track that would be left empty without it. Null when

@@ -16,7 +16,6 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <stdexcept>
 #include <string_view>
 #include <utility>
 
@@ -29,12 +28,6 @@
 namespace marovel {
 
 namespace {
-
-// A looked-up child that holds more than one text: the reading ends (result 1).
-class EKmlReadError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // ---------------------------------------------------------------------------
 // Parsing
@@ -260,12 +253,24 @@ bool MarkupWithinBounds(std::string_view t) {
   return true;
 }
 
+struct TLiftedPoints;
+bool LiftTrackPoints(std::string_view text, int maxDepth, const TTimeContext& context,
+                     std::string& out, TLiftedPoints& lifted);
+
 // Null when the text is not a well-formed document we accept. longestText
-// gets an upper bound of the length of its longest text node.
-TDocPtr ParseKmlText(const std::string& text, int maxDepth, size_t& longestText) {
+// gets an upper bound of the length of its longest text node. With lifted,
+// the points of recorded tracks are lifted out of the text before it is
+// parsed (see LiftTrackPoints); lifted gets them, or nothing.
+TDocPtr ParseKmlText(const std::string& text, int maxDepth, const TTimeContext& context,
+                     size_t& longestText, TLiftedPoints* lifted) {
   longestText = 0;
   if (text.empty() || text.size() > static_cast<size_t>(INT_MAX)) return nullptr;
-  if (!MarkupWithinBounds(text)) return nullptr;
+  // The bounds are checked on what is left after the lifting, which takes
+  // only elements within them.
+  std::string lighter;
+  std::string_view parsed = text;
+  if (lifted && LiftTrackPoints(text, maxDepth, context, lighter, *lifted)) parsed = lighter;
+  if (!MarkupWithinBounds(parsed)) return nullptr;
   // Some failures (running out of memory among them) are printed through
   // libxml2's generic handler rather than the parser's: the reader's result
   // says everything, so nothing is printed.
@@ -274,7 +279,7 @@ TDocPtr ParseKmlText(const std::string& text, int maxDepth, size_t& longestText)
   // megabytes: its big blocks get the huge-page hint too. The functions are
   // malloc's own underneath, so blocks of any earlier setting free alike.
   xmlGcMemSetup(std::free, MallocBig, MallocBig, ReallocBig, ::strdup);
-  xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size()));
+  xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(parsed.data(), static_cast<int>(parsed.size()));
   if (!ctxt) return nullptr;
   // Huge: one text node of a million-point path is about 40 MB. Entities stay
   // closed because a document type declaration is refused before its internal
@@ -339,8 +344,22 @@ std::string_view View(const xmlChar* s) {
   return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
 }
 
+// The namespaces of KML (its versions) and of Google's extensions to it.
+bool IsKmlNamespace(std::string_view uri) {
+  auto startsWith = [uri](std::string_view start) {
+    return EqualsIgnoringAsciiCase(uri.substr(0, start.size()), start);
+  };
+  return startsWith("http://www.opengis.net/kml/") || startsWith("http://earth.google.com/kml/");
+}
+constexpr std::string_view kGoogleExtensionNamespace = "http://www.google.com/kml/ext/2.2";
+bool IsGoogleExtensionNamespace(std::string_view uri) {
+  return EqualsIgnoringAsciiCase(uri, kGoogleExtensionNamespace);
+}
+
 // The names the walk dispatches on, compared with the lower-cased qualified
-// name: a prefixed element never matches.
+// name: a prefixed element never matches, with one exception: recorded
+// tracks, which Google Earth writes as gx:Track and gx:MultiTrack, are also
+// known with a prefix of KML's namespace or of Google's extensions.
 enum class TTag {
   Other,
   Document,
@@ -351,13 +370,26 @@ enum class TTag {
   Point,
   LineString,
   Polygon,
-  Model
+  Model,
+  Track,
+  MultiTrack,
 };
+
+// Track or MultiTrack for those local names (letter case aside), else Other.
+TTag TrackTagOf(std::string_view localName) {
+  if (EqualsIgnoringAsciiCase(localName, "track")) return TTag::Track;
+  if (EqualsIgnoringAsciiCase(localName, "multitrack")) return TTag::MultiTrack;
+  return TTag::Other;
+}
 
 TTag TagOf(const xmlNode* n) {
   if (n->type != XML_ELEMENT_NODE) return TTag::Other;
-  if (n->ns && n->ns->prefix && *n->ns->prefix) return TTag::Other;
   std::string_view name = View(n->name);
+  if (n->ns && n->ns->prefix && *n->ns->prefix) {
+    const std::string_view uri = View(n->ns->href);
+    if (IsKmlNamespace(uri) || IsGoogleExtensionNamespace(uri)) return TrackTagOf(name);
+    return TTag::Other;
+  }
   static constexpr std::pair<std::string_view, TTag> kTags[] = {
       {"document", TTag::Document},
       {"folder", TTag::Folder},
@@ -370,7 +402,7 @@ TTag TagOf(const xmlNode* n) {
       {"model", TTag::Model}};
   for (const auto& [lower, tag] : kTags)
     if (EqualsIgnoringAsciiCase(name, lower)) return tag;
-  return TTag::Other;
+  return TrackTagOf(name);
 }
 
 std::string_view NamespaceUri(const xmlNode* n) {
@@ -388,36 +420,127 @@ bool HasName(const xmlNode* n, std::string_view name) {
          name.substr(prefix.size() + 1) == local;
 }
 
-// The first direct child element of e named name. When e is in a namespace,
-// the child must be in one with the same URI (letter case aside).
-const xmlNode* FindChild(const xmlNode* e, std::string_view name) {
+// Whether c, a child of e, is the element a child lookup of that name finds:
+// when e is in a namespace, the child must be in one with the same URI
+// (letter case aside).
+bool IsChildNamed(const xmlNode* e, const xmlNode* c, std::string_view name) {
+  if (c->type != XML_ELEMENT_NODE || !HasName(c, name)) return false;
   std::string_view uri = NamespaceUri(e);
-  for (const xmlNode* c = FirstChild(e); c; c = NextSibling(c)) {
-    if (c->type != XML_ELEMENT_NODE || !HasName(c, name)) continue;
-    if (!uri.empty() && !EqualsIgnoringAsciiCase(NamespaceUri(c), uri)) continue;
-    return c;
-  }
+  return uri.empty() || EqualsIgnoringAsciiCase(NamespaceUri(c), uri);
+}
+
+// The first direct child element of e named name (see IsChildNamed).
+const xmlNode* FindChild(const xmlNode* e, std::string_view name) {
+  for (const xmlNode* c = FirstChild(e); c; c = NextSibling(c))
+    if (IsChildNamed(e, c, name)) return c;
   return nullptr;
 }
 
-// The trimmed text of the element child (none: empty), as a view into the
-// document (valid while the document lives).
-std::string_view TextOf(const xmlNode* child) {
+// The first direct child element of e with that tag.
+const xmlNode* FindTagChild(const xmlNode* e, TTag tag) {
+  for (const xmlNode* c = FirstChild(e); c; c = NextSibling(c))
+    if (TagOf(c) == tag) return c;
+  return nullptr;
+}
+
+// Appends the qualified name of an element or attribute.
+void AppendQualifiedName(const xmlNs* ns, const xmlChar* name, std::string& out) {
+  if (ns && ns->prefix && *ns->prefix) {
+    out += View(ns->prefix);
+    out += ':';
+  }
+  out += View(name);
+}
+
+// Appends text with the characters that markup gives a meaning escaped, as
+// they stood in the file.
+void AppendEscaped(std::string_view text, std::string& out) {
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+}
+
+// The start tag of element e with its attributes; "/>" ends it when e has no
+// content.
+void AppendStartTag(const xmlNode* e, std::string& out) {
+  out += '<';
+  AppendQualifiedName(e->ns, e->name, out);
+  for (const xmlAttr* a = e->properties; a; a = a->next) {
+    out += ' ';
+    AppendQualifiedName(a->ns, a->name, out);
+    out += "=\"";
+    for (const xmlNode* v = a->children; v; v = v->next)
+      if (v->type == XML_TEXT_NODE) AppendEscaped(View(v->content), out);
+    out += '"';
+  }
+  out += e->children ? ">" : "/>";
+}
+
+void AppendEndTag(const xmlNode* e, std::string& out) {
+  out += "</";
+  AppendQualifiedName(e->ns, e->name, out);
+  out += '>';
+}
+
+// Appends the content of element top: its text and CDATA as they are,
+// comments and processing instructions left out, and its elements by their
+// own content or, with markup, as the markup they are.
+void AppendContent(const xmlNode* top, bool markup, std::string& out) {
+  const xmlNode* n = top->children;
+  while (n) {
+    if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
+      out += View(n->content);
+    } else if (n->type == XML_ELEMENT_NODE) {
+      if (markup) AppendStartTag(n, out);
+      if (n->children) {
+        n = n->children;
+        continue;
+      }
+    }
+    while (!n->next) {
+      n = n->parent;
+      if (n == top) return;
+      if (markup) AppendEndTag(n, out);
+    }
+    n = n->next;
+  }
+}
+
+// The trimmed text of the element child (none: empty). A single text or
+// CDATA node is read where it stands (the view is valid while the document
+// lives); the text of several nodes is put together in scratch (see
+// AppendContent), where the view points then.
+std::string_view TextOf(const xmlNode* child, std::string& scratch, bool markup = false) {
   if (!child) return {};
   const xmlNode* text = FirstChild(child);
   if (!text) return {};
-  if (NextSibling(text) || (text->type != XML_TEXT_NODE && text->type != XML_CDATA_SECTION_NODE))
-    throw EKmlReadError("element holds more than one text");
-  return TrimControl(View(text->content));
+  if (!NextSibling(text) && (text->type == XML_TEXT_NODE || text->type == XML_CDATA_SECTION_NODE))
+    return TrimControl(View(text->content));
+  scratch.clear();
+  AppendContent(child, markup, scratch);
+  return TrimControl(scratch);
 }
 
 // The trimmed text of the child element name of e.
-std::string_view ChildTextView(std::string_view name, const xmlNode* e) {
-  return TextOf(FindChild(e, name));
+std::string_view ChildTextView(std::string_view name, const xmlNode* e, std::string& scratch) {
+  return TextOf(FindChild(e, name), scratch);
 }
 
 std::string ChildText(std::string_view name, const xmlNode* e) {
-  return std::string(ChildTextView(name, e));
+  std::string scratch;
+  return std::string(ChildTextView(name, e, scratch));
 }
 
 // The children the fields of an item come from: for each name, the child
@@ -560,6 +683,143 @@ void SplitCoordinateInto(std::string_view text, TCoord& out, std::string& scratc
   out.Alt.clear();
   for (char c : t.substr(comma + 1))
     if (c != ',') out.Alt.push_back(c);
+}
+
+// The date of the last "when" of a track that ReadTrackWhen read without
+// ParseIso8601: its text and its day count. Tracks hold many times of one
+// day in a row.
+struct TTrackDay {
+  char Date[10] = {};
+  double Day = 0;
+  bool Set = false;
+};
+
+// The time of a "when" text of the form trackers write (see ReadTrackWhen),
+// as ParseIso8601 reads it; false for any other text. The date comes from
+// last when the text starts with it, and is left there.
+bool ReadQuickWhen(std::string_view s, TTrackDay* last, TDateTimeZ& t) {
+  if (s.size() < 20) return false;
+  // count digits at s[at...] as a number.
+  auto digits = [&s](size_t at, size_t count, int& value) {
+    if (at + count > s.size()) return false;
+    value = 0;
+    for (size_t i = at; i < at + count; ++i) {
+      if (s[i] < '0' || s[i] > '9') return false;
+      value = value * 10 + (s[i] - '0');
+    }
+    return true;
+  };
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
+  // The date of the last time is not read again.
+  const bool sameDay =
+      last && last->Set && std::memcmp(s.data(), last->Date, sizeof last->Date) == 0;
+  if (!(sameDay || (digits(0, 4, year) && s[4] == '-' && digits(5, 2, month) && s[7] == '-' &&
+                    digits(8, 2, day))) ||
+      !(s[10] == 'T' || s[10] == 't') || !digits(11, 2, hour) || s[13] != ':' ||
+      !digits(14, 2, minute) || s[16] != ':' || !digits(17, 2, second))
+    return false;
+  size_t pos = 19;
+  if (pos < s.size() && s[pos] == '.') {
+    size_t end = pos + 1;
+    while (end < s.size() && s[end] >= '0' && s[end] <= '9') ++end;
+    if (end - pos - 1 < 1 || end - pos - 1 > 3 || !digits(pos + 1, end - pos - 1, ms)) return false;
+    pos = end;
+  }
+  int zone = 0;
+  const std::string_view rest = s.substr(pos);
+  int zoneHours = 0, zoneMinutes = 0;
+  if (rest == "Z" || rest == "z") {
+    zone = 0;
+  } else if (rest.size() == 6 && (rest[0] == '+' || rest[0] == '-') &&
+             digits(pos + 1, 2, zoneHours) && rest[3] == ':' && digits(pos + 4, 2, zoneMinutes)) {
+    zone = zoneHours * 60 + zoneMinutes;
+    if (rest[0] == '-') zone = -zone;
+  } else {
+    return false;
+  }
+  if (!(sameDay || IsValidDate(year, month, day)) || hour >= 24 || minute >= 60 || second >= 60)
+    return false;
+  double date = 0;
+  if (sameDay) {
+    date = last->Day;
+  } else {
+    date = EncodeDate(year, month, day);
+    if (last) {
+      std::memcpy(last->Date, s.data(), sizeof last->Date);
+      last->Day = date;
+      last->Set = true;
+    }
+  }
+  // EncodeTime and CombineDateTime, as every time of a track goes through here.
+  const int64_t msOfDay = ((hour * 60LL + minute) * 60 + second) * 1000 + ms;
+  const double time = static_cast<double>(msOfDay) / 86400000;
+  t.DateTime = date >= 0 ? date + time : date - time;
+  t.TimeZone = static_cast<int16_t>(zone);
+  t.Exists = true;
+  return true;
+}
+
+// ReadTrackWhen, taking the date from last when the text starts with it, and
+// leaving its own there.
+TDateTimeZ ReadWhen(std::string_view text, const TTimeContext& context, TTrackDay* last) {
+  const std::string_view s = TrimControl(text);
+  TDateTimeZ t;
+  if (ReadQuickWhen(s, last, t)) return t;
+  try {
+    t = ParseIso8601(std::string(s), context);
+    if (t.Exists) return t;
+  } catch (const EConvertError&) {
+    // a time that cannot be read: none
+  }
+  return {};
+}
+
+// Writes the position of a track's coord text as "lon,lat,alt " at out (see
+// SplitTrackCoordinate), a point that TPathPoints reads in place, and
+// answers where it ends: at most text.size() + 3 bytes.
+char* WriteTrackCoordinate(std::string_view text, char* out) {
+  // The common form first, written as it is read: three number runs with one
+  // blank between them.
+  char* w = out;
+  size_t blanks = 0;
+  bool afterBlank = true;  // at the start, a blank is not taken either
+  bool plain = true;
+  for (char c : text) {
+    if (IsNumberChar(c)) {
+      *w++ = c;
+      afterBlank = false;
+    } else if (c == ' ' && !afterBlank) {
+      *w++ = ',';
+      ++blanks;
+      afterBlank = true;
+    } else {
+      plain = false;
+      break;
+    }
+  }
+  if (plain && blanks == 2 && !afterBlank) {
+    *w++ = ' ';
+    return w;
+  }
+  std::string_view values[3];
+  size_t count = 0;
+  const size_t n = text.size();
+  auto separator = [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == ','; };
+  for (size_t i = 0; count < 3;) {
+    while (i < n && separator(text[i])) ++i;
+    if (i == n) break;
+    const size_t start = i;
+    bool number = true;
+    for (; i < n && !separator(text[i]); ++i) number = number && IsNumberChar(text[i]);
+    values[count++] = number ? text.substr(start, i - start) : std::string_view();
+  }
+  if (count < 2) values[0] = values[1] = {};
+  if (count == 2) values[2] = "0";
+  for (size_t v = 0; v < 3; ++v) {
+    for (char c : values[v]) *out++ = c;
+    *out++ = v < 2 ? ',' : ' ';
+  }
+  return out;
 }
 
 // The number run of t starting at i: its end, and whether it holds an "e".
@@ -724,14 +984,521 @@ void ReadPathPoints(std::string_view raw, bool zero, TPathPoints& points,
 }
 
 // ---------------------------------------------------------------------------
+// Recorded tracks, past the XML tree
+//
+// A recorded track holds two elements per point, a "when" and a "coord"
+// (Google Earth writes all its whens, then all its coords). Built into the
+// parser's tree, a track of a million points is four million nodes and
+// several hundred megabytes, and parsing them takes many times as long as
+// the same points in one coordinates text. So before parsing, a scan lifts
+// the when and coord children out of the tracks and reads them on the way;
+// each track keeps one comment in their place that names what was read. The
+// walk takes a track's points from there when it finds that comment, and
+// reads its children otherwise; both roads read the texts alike
+// (TTrackPoints).
+//
+// Only what the parser reads as one plain text, unchanged, is lifted: a
+// child without attributes whose content is printable ASCII without
+// references, markup, "]" or CR, closed by its own end tag, within the depth
+// limit and the bounds of MarkupWithinBounds, with a declared prefix. A track
+// with any other when or coord child is left whole (its content is scanned
+// once more, without lifting), and so is a track inside a track. A text that
+// holds the comment's words anywhere is not scanned at all, so no comment of
+// a file can pass for one.
+
+constexpr std::string_view kLiftMark = "marovel-lifted-track ";
+
+// The points of a recorded track, from its when and coord children in
+// order: the coords' positions as the text of a path's points (see
+// WriteTrackCoordinate) with where each starts, and the whens' times (see
+// ReadTrackWhen).
+class TTrackPoints {
+ public:
+  explicit TTrackPoints(const TTimeContext& context) : Context_(&context) {}
+
+  // Room for the children of a track of about `bytes` bytes, with the hint
+  // for huge pages (a page fault for each of a million points' small pages
+  // is much of a load on a virtual machine; the room is only an estimate, so
+  // it is not mapped ahead). Real files take some ninety bytes a point, a
+  // third of them for its coord; more points make room for themselves.
+  void Reserve(size_t bytes) {
+    Points_.reserve(bytes / 3 + 64);
+    HintHugePages(Points_.data(), Points_.capacity());
+    Starts_.reserve(bytes / 64 + 16);
+    HintHugePages(Starts_.data(), Starts_.capacity() * sizeof(uint32_t));
+    Times_.reserve(bytes / 64 + 16);
+    HintHugePages(Times_.data(), Times_.capacity() * sizeof(TDateTimeZ));
+  }
+
+  void AddWhen(std::string_view text) { AddTime(ReadWhen(text, *Context_, &Day_)); }
+  void AddTime(const TDateTimeZ& time) {
+    Times_.push_back(time);
+    AnyTime_ = AnyTime_ || time.Exists;
+  }
+
+  // A when's text of the form trackers write read straight from the
+  // document at p: the "<" that ends it, with its time in t. Null for any
+  // other text, which then goes the general road.
+  const char* ScanPlainWhen(const char* p, const char* end, TDateTimeZ& t) {
+    const char* lt = static_cast<const char*>(
+        std::memchr(p, '<', std::min<size_t>(static_cast<size_t>(end - p), 40)));
+    if (!lt || !ReadQuickWhen({p, static_cast<size_t>(lt - p)}, &Day_, t)) return nullptr;
+    return lt;
+  }
+
+  void AddCoord(std::string_view text) {
+    char buffer[256];
+    if (text.size() + 3 <= sizeof buffer) {
+      AddPoint({buffer, static_cast<size_t>(WriteTrackCoordinate(text, buffer) - buffer)});
+      return;
+    }
+    std::string point(text.size() + 3, '\0');
+    point.resize(static_cast<size_t>(WriteTrackCoordinate(text, point.data()) - point.data()));
+    AddPoint(point);
+  }
+
+  // A point as WriteTrackCoordinate writes it.
+  void AddPoint(std::string_view point) {
+    if (Points_.size() + point.size() >= UINT32_MAX) throw std::bad_alloc();
+    Starts_.push_back(static_cast<uint32_t>(Points_.size()));
+    Points_ += point;
+  }
+
+  // A coord's text of the common form (three number runs with one blank
+  // between them, as in WriteTrackCoordinate) read straight from the
+  // document at p: the "<" that ends it, with its point written at out (up
+  // to outEnd, at most kPlainPoint bytes). Null for any other text, which
+  // then goes the general road; this one reads each byte once.
+  static constexpr size_t kPlainPoint = 128;
+  static const char* ScanPlainCoord(const char* p, const char* end, char* out, char*& outEnd) {
+    char* const limit = out + kPlainPoint - 1;
+    size_t blanks = 0;
+    bool afterBlank = true;
+    for (; p != end && out != limit; ++p) {
+      const char c = *p;
+      if (IsNumberChar(c)) {
+        *out++ = c;
+        afterBlank = false;
+      } else if (c == ' ' && !afterBlank) {
+        *out++ = ',';
+        ++blanks;
+        afterBlank = true;
+      } else {
+        break;
+      }
+    }
+    if (p == end || *p != '<' || blanks != 2 || afterBlank) return nullptr;
+    *out++ = ' ';
+    outEnd = out;
+    return p;
+  }
+
+  // Gives the points to a path: a point per coord, with the time of the
+  // when of the same position; whens past the last coord are passed over.
+  void MoveTo(TPathPoints& points, bool zeroAltitude) {
+    const size_t n = Starts_.size();
+    points.SetText(std::move(Points_));
+    points.Reserve(n);
+    for (uint32_t start : Starts_) points.AddInPlace(start);
+    points.SetZeroAltitude(zeroAltitude);
+    if (!AnyTime_) return;
+    if (Times_.size() > n) {
+      Times_.resize(n);
+      if (std::none_of(Times_.begin(), Times_.end(), [](const TDateTimeZ& t) { return t.Exists; }))
+        return;
+    }
+    Times_.resize(n);
+    points.SetTimes(std::move(Times_));
+  }
+
+ private:
+  const TTimeContext* Context_;
+  std::string Points_;
+  std::vector<uint32_t> Starts_;
+  std::vector<TDateTimeZ> Times_;  // one per when, Exists false where it has none
+  bool AnyTime_ = false;
+  TTrackDay Day_;
+};
+
+// The lifted tracks of a document, in document order (the comment a track
+// keeps names its position here).
+struct TLiftedPoints {
+  std::vector<TTrackPoints> Tracks;
+};
+
+// The bytes a lifted text may hold.
+constexpr std::array<bool, 256> kLiftableBytes = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0x20; c < 0x7F; ++c) table[c] = true;
+  table['<'] = table['&'] = table[']'] = false;
+  table['\t'] = table['\n'] = true;
+  return table;
+}();
+
+// Whether any of the eight bytes of word may end a plain text or not belong
+// in one: below 0x20 (TAB and LF among them, looked at one by one), 0x7F and
+// above, "<", "&" and "]".
+constexpr bool MayEndPlainText(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  auto hasZero = [](uint64_t v) { return ((v - kOnes) & ~v & kHigh) != 0; };
+  return ((word - 0x20 * kOnes) & ~word & kHigh) != 0 || (word & kHigh) != 0 ||
+         hasZero(word ^ (0x7F * kOnes)) || hasZero(word ^ ('<' * kOnes)) ||
+         hasZero(word ^ ('&' * kOnes)) || hasZero(word ^ (']' * kOnes));
+}
+
+// The "<" that ends the plain text starting at p, or null when a byte that
+// may not be lifted comes first (or the text does not end).
+const char* PlainTextEnd(const char* p, const char* end) {
+  for (;;) {
+    while (end - p >= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, 8);
+      if (MayEndPlainText(word)) break;
+      p += 8;
+    }
+    const char* stop = end - p >= 8 ? p + 8 : end;
+    for (; p < stop; ++p) {
+      if (*p == '<') return p;
+      if (!kLiftableBytes[static_cast<unsigned char>(*p)]) return nullptr;
+    }
+    if (p == end) return nullptr;
+  }
+}
+
+// Where needle first stands in text from `from` on, or npos. memchr finds the
+// places of the needle's last character, which in the texts searched here
+// (names ending in "k", comment ends) is rarer than its first; a search
+// byte by byte would take as long as the rest of the lifting.
+size_t FindText(std::string_view text, std::string_view needle, size_t from = 0) {
+  const size_t n = needle.size();
+  if (n == 0 || text.size() < n || from > text.size() - n) return std::string_view::npos;
+  const char last = needle.back();
+  const char* const data = text.data();
+  for (size_t at = from + n - 1; at < text.size();) {
+    const void* hit = std::memchr(data + at, last, text.size() - at);
+    if (!hit) break;
+    at = static_cast<size_t>(static_cast<const char*>(hit) - data);
+    if (std::memcmp(data + at + 1 - n, needle.data(), n - 1) == 0) return at + 1 - n;
+    ++at;
+  }
+  return std::string_view::npos;
+}
+
+bool IsBlankRun(const char* p, const char* end) {
+  for (; p != end; ++p)
+    if (!IsXmlBlank(*p)) return false;
+  return true;
+}
+
+// LiftTrackPoints, leaving out and lifted to be dropped when it answers
+// false.
+bool LiftTrackPointsInto(std::string_view text, int maxDepth, const TTimeContext& context,
+                         std::string& out, TLiftedPoints& lifted) {
+  constexpr size_t npos = std::string_view::npos;
+  // Most files hold no track at all: no "<Track", "<gx:Track", "<track"...
+  // (a track spelled otherwise is read from the tree).
+  bool tracks = false;
+  for (size_t at = FindText(text, "rack"); at != npos && !tracks;
+       at = FindText(text, "rack", at + 1))
+    tracks = at >= 2 && (text[at - 1] == 'T' || text[at - 1] == 't') &&
+             (text[at - 2] == '<' || text[at - 2] == ':');
+  if (!tracks || FindText(text, kLiftMark.substr(0, kLiftMark.size() - 1)) != npos) return false;
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  // The namespace declarations in scope, innermost last; Known is false for
+  // a name written with a reference, which is not looked into.
+  struct TDeclaration {
+    std::string_view Prefix;
+    std::string_view Uri;
+    bool Known;
+  };
+  std::vector<TDeclaration> scope;
+  enum class TTrack : uint8_t { No, Lifting, Whole };
+  struct TOpen {
+    std::string_view Name;
+    size_t ScopeSize = 0;  // declarations in scope before its start tag
+    TTrack Track = TTrack::No;
+    // Tracks: where the content starts, and the sizes of out, scope and
+    // lifted.Tracks then (to go back to when the track is to stay whole).
+    const char* Content = nullptr;
+    size_t OutSize = 0, ContentScope = 0, Tracks = 0;
+    size_t Lifted = SIZE_MAX;  // its entry in lifted.Tracks, once it has one
+  };
+  std::vector<TOpen> open;
+  size_t openTracks = 0;       // open tracks, lifting or whole
+  bool lifting = false;        // a track's children are being lifted
+  const char* copied = begin;  // the text is in out up to here
+
+  auto nameEnd = [end](const char* k) {
+    while (k < end && !kNameEnds[static_cast<unsigned char>(*k)]) ++k;
+    return k;
+  };
+  auto skipBlanks = [end](const char* k) {
+    while (k < end && IsXmlBlank(*k)) ++k;
+    return k;
+  };
+  auto startsWith = [end](const char* k, std::string_view s) {
+    if (static_cast<size_t>(end - k) < s.size()) return false;
+    for (char c : s)  // short names: quicker than a call
+      if (*k++ != c) return false;
+    return true;
+  };
+  auto find = [end](const char* k, std::string_view s) -> const char* {
+    const size_t found = FindText(std::string_view(k, static_cast<size_t>(end - k)), s);
+    return found == npos ? nullptr : k + found;
+  };
+  // The declaration of prefix among the innermost kMaxNamespaceSearch.
+  auto lookUp = [&scope](std::string_view prefix) -> const TDeclaration* {
+    const size_t last = scope.size() > kMaxNamespaceSearch ? scope.size() - kMaxNamespaceSearch : 0;
+    for (size_t k = scope.size(); k > last; --k)
+      if (scope[k - 1].Prefix == prefix) return &scope[k - 1];
+    return nullptr;
+  };
+  auto is = [](std::string_view name, std::string_view fixed) {
+    return name.size() == fixed.size() && std::memcmp(name.data(), fixed.data(), fixed.size()) == 0;
+  };
+  // The end of the child whose start tag "<name>" ends at tagEnd, when its
+  // content is a plain text closed by its own end tag; else null.
+  // The end of a child named name whose content ends at textEnd, when its
+  // own end tag stands there; else null.
+  auto closed = [&](std::string_view name, const char* textEnd) -> const char* {
+    if (!textEnd || textEnd + 1 == end || textEnd[1] != '/' || !startsWith(textEnd + 2, name))
+      return nullptr;
+    const char* close = skipBlanks(textEnd + 2 + name.size());
+    return close == end || *close != '>' ? nullptr : close + 1;
+  };
+  // The end of the child whose start tag "<name>" ends at tagEnd, when its
+  // content is a plain text closed by its own end tag; else null.
+  auto plainEnd = [&](std::string_view name, const char* tagEnd, std::string_view& content) {
+    const char* textEnd = PlainTextEnd(tagEnd, end);
+    const char* after = closed(name, textEnd);
+    if (after) content = std::string_view(tagEnd, static_cast<size_t>(textEnd - tagEnd));
+    return after;
+  };
+  // Lifts the child at [lt, after) of the track on top, with its content.
+  auto lift = [&](const char* lt, const char* after, bool when, std::string_view content) {
+    TOpen& track = open.back();
+    if (track.Lifted == SIZE_MAX) {
+      out.append(copied, lt);
+      track.Lifted = lifted.Tracks.size();
+      TTrackPoints& points = lifted.Tracks.emplace_back(context);
+      // The track's end tag bounds its size.
+      const char* close = find(lt, std::string("</").append(track.Name));
+      points.Reserve(static_cast<size_t>((close ? close : end) - lt));
+      out += "<!--";
+      out += kLiftMark;
+      out += std::to_string(track.Lifted);
+      out += "-->";
+    } else if (!IsBlankRun(copied, lt)) {
+      out.append(copied, lt);
+    }
+    TTrackPoints& points = lifted.Tracks[track.Lifted];
+    if (when)
+      points.AddWhen(content);
+    else
+      points.AddCoord(content);
+    copied = after;
+  };
+
+  const char* p = begin;
+  while (p < end) {
+    const char* lt = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)));
+    if (!lt) break;
+    const char* q = lt + 1;
+    if (q == end) return false;
+    if (*q == '?' || *q == '!') {
+      std::string_view closing;
+      const char* close = nullptr;
+      if (*q == '?')
+        close = find(q + 1, closing = "?>");
+      else if (startsWith(q, "!--"))
+        close = find(q + 3, closing = "-->");
+      else if (startsWith(q, "![CDATA["))
+        close = find(q + 8, closing = "]]>");
+      else
+        return false;  // a document type declaration: refused by the reader
+      if (!close) return false;
+      p = close + closing.size();
+      continue;
+    }
+    if (*q == '/') {
+      if (open.empty()) return false;
+      const TOpen& closing = open.back();
+      if (closing.Track == TTrack::Lifting) lifting = false;
+      if (closing.Track != TTrack::No) --openTracks;
+      scope.resize(closing.ScopeSize);
+      open.pop_back();
+      const char* close =
+          static_cast<const char*>(std::memchr(q, '>', static_cast<size_t>(end - q)));
+      if (!close) return false;
+      p = close + 1;
+      continue;
+    }
+
+    // A start tag: its name, then name="value" pairs up to ">" or "/>".
+    const size_t before = scope.size();
+    const char* k = nameEnd(q);
+    if (k == q) return false;
+    const std::string_view name(q, static_cast<size_t>(k - q));
+    size_t attributes = 0;
+    bool empty = false;
+    for (;;) {
+      k = skipBlanks(k);
+      if (k >= end) return false;
+      if (*k == '>') break;
+      if (*k == '/') {
+        if (k + 1 >= end || k[1] != '>') return false;
+        empty = true;
+        ++k;
+        break;
+      }
+      const char* attributeStart = k;
+      k = nameEnd(k);
+      if (k == attributeStart) return false;
+      const std::string_view attribute(attributeStart, static_cast<size_t>(k - attributeStart));
+      ++attributes;
+      k = skipBlanks(k);
+      if (k >= end || *k != '=') return false;
+      k = skipBlanks(k + 1);
+      if (k >= end || (*k != '"' && *k != '\'')) return false;
+      const char* valueEnd =
+          static_cast<const char*>(std::memchr(k + 1, *k, static_cast<size_t>(end - k - 1)));
+      if (!valueEnd) return false;
+      const std::string_view value(k + 1, static_cast<size_t>(valueEnd - k - 1));
+      k = valueEnd + 1;
+      const bool known = value.find('&') == npos;
+      if (attribute == "xmlns")
+        scope.push_back({{}, value, known});
+      else if (attribute.starts_with("xmlns:"))
+        scope.push_back({attribute.substr(6), value, known});
+    }
+    const char* const tagEnd = k + 1;
+    size_t colon = 0;
+    while (colon < name.size() && name[colon] != ':') ++colon;
+    const bool prefixed = colon < name.size();
+    const std::string_view prefix = prefixed ? name.substr(0, colon) : std::string_view();
+    const std::string_view local = prefixed ? name.substr(colon + 1) : name;
+
+    // A when or coord child of a track whose children are being lifted.
+    if (lifting && open.back().Track == TTrack::Lifting &&
+        (is(local, "when") || is(local, "coord"))) {
+      const bool when = is(local, "when");
+      // The name's namespace as MarkupWithinBounds finds it, and declared.
+      const bool bounded = prefix.empty() ? scope.size() <= kMaxNamespaceSearch || lookUp({})
+                                          : lookUp(prefix) != nullptr;
+      std::string_view content;
+      const char* after = tagEnd;
+      if (attributes != 0 || open.size() + 1 > static_cast<size_t>(maxDepth) || !bounded ||
+          (!empty && !(after = plainEnd(name, tagEnd, content)))) {
+        // The track stays whole: back to its content, read again without
+        // lifting.
+        TOpen& track = open.back();
+        out.resize(track.OutSize);
+        scope.resize(track.ContentScope);
+        lifted.Tracks.erase(lifted.Tracks.begin() + static_cast<std::ptrdiff_t>(track.Tracks),
+                            lifted.Tracks.end());
+        track.Track = TTrack::Whole;
+        track.Lifted = SIZE_MAX;
+        lifting = false;
+        copied = p = track.Content;
+        continue;
+      }
+      lift(lt, after, when, content);
+      p = after;
+      // The siblings that follow with the same name and nothing around them
+      // but blanks, as trackers write them, at once.
+      if (!empty) {
+        for (;;) {
+          const char* next = skipBlanks(p);
+          if (next == end || *next != '<' || !startsWith(next + 1, name)) break;
+          const char* nextTagEnd = next + 1 + name.size();
+          if (nextTagEnd == end || *nextTagEnd != '>') break;
+          // The common forms, read in one pass.
+          TTrackPoints& points = lifted.Tracks[open.back().Lifted];
+          if (when) {
+            TDateTimeZ time;
+            const char* textEnd = points.ScanPlainWhen(nextTagEnd + 1, end, time);
+            if (const char* after = textEnd ? closed(name, textEnd) : nullptr) {
+              points.AddTime(time);
+              copied = p = after;
+              continue;
+            }
+          } else {
+            char point[TTrackPoints::kPlainPoint];
+            char* pointEnd = nullptr;
+            const char* textEnd =
+                TTrackPoints::ScanPlainCoord(nextTagEnd + 1, end, point, pointEnd);
+            if (const char* after = textEnd ? closed(name, textEnd) : nullptr) {
+              points.AddPoint({point, static_cast<size_t>(pointEnd - point)});
+              copied = p = after;
+              continue;
+            }
+          }
+          const char* nextAfter = plainEnd(name, nextTagEnd + 1, content);
+          if (!nextAfter) break;
+          lift(next, nextAfter, when, content);
+          p = nextAfter;
+        }
+      }
+      continue;
+    }
+
+    if (empty) {
+      scope.resize(before);
+      p = tagEnd;
+      continue;
+    }
+    TOpen element;
+    element.Name = name;
+    element.ScopeSize = before;
+    const TDeclaration* declaration = prefix.empty() ? nullptr : lookUp(prefix);
+    if (openTracks == 0 && TrackTagOf(local) == TTag::Track &&
+        (prefix.empty() ||
+         (declaration && declaration->Known &&
+          (IsKmlNamespace(declaration->Uri) || IsGoogleExtensionNamespace(declaration->Uri))))) {
+      element.Track = TTrack::Lifting;
+      lifting = true;
+      ++openTracks;
+      out.append(copied, tagEnd);
+      copied = tagEnd;
+      element.Content = tagEnd;
+      element.OutSize = out.size();
+      element.ContentScope = scope.size();
+      element.Tracks = lifted.Tracks.size();
+    }
+    open.push_back(element);
+    p = tagEnd;
+  }
+  if (lifted.Tracks.empty()) return false;
+  out.append(copied, end);
+  return true;
+}
+
+// Lifts the when and coord children of the tracks of text (see above),
+// reading them into lifted, and writes the rest of the text to out. False,
+// with both empty, when nothing was lifted: the text is then parsed as it
+// is. maxDepth is the reader's depth limit, context the time context of the
+// reading.
+bool LiftTrackPoints(std::string_view text, int maxDepth, const TTimeContext& context,
+                     std::string& out, TLiftedPoints& lifted) {
+  if (LiftTrackPointsInto(text, maxDepth, context, out, lifted)) return true;
+  std::string().swap(out);
+  lifted = TLiftedPoints();
+  return false;
+}
+
+// ---------------------------------------------------------------------------
 // The walk
 
 class TKmlWalker {
  public:
   // spare: memory that the walk may take for the cleaned coordinates text of
   // one big path, or null.
-  TKmlWalker(TKmlTree& tree, const TKmlReadOptions& options, std::string* spare)
-      : Tree_(tree), Options_(options), Spare_(spare) {}
+  // lifted: the lifted points of the document's tracks, or null.
+  TKmlWalker(TKmlTree& tree, const TKmlReadOptions& options, std::string* spare,
+             TLiftedPoints* lifted)
+      : Tree_(tree), Options_(options), Spare_(spare), Lifted_(lifted) {}
 
   // Handles x and its following siblings, with tree parent p. Iterative: the
   // depth of the document costs no stack.
@@ -808,14 +1575,16 @@ class TKmlWalker {
 
   void ReadCommonFields(TKmlItem& item, const xmlNode* e, const char* defaultName, bool styleUrl) {
     const TFieldChildren c = FindFieldChildren(e);
-    item.Name = TextOf(c.Name);
+    std::string& s = Scratch_;
+    item.Name = TextOf(c.Name, s);
     if (item.Name.empty() && defaultName) item.Name = defaultName;
     item.Time = ReadKmlTime(c.TimeStamp, c.TimeSpan);
-    item.Description = HtmlToText(std::string(TextOf(c.Description)));
-    item.Snippet = TextOf(c.Snippet);
-    item.Open = TextOf(c.Open);
-    item.Visibility = TextOf(c.Visibility);
-    if (styleUrl) item.StyleUrl = TextOf(c.StyleUrl);
+    // Elements in a description are the HTML they are, as if escaped.
+    item.Description = HtmlToText(std::string(TextOf(c.Description, s, true)));
+    item.Snippet = TextOf(c.Snippet, s);
+    item.Open = TextOf(c.Open, s);
+    item.Visibility = TextOf(c.Visibility, s);
+    if (styleUrl) item.StyleUrl = TextOf(c.StyleUrl, s);
   }
 
   // The fields ReadCommonFields sets.
@@ -832,6 +1601,7 @@ class TKmlWalker {
   void ReadPlacemark(const xmlNode* m, TKmlNode* p) {
     const xmlNode* g = FindChild(m, "GeometryCollection");
     if (!g) g = FindChild(m, "MultiGeometry");
+    if (!g) g = FindTagChild(m, TTag::MultiTrack);
     TKmlItem* multi = nullptr;
     TKmlNode* geometryParent = p;
     const xmlNode* owner = m;
@@ -849,9 +1619,27 @@ class TKmlWalker {
     // when first needed, whatever the number of geometries.
     std::optional<TKmlItem> ownerFields;
     std::optional<TKmlItem> modelFields;
-    for (const xmlNode* c = FirstChild(owner); c; c = NextSibling(c)) {
-      TTag tag = TagOf(c);
-      if (tag == TTag::Point || tag == TTag::LineString || tag == TTag::Polygon) {
+    // Multi-geometries (and multi-tracks) nested in the owner give their
+    // geometries as if these stood in the owner, in document order: where
+    // the walk goes on after each nested one.
+    std::vector<const xmlNode*> after;
+    const xmlNode* c = FirstChild(owner);
+    while (c || !after.empty()) {
+      if (!c) {
+        c = after.back();
+        after.pop_back();
+        continue;
+      }
+      const xmlNode* next = NextSibling(c);
+      const TTag tag = TagOf(c);
+      if (multi && (tag == TTag::MultiTrack || IsChildNamed(c->parent, c, "MultiGeometry") ||
+                    IsChildNamed(c->parent, c, "GeometryCollection"))) {
+        after.push_back(next);
+        c = FirstChild(c);
+        continue;
+      }
+      if (tag == TTag::Point || tag == TTag::LineString || tag == TTag::Polygon ||
+          tag == TTag::Track) {
         if (!ownerFields) ReadCommonFields(ownerFields.emplace(), owner, nullptr, true);
         TKmlItem fields;
         CopyCommonFields(*ownerFields, fields);
@@ -868,10 +1656,11 @@ class TKmlWalker {
         item.Kind = KndNotsupported;
         Tree_.AddNode(p, Keep(std::move(item)), ImgModel);
       }
+      c = next;
     }
   }
 
-  // 0 none, 1 point, 2 line string, 3 polygon.
+  // 0 none, 1 point, 2 line string (or recorded track), 3 polygon.
   int ReadGeometry(const xmlNode* c, TKmlItem& item) {
     switch (TagOf(c)) {
       case TTag::Point:
@@ -900,9 +1689,61 @@ class TKmlWalker {
           }
         }
         return 3;
+      case TTag::Track:
+        if (HasChildNodes(c)) {
+          item.Kind = KndRoutePoints;
+          ReadTrack(c, item);
+        }
+        return 2;
       default:
         return 0;
     }
+  }
+
+  // A recorded track: a path whose points come from its "coord" elements,
+  // "lon lat alt" each, and carry as their time the "when" element of the
+  // same position. Every coord makes a point: one whose time is missing or
+  // not readable has none, and whens past the last coord are passed over.
+  // The altitude rule is that of line strings, with the track's KML
+  // altitudeMode (Google's gx:altitudeMode is not one, as for line strings).
+  void ReadTrack(const xmlNode* c, TKmlItem& item) {
+    TTrackPoints read(Options_.TimeContext);
+    TTrackPoints* lifted = nullptr;
+    const xmlNode* mode = nullptr;
+    for (const xmlNode* e = FirstChild(c); e; e = NextSibling(e)) {
+      if (e->type == XML_COMMENT_NODE) {
+        if (TTrackPoints* found = LiftedTrackOf(e)) lifted = found;
+        continue;
+      }
+      if (e->type != XML_ELEMENT_NODE) continue;
+      const std::string_view local = View(e->name);
+      if (local == "when")
+        read.AddWhen(TextOf(e, Scratch_));
+      else if (local == "coord")
+        read.AddCoord(TextOf(e, Scratch_));
+      else if (!mode && local == "altitudeMode" && !IsGoogleExtensionNamespace(NamespaceUri(e)))
+        mode = e;
+    }
+    bool zero = false;
+    if (mode) {
+      const std::string_view t = TextOf(mode, Scratch_);
+      zero = !t.empty() && t != "absolute";
+    }
+    item.PathPoints = std::make_unique<TPathPoints>();
+    (lifted ? *lifted : read).MoveTo(*item.PathPoints, zero);
+  }
+
+  // The lifted points of a track, when comment e is the mark that the
+  // lifting left in the track; each is taken once.
+  TTrackPoints* LiftedTrackOf(const xmlNode* e) const {
+    if (!Lifted_) return nullptr;
+    std::string_view t = View(e->content);
+    if (!t.starts_with(kLiftMark)) return nullptr;
+    long long index = 0;
+    if (!ParseWholeNumber(t.substr(kLiftMark.size()), index) || index < 0 ||
+        static_cast<size_t>(index) >= Lifted_->Tracks.size())
+      return nullptr;
+    return &Lifted_->Tracks[static_cast<size_t>(index)];
   }
 
   // Altitudes are kept without altitudeMode, with an empty one, or with
@@ -924,7 +1765,7 @@ class TKmlWalker {
 
   void ReadCoordinateList(const xmlNode* e, TKmlItem& item, bool zero) {
     if (!item.PathPoints) item.PathPoints = std::make_unique<TPathPoints>();
-    ReadPathPoints(ChildTextView("coordinates", e), zero, *item.PathPoints, Spare_);
+    ReadPathPoints(ChildTextView("coordinates", e, Scratch_), zero, *item.PathPoints, Spare_);
   }
 
   void FinishGeometryNode(TKmlNode* node, TKmlItem& item, int type) {
@@ -949,6 +1790,9 @@ class TKmlWalker {
   TKmlTree& Tree_;
   const TKmlReadOptions& Options_;
   std::string* Spare_;
+  TLiftedPoints* Lifted_;
+  // Where the text of an element of several nodes is put together.
+  std::string Scratch_;
 };
 
 // With releaseText, text is emptied (its memory given back) once it is parsed.
@@ -957,10 +1801,13 @@ int ReadKmlText(const std::string& text, std::string* releaseText, TKmlTree& tre
   TBusyScope busy(feedback, true);
   TDocPtr doc;
   size_t longestText = 0;
+  TLiftedPoints lifted;
   try {
-    doc = ParseKmlText(text, options.MaxDepth, longestText);
+    doc = ParseKmlText(text, options.MaxDepth, options.TimeContext, longestText,
+                       options.QuickTracks ? &lifted : nullptr);
   } catch (const std::bad_alloc&) {
     doc.reset();  // not readable
+    lifted = TLiftedPoints();
   }
   // A given-away text is given back now, unless one text of the document is
   // at least half of it (a long track): then its memory, in use already, is
@@ -976,9 +1823,9 @@ int ReadKmlText(const std::string& text, std::string* releaseText, TKmlTree& tre
   const xmlNode* first = FirstChild(root);
   if (!first) return KmlReadNoContent;
   try {
-    TKmlWalker(tree, options, spare.empty() ? nullptr : &spare).WalkKmlNodes(first, nullptr);
-  } catch (const EKmlReadError&) {
-    return KmlReadNotReadable;
+    TKmlWalker(tree, options, spare.empty() ? nullptr : &spare,
+               lifted.Tracks.empty() ? nullptr : &lifted)
+        .WalkKmlNodes(first, nullptr);
   } catch (const EConvertError&) {
     return KmlReadNotReadable;
   } catch (const std::bad_alloc&) {
@@ -1000,7 +1847,7 @@ int ReadKmlDocument(std::string&& text, TKmlTree& tree, const TKmlReadOptions& o
 }
 
 void ReleaseKmlTree(TKmlTree& tree, IWorkFeedback& feedback) {
-  if (tree.NodeCount() > 300) {
+  if (ShowsWaitPanel(TWorkKind::Build, tree.NodeCount())) {
     feedback.ShowWaitPanel();
     feedback.ProcessEvents();
   }
@@ -1023,6 +1870,19 @@ TCoord TakeCoordinateTuple(std::string_view& rest, bool& complete) {
   TCoord position;
   complete = TakeTupleInto(rest, position, u, scratch);
   return position;
+}
+
+TDateTimeZ ReadTrackWhen(std::string_view text, const TTimeContext& context) {
+  return ReadWhen(text, context, nullptr);
+}
+
+TCoord SplitTrackCoordinate(std::string_view text) {
+  std::string point(text.size() + 3, '\0');
+  point.resize(static_cast<size_t>(WriteTrackCoordinate(text, point.data()) - point.data()));
+  TPathPoints points;
+  points.SetText(std::move(point));
+  points.AddInPlace(0);
+  return points.Coord(0);
 }
 
 std::vector<TCoord> SplitCoordinateList(std::string_view text, bool zeroAltitude) {

@@ -26,6 +26,10 @@ struct TKmlReadOptions {
   TTimeContext TimeContext;
   // Deepest element nesting accepted; deeper documents are not readable.
   int MaxDepth = 1024;
+  // The points of recorded tracks (gx:Track) are taken out of the text before
+  // it is parsed and read from there, many times quicker than from the
+  // parser's tree. False reads them from the tree; the result is the same.
+  bool QuickTracks = true;
 };
 
 // Parses text (the whole document, UTF-8; an encoding named in the XML
@@ -67,5 +71,18 @@ TCoord TakeCoordinateTuple(std::string_view& rest, bool& complete);
 // The points of a path's coordinates text, after CleanCoordinateText, the
 // way the reader keeps them; with zeroAltitude every altitude is "0".
 std::vector<TCoord> SplitCoordinateList(std::string_view text, bool zeroAltitude);
+
+// The position of a recorded track's "coord" text, "lon lat alt" (blanks or
+// commas between the numbers). A number stays as written; a value that is
+// not a run of number characters (0-9 + - . e) is empty. Without a third
+// value the altitude is "0", without a second all three are empty.
+TCoord SplitTrackCoordinate(std::string_view text);
+
+// The time of a recorded track's "when" text, trimmed: what ParseIso8601
+// gives, read without it for the form trackers write (yyyy-mm-ddThh:mm:ss,
+// a fraction of one to three digits, then Z or +hh:mm or -hh:mm). A text
+// that ParseIso8601 refuses, with an error or without a time, gives no time
+// (Exists false).
+TDateTimeZ ReadTrackWhen(std::string_view text, const TTimeContext& context);
 
 }  // namespace marovel

@@ -86,6 +86,7 @@ TKmlItem TPathPoints::Item(size_t i) const {
   item.Name = Name(i);
   item.Kind = KndRtePoint;
   item.Point = Coord(i);
+  item.Time.TimeWhen = Time(i);
   return item;
 }
 

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "convert/Iso8601.h"
@@ -35,7 +36,7 @@ enum TKind : uint8_t {
   KndFolder = 1,         // a Folder container
   KndPoint = 2,          // a single position (a waypoint candidate)
   KndRouteSegments = 3,  // a placemark made of several geometries (MultiGeometry)
-  KndRoutePoints = 4,    // an ordered sequence of positions (LineString, polygon ring)
+  KndRoutePoints = 4,    // an ordered sequence of positions (LineString, polygon ring, track)
   KndRtePoint = 5,       // one position of a KndRoutePoints sequence
   KndNotsupported = 6,   // shown, but not convertible (model, overlay, unreadable geometry)
 };
@@ -134,7 +135,8 @@ inline uint8_t CoordinateCharClass(char c) {
 // empty), so a point costs four bytes beside its text.
 //
 // Each point stands for a KndRtePoint item named "Point " + its position
-// from 1, with its position as Point and nothing else; Item() makes it.
+// from 1, with its position as Point and, for the points of a recorded track,
+// its time as TimeWhen; Item() makes it.
 class TPathPoints {
  public:
   TPathPoints() = default;
@@ -153,6 +155,9 @@ class TPathPoints {
   };
   TTexts Texts(size_t i) const;
   TCoord Coord(size_t i) const;
+  // The time of point i (Exists false when it has none).
+  TDateTimeZ Time(size_t i) const { return Times_.empty() ? TDateTimeZ{} : Times_[i]; }
+  bool HasTimes() const { return !Times_.empty(); }
   // "Point " + (i + 1).
   std::string Name(size_t i) const;
   // A new item for point i.
@@ -177,10 +182,13 @@ class TPathPoints {
   // Every altitude reads "0" (a path on the ground).
   void SetZeroAltitude(bool zero) { ZeroAltitude_ = zero; }
   void Reserve(size_t points) { Starts_.reserve(points); }
+  // The times of the points, one for each point in order, or none at all.
+  void SetTimes(std::vector<TDateTimeZ> times) { Times_ = std::move(times); }
 
  private:
   std::string Text_;
   std::vector<uint32_t> Starts_;
+  std::vector<TDateTimeZ> Times_;  // empty, or one per point
   bool ZeroAltitude_ = false;
   mutable std::unique_ptr<std::unordered_map<size_t, std::unique_ptr<TKmlItem>>> Kept_;
 };

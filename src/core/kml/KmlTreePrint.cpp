@@ -59,7 +59,7 @@ void VisitRows(const TKmlTree& tree, Enter enter, Leave leave) {
 
 void AppendTime(std::string& out, const TDateTimeZ& value) {
   if (value.Exists)
-    AppendJsonString(out, FormatIso8601(value));
+    AppendJsonString(out, FormatGpxDateTime(value));
   else
     out += "null";
 }

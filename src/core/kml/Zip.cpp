@@ -35,6 +35,45 @@ inline uint32_t Le32(const unsigned char* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
+inline uint64_t Le64(const unsigned char* p) {
+  return Le32(p) | static_cast<uint64_t>(Le32(p + 4)) << 32;
+}
+
+// A 32-bit size or offset that stands for a Zip64 value in the extra field.
+constexpr uint32_t Zip64Marker = 0xFFFFFFFF;
+constexpr uint16_t Zip64ExtraId = 0x0001;
+constexpr uint64_t Zip64LocatorSize = 20;
+constexpr uint64_t Zip64EcdSize = 56;
+
+// The values of the Zip64 extra field: the uncompressed size, the
+// compressed size and the local header offset, each there only when its
+// 32-bit field reads 0xFFFFFFFF, in that order. A value the field does not
+// hold (or an extra field without one) keeps its 32-bit reading.
+void ReadZip64Extra(const std::string& extra, uint64_t& uncompressed, uint64_t& compressed,
+                    uint64_t* offset) {
+  if (uncompressed != Zip64Marker && compressed != Zip64Marker &&
+      (!offset || *offset != Zip64Marker))
+    return;
+  const auto* p = reinterpret_cast<const unsigned char*>(extra.data());
+  const size_t n = extra.size();
+  for (size_t at = 0; at + 4 <= n;) {
+    const uint16_t id = Le16(p + at);
+    const size_t size = Le16(p + at + 2);
+    const size_t data = at + 4;
+    if (size > n - data) return;
+    if (id == Zip64ExtraId) {
+      size_t k = data;
+      for (uint64_t* value : {&uncompressed, &compressed, offset}) {
+        if (!value || *value != Zip64Marker) continue;
+        if (k + 8 > data + size) return;
+        *value = Le64(p + k);
+        k += 8;
+      }
+      return;
+    }
+    at = data + size;
+  }
+}
 
 // Reads the directory's many small records through one 64 KiB window, so
 // that a directory of a million entries costs a few thousand reads rather
@@ -160,7 +199,7 @@ TZipFileInfo MakeInfo(const std::string& fileName, uint16_t flags, uint16_t date
 // Finds the end-of-central-directory record in the last 64 KiB + 22 bytes
 // of the file (an archive comment is at most 65535 bytes long). The search
 // goes backwards from 22 bytes before the end; offset 0 is never examined.
-bool FindEndRecord(const TReadOnlyFile& file, TZipECD& ecd) {
+bool FindEndRecord(const TReadOnlyFile& file, TZipECD& ecd, uint64_t& at) {
   const uint64_t size = file.Size();
   if (size < EcdSize) return false;
   const uint64_t window = std::min(size, MaxCommentSize + EcdSize);
@@ -184,9 +223,26 @@ bool FindEndRecord(const TReadOnlyFile& file, TZipECD& ecd) {
     const uint64_t avail = size - p - EcdSize;
     ecd.Cmt.assign(reinterpret_cast<const char*>(r + EcdSize),
                    static_cast<size_t>(std::min<uint64_t>(ecd.CmtLen, avail)));
+    at = p;
     return true;
   }
   return false;
+}
+
+// The offset of the central directory in the Zip64 end record, found through
+// its locator right before the end record at ecdAt; false when there is none.
+bool FindZip64Directory(const TReadOnlyFile& file, uint64_t ecdAt, uint64_t& offset) {
+  if (ecdAt < Zip64LocatorSize) return false;
+  unsigned char locator[Zip64LocatorSize];
+  if (!file.ReadExact(ecdAt - Zip64LocatorSize, locator, sizeof locator) ||
+      Le32(locator) != Zip64LocatorSignature)
+    return false;
+  unsigned char record[Zip64EcdSize];
+  if (!file.ReadExact(Le64(locator + 8), record, sizeof record) ||
+      Le32(record) != Zip64EcdSignature)
+    return false;
+  offset = Le64(record + 48);
+  return true;
 }
 
 // Reads central directory headers from offset on. A header that does not fit
@@ -197,6 +253,7 @@ void ReadCentralDirectory(const TReadOnlyFile& file, uint64_t pos, double now,
                           std::vector<TZipFileInfo>& list) {
   TRecordReader reader(file);
   unsigned char h[CfhSize];
+  std::string extra;
   while (reader.Read(pos, h, CfhSize) && Le32(h) == ZipCfhSignature) {
     TZipCFH cfh;
     cfh.Signature = Le32(h);
@@ -229,6 +286,10 @@ void ReadCentralDirectory(const TReadOnlyFile& file, uint64_t pos, double now,
     info.Crc = cfh.Crc;
     info.Offset = cfh.Ofst;
     info.CmpSize = cfh.Size;
+    if (info.Size == Zip64Marker || info.CmpSize == Zip64Marker || info.Offset == Zip64Marker) {
+      if (!reader.ReadString(name + cfh.FnamLen, cfh.XtraLen, extra)) return;
+      ReadZip64Extra(extra, info.Size, info.CmpSize, &info.Offset);
+    }
     list.push_back(std::move(info));
     pos = comment + cfh.CmtLen;
   }
@@ -264,17 +325,22 @@ void ScanLocalHeaders(const TReadOnlyFile& file, double now, std::vector<TZipFil
   TRecordReader reader(file);
   uint64_t pos = 0;
   TZipLFH lfh;
-  while (pos <= UINT32_MAX && ReadLocalHeader(reader, pos, lfh)) {
+  std::string extra;
+  while (ReadLocalHeader(reader, pos, lfh)) {
     const uint64_t data = pos + LfhSize + lfh.FnamLen + lfh.XtraLen;
     TZipFileInfo info = MakeInfo(lfh.FileName, lfh.GenFlag, lfh.Date, lfh.Time, now);
     info.Size = lfh.UnCmp;
     info.Attrib = 0;
     info.Crc = lfh.Crc;
-    info.Offset = static_cast<uint32_t>(pos);
+    info.Offset = pos;
     info.CmpSize = lfh.Size;
+    if ((info.Size == Zip64Marker || info.CmpSize == Zip64Marker) &&
+        reader.ReadString(pos + LfhSize + lfh.FnamLen, lfh.XtraLen, extra))
+      ReadZip64Extra(extra, info.Size, info.CmpSize, nullptr);
+    const uint64_t size = info.CmpSize;
     list.push_back(std::move(info));
-    if (!file.Holds(data, lfh.Size)) return;
-    pos = data + lfh.Size;
+    if (!file.Holds(data, size)) return;
+    pos = data + size;
   }
 }
 
@@ -317,15 +383,19 @@ int ExtractEntry(const std::string& archivePath, const TZipFileInfo* entry,
   // download) is damaged, and so is a document declared larger than could
   // be loaded: either way the output could not be what the entry promises.
   // Neither is read, nor is memory taken for it.
-  const uint64_t data = uint64_t{entry->Offset} + LfhSize + lfh.FnamLen + lfh.XtraLen;
-  if (!file.Holds(data, entry->CmpSize) || entry->Size > maxSize) return ZipExtractCrcError;
+  // Nor is data larger than deflate makes of the most bytes a document may
+  // have (with Zip64 sizes, a compressed size can pass 4 GiB).
+  const uint64_t data = entry->Offset + LfhSize + lfh.FnamLen + lfh.XtraLen;
+  if (!file.Holds(data, entry->CmpSize) || entry->Size > maxSize ||
+      entry->CmpSize > maxSize + maxSize / 8 + 1024)
+    return ZipExtractCrcError;
 
   TOutputFile out(outputPath, extracted != nullptr);
   if (!out.IsOpen()) {
     outputExists = out.Error() == EEXIST;
     return ZipExtractCannotCreate;
   }
-  std::vector<unsigned char> compressed(entry->CmpSize);
+  std::vector<unsigned char> compressed(static_cast<size_t>(entry->CmpSize));
   if (!file.ReadExact(data, compressed.data(), compressed.size())) return ZipExtractCrcError;
   switch (InflateRawStream(compressed, out.Fd(), entry->Size)) {
     case TInflateResult::TooLarge:
@@ -415,8 +485,13 @@ int ReadZipDirectory(const std::string& path, std::vector<TZipFileInfo>& list, d
   if (!file.IsOpen()) return ZipDirCannotOpen;
   const size_t before = list.size();
   TZipECD ecd;
-  if (FindEndRecord(file, ecd) && ecd.Ofst != 0)
-    ReadCentralDirectory(file, ecd.Ofst, now, list);
+  uint64_t ecdAt = 0;
+  const bool found = FindEndRecord(file, ecd, ecdAt);
+  uint64_t directory = found ? ecd.Ofst : 0;
+  // An offset too large for the end record stands in its Zip64 record.
+  if (found && ecd.Ofst == Zip64Marker) FindZip64Directory(file, ecdAt, directory);
+  if (directory != 0)
+    ReadCentralDirectory(file, directory, now, list);
   else
     ScanLocalHeaders(file, now, list);
   return list.size() == before ? ZipDirNoEntries : ZipDirOk;
@@ -524,11 +599,14 @@ bool ExtractKmlFromKmz(const std::string& kmzPath, const std::string& tempFolder
   const int r = ReadZipDirectory(kmzPath, list);
   const TZipFileInfo* chosen = nullptr;
   if (r == ZipDirOk) {
+    // The root folder's first KML document, else the first of any folder.
     for (const TZipFileInfo& info : list)
       if (info.Path == "/" && HasKmlExtension(info.Name)) {
         chosen = &info;
         break;
       }
+    for (const TZipFileInfo& info : list)
+      if (!chosen && HasKmlExtension(info.Name)) chosen = &info;
   } else {
     ShowMessage(messages, ZipDirectoryMessage(r), IconError);
   }

@@ -1,6 +1,8 @@
 // A small ZIP reader, just enough to take the KML document out of a KMZ
 // archive: the end-of-central-directory record, the central directory (or the
-// local headers when there is no directory), deflated entries and their CRC-32.
+// local headers when there is no directory), their Zip64 forms (sizes and
+// offsets past 4 GiB, or written so by tools that always do), deflated
+// entries and their CRC-32.
 #pragma once
 
 #include <cstddef>
@@ -76,19 +78,22 @@ struct TZipFileInfo {
   // Folder part of the entry path with a trailing "/"; a single "/" for an
   // entry in the archive's root. "\" in entry paths counts as "/" as well.
   std::string Path;
-  uint32_t Size = 0;  // uncompressed
+  uint64_t Size = 0;  // uncompressed
   // Days since 30 December 1899 (local time); the current date and time when
   // the entry's MS-DOS date is 0 or not valid.
   double Date = 0.0;
   uint32_t Attrib = 0;  // external attributes; 0 when read from local headers
   uint32_t Crc = 0;
-  uint32_t Offset = 0;  // of the local header
-  uint32_t CmpSize = 0;
+  uint64_t Offset = 0;  // of the local header
+  uint64_t CmpSize = 0;
 };
 
 constexpr uint32_t ZipEcdSignature = 0x06054B50;
 constexpr uint32_t ZipCfhSignature = 0x02014B50;
 constexpr uint32_t ZipLfhSignature = 0x04034B50;
+// Zip64 end-of-central-directory record and its locator.
+constexpr uint32_t Zip64EcdSignature = 0x06064B50;
+constexpr uint32_t Zip64LocatorSignature = 0x07064B50;
 
 // Results of ReadZipDirectory.
 enum : int {
@@ -172,9 +177,10 @@ struct TExtractedKml {
   std::string CreatedAs;  // the name it had for that instant
 };
 
-// Extracts the first ".kml" entry of the archive's root folder to a new,
-// at once unnamed, file in tempFolder (see TExtractedKml). Every failure is
-// shown through messages. maxSize is the most bytes the document may have.
+// Extracts the first ".kml" entry of the archive's root folder, or when the
+// root holds none the first ".kml" entry of any folder, to a new, at once
+// unnamed, file in tempFolder (see TExtractedKml). Every failure is shown
+// through messages. maxSize is the most bytes the document may have.
 bool ExtractKmlFromKmz(const std::string& kmzPath, const std::string& tempFolder,
                        std::mt19937& random, ITaskMessages& messages, TExtractedKml& kml,
                        uint64_t maxSize = MaxDocumentBytes);

@@ -16,6 +16,9 @@ const TTimeContext kContext{At(2016, 7, 15, 10, 20, 30), 60};
 // A day-month-year 24-hour setting and a month-day-year 12-hour one.
 const TRegionalFormats kDayMonth{"dd/MM/yyyy", "HH:mm", "AM", "PM"};
 const TRegionalFormats kMonthDay{"M/d/yyyy", "h:mm AP", "AM", "PM"};
+// Forms that show seconds (the C locale's time, after its date was replaced).
+const TRegionalFormats kSeconds{"yyyy-MM-dd", "HH:mm:ss", "AM", "PM"};
+const TRegionalFormats kMonthDaySeconds{"M/d/yyyy", "h:mm:ss AP", "AM", "PM"};
 
 TEST(FormatDisplayDateTime, UsesRegionalFormsAndGmtOffset) {
   struct Row {
@@ -66,6 +69,13 @@ TEST(ParseDisplayDateTime, ReadsTexts) {
       {kMonthDay, "5/28/2010 2:02:09 PM GMT+5:30", At(2010, 5, 28, 14, 2, 9), 330},
       {kMonthDay, "05/28/2010 14:02", At(2010, 5, 28, 14, 2), 0},
       {kMonthDay, "5/28/2010", At(2010, 5, 28), 0},
+      // Seconds the format shows may be left out.
+      {kSeconds, "2016-05-28 10:00:09 GMT+2", At(2016, 5, 28, 10, 0, 9), 120},
+      {kSeconds, "2016-05-28 10:00 GMT+2", At(2016, 5, 28, 10), 120},
+      {kSeconds, "2016-05-28 10:00", At(2016, 5, 28, 10), 0},
+      {kSeconds, "2016-05-28", At(2016, 5, 28), 0},
+      {kMonthDaySeconds, "5/28/2010 2:02 PM", At(2010, 5, 28, 14, 2), 0},
+      {kMonthDaySeconds, "5/28/2010 2:02:09 PM GMT-3:30", At(2010, 5, 28, 14, 2, 9), -210},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.text);
@@ -92,12 +102,46 @@ TEST(ParseDisplayDateTime, UnreadableTextsGiveNoValue) {
   for (const char* text : texts)
     EXPECT_FALSE(ParseDisplayDateTime(text, kDayMonth, kContext).Exists) << text;
   EXPECT_FALSE(ParseDisplayDateTime("5/28/2010 13:00 PM", kMonthDay, kContext).Exists);
+  for (const char* text : {"2016-05-28 10:", "2016-05-28 10:00:", "2016-05-28 10:00 09"})
+    EXPECT_FALSE(ParseDisplayDateTime(text, kSeconds, kContext).Exists) << text;
+}
+
+// What is typed into the editor's date/time field: the display form, or ISO
+// 8601 as a GPX file writes it.
+TEST(ParseTypedDateTime, ReadsTheDisplayFormOrIso8601) {
+  struct Row {
+    const char* text;
+    bool exists;
+    double dateTime;
+    int timeZone;
+  };
+  const Row rows[] = {
+      {"2016-05-28 10:00:09 GMT+2", true, At(2016, 5, 28, 10, 0, 9), 120},
+      {"2016-05-28 10:00", true, At(2016, 5, 28, 10), 0},
+      {"2016-05-28", true, At(2016, 5, 28), 0},
+      {"2016-05-28T10:00:00Z", true, At(2016, 5, 28, 10), 0},
+      {" 2016-05-28T10:00:00-03:30 ", true, At(2016, 5, 28, 10), -210},
+      {"2016-05-28T10:00:00", true, At(2016, 5, 28, 10), 60},
+      {"2016-05-28 1000", false, 0, 0},
+      {"2016-05-28T10:00:00+ab:cd", false, 0, 0},
+      {"tomorrow", false, 0, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.text);
+    const TDateTimeZ v = ParseTypedDateTime(r.text, kSeconds, kContext);
+    EXPECT_EQ(v.Exists, r.exists);
+    if (!r.exists) continue;
+    EXPECT_NEAR(v.DateTime, r.dateTime, 1e-9);
+    EXPECT_EQ(v.TimeZone, r.timeZone);
+  }
 }
 
 // Whatever the display form writes reads back to the same minute and offset.
 TEST(DisplayDateTime, RoundTrips) {
   const TRegionalFormats forms[] = {kDayMonth,
                                     kMonthDay,
+                                    kSeconds,
+                                    kMonthDaySeconds,
                                     {"d.M.yy", "H.mm", "", ""},
                                     {"yyyy-MM-dd", "hh:mm ap", "a.m.", "p.m."},
                                     {"M/d/yy", "h:mm\u202fAP", "AM", "PM"},

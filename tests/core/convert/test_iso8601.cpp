@@ -109,6 +109,28 @@ TEST(FormatIso8601, WritesTheOwnOffset) {
   EXPECT_EQ(FormatIso8601({At(2010, 5, 28), 0, false}), "");
 }
 
+// What xs:dateTime cannot carry (an offset beyond +-14:00) goes out as the
+// same instant in UTC or, at the ends of the years 1 to 9999, at +-14:00; an
+// instant that not even that can name keeps its own offset.
+TEST(FormatGpxDateTime, NamesTheSameInstantAsAValidDateTime) {
+  const struct {
+    const char* Read;
+    const char* Written;
+  } rows[] = {
+      {"2010-05-28T14:02:09+14:00", "2010-05-28T14:02:09+14:00"},
+      {"2010-05-28T14:02:09-14:00", "2010-05-28T14:02:09-14:00"},
+      {"2010-05-28T14:02:09+82:00", "2010-05-25T04:02:09Z"},
+      {"9999-12-31T08:00:00-15:00", "9999-12-31T23:00:00Z"},
+      {"9999-12-31T20:00:00-15:00", "9999-12-31T21:00:00-14:00"},
+      {"9999-12-31T23:30:00-15:00", "9999-12-31T23:30:00-15:00"},
+      {"0001-01-01T02:00:00+15:00", "0001-01-01T01:00:00+14:00"},
+      {"0001-01-01T00:30:00+99:99", "0001-01-01T00:30:00+100:39"},
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(FormatGpxDateTime(ParseIso8601(r.Read, kContext)), r.Written) << r.Read;
+  EXPECT_EQ(FormatGpxDateTime({At(2010, 5, 28), 900, false}), "");
+}
+
 TEST(Iso8601, RoundTripKeepsZoneAndMilliseconds) {
   for (const char* text : {"2010-05-28T14:02:09+02:00", "1850-03-01T18:00:00-09:30",
                            "9999-12-31T23:59:59Z", "0001-01-01T00:00:00Z"}) {

@@ -81,6 +81,9 @@ struct Kml {
   }
   // The node reached through these captions from the top level.
   TKmlNodeRef operator()(std::initializer_list<std::string> captions) const {
+    return (*this)(std::vector<std::string>(captions));
+  }
+  TKmlNodeRef operator()(const std::vector<std::string>& captions) const {
     TKmlNodeRef ref;
     for (const std::string& caption : captions) {
       const size_t n = ref.IsNull() ? Tree.TopLevelCount() : ChildCount(ref);
@@ -229,7 +232,7 @@ TEST(ConvertCommands, WaypointFromAPointCopiesEveryField) {
   const TWpt& w = s.Lists.Waypoints[0];
   EXPECT_EQ(w.Lat, "37.42");
   EXPECT_EQ(w.Lon, "-122.08");
-  EXPECT_EQ(w.Ele, "12.5e1");  // as written
+  EXPECT_EQ(w.Ele, "");  // 12.5e1 is no decimal number as GPX has them: left out
   EXPECT_TRUE(SameTime(w.Time, Time(kE)));
   EXPECT_EQ(w.Cmt, "S D <");  // the reader made "D &lt;" of it, the command converts again
   EXPECT_EQ(w.Desc, w.Cmt);
@@ -551,6 +554,159 @@ TEST(ConvertCommands, MultiGeometryWithoutPathsHasNoWaypoints) {
 }
 
 // ---------------------------------------------------------------------------
+// Recorded tracks
+
+const std::string kTracks =
+    "<Document><name>Doc</name>"
+    "<Placemark><name>Ride</name>" +
+    Span(kB, kE) + "<gx:Track xmlns:gx=\"http://www.google.com/kml/ext/2.2\"><when>" +
+    std::string(kW) + "</when><when>bad</when><when>" + kX +
+    "</when><gx:coord>1 2 3</gx:coord><gx:coord>4 5 6</gx:coord><gx:coord>7 8 9</gx:coord>"
+    "</gx:Track></Placemark>"
+    "<Placemark><name>Day</name><gx:MultiTrack xmlns:gx=\"http://www.google.com/kml/ext/2.2\">"
+    "<gx:Track><when>" +
+    kW + "</when><gx:coord>1 1 1</gx:coord></gx:Track><gx:Track><when>" + kX +
+    "</when><gx:coord>2 2 2</gx:coord></gx:Track></gx:MultiTrack></Placemark>"
+    "</Document>";
+
+// A recorded track keeps its timing: track points, route points and
+// waypoints take their points' times by the item-time rule (and waypoints
+// without one the placemark's, as for any path).
+TEST(ConvertCommands, RecordedTracksKeepTheirTimes) {
+  Kml kml(kTracks);
+  const TKmlNodeRef ride = kml({"Doc", "Ride"});
+  Session s;
+  EXPECT_EQ(s.Run(AddFolderWaysAsTrack, ride), TFinishedOn::Tracks);
+  EXPECT_EQ(s.Run(AddFolderWaysAsRoute, ride), TFinishedOn::Routes);
+  EXPECT_EQ(s.Run(AddFolderWaypoints, ride), TFinishedOn::Waypoints);
+  EXPECT_TRUE(s.Messages.All.empty());
+  const TTrkSeg& seg = *s.Lists.Tracks[0].Segments.at(0);
+  ASSERT_EQ(seg.size(), 3u);
+  EXPECT_TRUE(SameTime(seg.Time(0), Time(kW)));
+  EXPECT_FALSE(seg.Time(1).Exists);
+  EXPECT_TRUE(SameTime(seg.Time(2), Time(kX)));
+  EXPECT_EQ(seg.Lat(2), "8");
+  EXPECT_EQ(seg.Ele(2), "9");
+  const auto& route = s.Lists.Routes[0].Points;
+  ASSERT_EQ(route.size(), 3u);
+  EXPECT_TRUE(SameTime(route[0]->Time, Time(kW)));
+  EXPECT_FALSE(route[1]->Time.Exists);
+  EXPECT_TRUE(SameTime(route[2]->Time, Time(kX)));
+  ASSERT_EQ(s.Lists.Waypoints.size(), 3u);
+  EXPECT_TRUE(SameTime(s.Lists.Waypoints[0].Time, Time(kW)));
+  EXPECT_FALSE(s.Lists.Waypoints[1].Time.Exists);  // neither first nor last
+  EXPECT_TRUE(SameTime(s.Lists.Waypoints[2].Time, Time(kX)));
+
+  const TKmlNodeRef day = kml({"Doc", "Day"});
+  Session m;
+  EXPECT_EQ(m.Run(AddTrkSegWaysAsTrack, day), TFinishedOn::Tracks);
+  EXPECT_EQ(m.Run(AddTrkSegAllWays, day), TFinishedOn::Waypoints);
+  const TTrk& trk = m.Lists.Tracks[0];
+  ASSERT_EQ(trk.Segments.size(), 2u);
+  EXPECT_TRUE(SameTime(trk.Segments[0]->Time(0), Time(kW)));
+  EXPECT_TRUE(SameTime(trk.Segments[1]->Time(0), Time(kX)));
+  EXPECT_TRUE(SameTime(m.Lists.Waypoints[1].Time, Time(kX)));
+}
+
+// ---------------------------------------------------------------------------
+// Points without coordinates GPX takes
+
+const std::string kOdd =
+    "<Document><name>Doc</name>"
+    "<Folder><name>Places</name>" +
+    Placemark("Empty", "") + Placemark("Words", "east,north") + Placemark("Good", "2.5,48.8,35") +
+    Placemark("Far north", "2,100") + Placemark("Antimeridian", "180,10,1e3") +
+    Placemark("Far east", "180.000001,10") + Placemark("West", "-180,-90") +
+    "</Folder>"
+    "<Folder><name>Bad</name>" +
+    Placemark("Empty", "") + Placemark("Far", "1,91") +
+    "</Folder>"
+    "<Folder><name>Pair</name>" +
+    Placemark("One", "1,2") + Placemark("Far", "200,2") + "</Folder>" +
+    Path("Walk", "1,2 1,95 3,4 -181,0 5,6") +
+    "<Placemark><name>Parts</name><MultiGeometry>"
+    "<LineString><coordinates>1,2 1,-91</coordinates></LineString>"
+    "<LineString><coordinates>3,4</coordinates></LineString>"
+    "</MultiGeometry></Placemark>"
+    "<Placemark><name>Lost</name><MultiGeometry>"
+    "<LineString><coordinates>1,92</coordinates></LineString>"
+    "</MultiGeometry></Placemark>"
+    "</Document>";
+
+// A point whose latitude or longitude is empty, not a decimal number or out
+// of range becomes no waypoint, route point or track point: the command
+// converts the others and then says how many it left out. An elevation that
+// is no decimal number is left out of the point.
+TEST(ConvertCommands, PointsWithoutValidCoordinatesAreLeftOut) {
+  Kml kml(kOdd);
+  const std::string four = "4 points do not have valid coordinates, they were left out.";
+  const std::string two = "2 points do not have valid coordinates, they were left out.";
+  const std::string one = "1 point does not have valid coordinates, it was left out.";
+  struct Case {
+    TConvertCommand Command;
+    std::vector<std::string> Node;
+    TFinishedOn Finished;
+    size_t Points;  // made
+    std::vector<std::string> Messages;
+  } cases[] = {
+      {AddFolderWaypoints, {"Doc", "Places"}, TFinishedOn::Waypoints, 3, {four}},
+      {AddFolderWaysAsRoute, {"Doc", "Places"}, TFinishedOn::Routes, 3, {four}},
+      {AddFolderWaysAsTrack, {"Doc", "Places"}, TFinishedOn::Tracks, 3, {four}},
+      {AddFolderWaysAsTrack, {"Doc", "Walk"}, TFinishedOn::Tracks, 3, {two}},
+      {AddFolderWaysAsRoute, {"Doc", "Walk"}, TFinishedOn::Routes, 3, {two}},
+      {AddTrkSegWaysAsTrack, {"Doc", "Parts"}, TFinishedOn::Tracks, 2, {one}},
+      {AddTrkSegWaysAsRoute, {"Doc", "Parts"}, TFinishedOn::Routes, 2, {one}},
+      {AddTrkSegAllWays, {"Doc", "Parts"}, TFinishedOn::Waypoints, 2, {one}},
+      {AddWaypoint, {"Doc", "Places", "Words"}, TFinishedOn::Nothing, 0, {one}},
+      {AddWaypoint, {"Doc", "Walk", "Point 2"}, TFinishedOn::Nothing, 0, {one}},
+      {AddWaypoint, {"Doc", "Places", "Good"}, TFinishedOn::Waypoints, 1, {}},
+      {AddFolderWaypoints,
+       {"Doc", "Bad"},
+       TFinishedOn::Nothing,
+       0,
+       {"The folder \"Bad\" does not have waypoints, cannot continue.", two}},
+      {AddFolderWaysAsRoute,
+       {"Doc", "Pair"},
+       TFinishedOn::Nothing,
+       0,
+       {"The route \"Pair\" has only one waypoint, cannot continue.", one}},
+      {AddFolderWaysAsTrack,
+       {"Doc", "Bad"},
+       TFinishedOn::Nothing,
+       0,
+       {"The track \"Bad\" does not have waypoints, cannot continue.", two}},
+      {AddTrkSegWaysAsTrack,
+       {"Doc", "Lost"},
+       TFinishedOn::Nothing,
+       0,
+       {"The track \"Lost\" does not have waypoints, cannot continue.", one}},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.Node.back();
+    Session s;
+    const TKmlNodeRef node = kml(c.Node);
+    EXPECT_EQ(s.Run(c.Command, node), c.Finished) << what;
+    EXPECT_EQ(s.Messages.Instructions(), c.Messages) << what;
+    for (const Shown& m : s.Messages.All) EXPECT_EQ(m.Icon, IconInformation) << what;
+    size_t made = s.Lists.Waypoints.size();
+    for (const auto& r : s.Lists.Routes.Items()) made += r->Points.size();
+    for (const auto& t : s.Lists.Tracks.Items())
+      for (const auto& seg : t->Segments) made += seg->size();
+    EXPECT_EQ(made, c.Points) << what;
+  }
+
+  // What is kept: 180 is a longitude (the writer makes -180 of it); an
+  // elevation that is not a decimal number is dropped.
+  Session s;
+  s.Run(AddFolderWaypoints, kml({"Doc", "Places"}));
+  EXPECT_EQ(s.WaypointNames(), (std::vector<std::string>{"Good", "Antimeridian", "West"}));
+  EXPECT_EQ(s.Lists.Waypoints[0].Ele, "35");
+  EXPECT_EQ(s.Lists.Waypoints[1].Lon, "180");
+  EXPECT_EQ(s.Lists.Waypoints[1].Ele, "");
+  EXPECT_EQ(s.Lists.Waypoints[2].Lat, "-90");
+}
+
+// ---------------------------------------------------------------------------
 // Failures and feedback
 
 TEST(ConvertCommands, ConversionErrorEndsTheCommand) {
@@ -579,13 +735,13 @@ TEST(ConvertCommands, ConversionErrorEndsTheCommand) {
 
 std::string ManyPoints(const char* name, size_t n) {
   std::string body = std::string("<Folder><name>") + name + "</name>";
-  for (size_t i = 0; i < n; ++i) body += Placemark("P", std::to_string(i) + ",1");
+  for (size_t i = 0; i < n; ++i) body += Placemark("P", std::to_string(i % 180) + ",1");
   return body + "</Folder>";
 }
 
 std::string Coordinates(size_t n) {
   std::string text;
-  for (size_t i = 0; i < n; ++i) text += std::to_string(i) + ",2 ";
+  for (size_t i = 0; i < n; ++i) text += std::to_string(i % 180) + ",2 ";
   return text;
 }
 
@@ -853,8 +1009,8 @@ TEST(TreeActions, DropRunsTheCommandThatFitsTheNode) {
        "Folder \"Empty\" does not have waypoints.", nullptr},
       {kml({"Doc", "Nil"}), TFinishedOn::Nothing, 0, 0, 0, "Track \"Nil\" does not have waypoints.",
        nullptr},
-      {kml({"Doc", "Nest"}), TFinishedOn::Nothing, 0, 0, 0,
-       "Track \"Nest\" does not have waypoints.", nullptr},
+      {kml({"Doc", "Nest"}), TFinishedOn::Nothing, 0, 0, 0, nullptr,
+       "The track \"Nest\" does not have waypoints, cannot continue."},
       {kml({"Doc", "Outer"}), TFinishedOn::Nothing, 0, 0, 0, nullptr,
        "The route \"Outer\" does not have waypoints, cannot continue."},
   };

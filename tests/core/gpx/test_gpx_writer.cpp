@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -6,11 +7,14 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -279,7 +283,8 @@ TEST(GpxWriter, MetadataWithoutTimeWhenThereIsNone) {
 }
 
 // An offset beyond the schema's +-14:00 (a KML may hold +82:00) is written as
-// the same instant in UTC, also across day 0 and before it.
+// the same instant in UTC, also across day 0 and before it; at the ends of
+// the calendar, as the same instant at +-14:00.
 TEST(GpxWriter, TimesWithOffsetsBeyondFourteenHoursGoOutInUtc) {
   const struct {
     TDateTimeZ Time;
@@ -292,6 +297,9 @@ TEST(GpxWriter, TimesWithOffsetsBeyondFourteenHoursGoOutInUtc) {
       {At(1899, 12, 30, 1, 0, 0, 900), "1899-12-29T10:00:00Z"},
       {At(1899, 12, 29, 20, 0, 0, -900), "1899-12-30T11:00:00Z"},
       {At(1850, 1, 1, 0, 30, 0, -6039), "1850-01-05T05:09:00Z"},
+      // UTC would be in the year 10000 or 0: the nearest offset allowed.
+      {At(9999, 12, 31, 20, 0, 0, -900), "9999-12-31T21:00:00-14:00"},
+      {At(1, 1, 1, 2, 0, 0, 900), "0001-01-01T01:00:00+14:00"},
   };
   for (const auto& c : cases) {
     TGpxLists lists;
@@ -360,36 +368,106 @@ TEST(GpxWriter, TextsReadBackAsTheyWereOrWithReplacementCharacters) {
   }
 }
 
-// Coordinates go out as they are stored, whatever they hold. Such documents
-// are well-formed but not valid GPX, so they are only read back.
-TEST(GpxWriter, CoordinatesAreWrittenAsTheyAre) {
+// The writer never writes what the schema refuses, whatever reaches it: a
+// point whose latitude or longitude is not a coordinate GPX takes is left
+// out, and so is an elevation that is not a decimal number; a longitude of
+// 180 goes out as -180, the same meridian.
+TEST(GpxWriter, NeverWritesCoordinatesTheSchemaRefuses) {
   TGpxLists lists;
-  AddWaypointNode(lists, Point(Wpt("", "a&b<c>\"d\"", "W")));
-  const std::string longText(200'000, '7');
+  AddWaypointNode(lists, Point(Wpt("", "a&b<c>\"d\"", "W1")));
+  AddWaypointNode(lists, Point(Wpt("91", "2", "W2")));
+  AddWaypointNode(lists, Point(Wpt("48.5", "2", "W3", "1e3")));
+  AddWaypointNode(lists, Point(Wpt("-90", "180", "W4", "+12.")));
+  AddRouteNode(lists, Route("R", {Wpt("1", "-180.5", "P1"), Wpt("1", " +180.0\t", "P2"),
+                                  Wpt("1.5e1", "2", "P3"), Wpt("1 2", "2", "P4")}));
+  const std::string blanks(200'000, ' ');
   AddTrackNode(lists, Track("T", {{TrkPt("north", ""), TrkPt("1&2", "\"3\"", "<4>\r"),
-                                   TrkPt(longText, "5", "caf\xC3\xA9"), TrkPt("6", "7", "\x01")}}));
-  const std::string text = Document(lists);
-  EXPECT_NE(text.find("  <wpt lat=\"\" lon=\"a&amp;b&lt;c&gt;&quot;d&quot;\">\n"),
-            std::string::npos)
-      << text;
-  EXPECT_NE(text.find("      <trkpt lat=\"north\" lon=\"\"/>\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("      <trkpt lat=\"1&amp;2\" lon=\"&quot;3&quot;\">\n"
-                      "        <ele>&lt;4&gt;&#13;</ele>\n"
-                      "      </trkpt>\n"
-                      "      <trkpt lat=\"" +
-                      longText +
-                      "\" lon=\"5\">\n"
-                      "        <ele>caf\xC3\xA9</ele>\n"
-                      "      </trkpt>\n"
-                      "      <trkpt lat=\"6\" lon=\"7\">\n"
-                      "        <ele>\xEF\xBF\xBD</ele>\n"),
-            std::string::npos);
+                                   TrkPt(blanks + "1", "5", "caf\xC3\xA9"), TrkPt("6", "7", "\x01"),
+                                   TrkPt("0.5", ".5", "-.5"), TrkPt("7", "181", "1"),
+                                   TrkPt("1." + std::string(23, '0'), "-0", "1e2"),
+                                   TrkPt("1." + std::string(24, '0'), "0")},
+                                  {TrkPt("90.0000000001", "0")}}));
+  const std::string body = Body(ValidDocument(lists));
+  EXPECT_EQ(body,
+            "  <wpt lat=\"48.5\" lon=\"2\">\n"
+            "    <name>W3</name>\n"
+            "    <sym/>\n"
+            "  </wpt>\n"
+            "  <wpt lat=\"-90\" lon=\"-180\">\n"
+            "    <ele>+12.</ele>\n"
+            "    <name>W4</name>\n"
+            "    <sym/>\n"
+            "  </wpt>\n"
+            "  <rte>\n"
+            "    <name>R</name>\n"
+            "    <rtept lat=\"1\" lon=\"-180.0\">\n"
+            "      <name>P2</name>\n"
+            "      <sym/>\n"
+            "    </rtept>\n"
+            "  </rte>\n"
+            "  <trk>\n"
+            "    <name>T</name>\n"
+            "    <trkseg>\n"
+            "      <trkpt lat=\"" +
+                blanks +
+                "1\" lon=\"5\"/>\n"
+                "      <trkpt lat=\"6\" lon=\"7\"/>\n"
+                "      <trkpt lat=\"0.5\" lon=\".5\">\n"
+                "        <ele>-.5</ele>\n"
+                "      </trkpt>\n"
+                "      <trkpt lat=\"1." +
+                std::string(23, '0') +
+                "\" lon=\"-0\"/>\n"
+                "    </trkseg>\n"
+                "    <trkseg/>\n"
+                "  </trk>\n");
+}
 
-  const TXmlDoc doc = Parse(text);
-  ASSERT_TRUE(doc) << text;
-  xmlNode* wpt = Children(xmlDocGetRootElement(doc.get()), "wpt").at(0);
-  EXPECT_EQ(Property(wpt, "lat"), "");
-  EXPECT_EQ(Property(wpt, "lon"), "a&b<c>\"d\"");
+// Track points' times go out as every other time does (GpxTime), day
+// after day, before day 0 and around the ends of the years the calendar
+// writes, with offsets within +-14:00 and beyond.
+TEST(GpxWriter, TrackTimesAreWrittenAsOtherTimes) {
+  std::vector<TDateTimeZ> times = {
+      At(2010, 5, 28, 14, 2, 9, 120),
+      At(2010, 5, 28, 23, 59, 59, -210),
+      At(2010, 5, 29, 0, 0, 0, 0),
+      At(1899, 12, 29, 6, 0, 0, 60),
+      At(1899, 12, 30, 0, 0, 1, -60),
+      At(1, 1, 1, 0, 0, 0, 0),
+      At(9999, 12, 31, 23, 59, 59, 840),
+      At(2010, 5, 28, 14, 2, 9, 82 * 60),
+      {45000.999999999, 0, true},
+      {-45000.999999999, 0, true},
+      {45000.4999999, -30, true},
+      {-700000.25, 0, true},
+      {3000000.75, 0, true},
+      {std::nan(""), 0, true},
+  };
+  std::mt19937 random(14);
+  std::uniform_real_distribution<double> day(-693593.0, 2958465.0);
+  std::uniform_int_distribution<int> zone(-900, 900);
+  for (int i = 0; i < 3000; ++i)
+    times.push_back({day(random), static_cast<int16_t>(zone(random)), true});
+  // Runs of times a second apart, as tracks have them.
+  for (int i = 0; i < 1000; ++i) times.push_back({40326.99 + i / 86400.0, 120, true});
+  TGpxLists lists;
+  std::vector<TTrkPt> points;
+  for (const TDateTimeZ& t : times) points.push_back(TrkPt("1", "2", "", t));
+  AddTrackNode(lists, Track("T", {points}));
+  const TXmlDoc doc = Parse(Document(lists));
+  ASSERT_TRUE(doc);
+  xmlNode* seg = Children(Children(xmlDocGetRootElement(doc.get()), "trk").at(0), "trkseg").at(0);
+  const std::vector<xmlNode*> trkpts = Children(seg, "trkpt");
+  ASSERT_EQ(trkpts.size(), times.size());
+  for (size_t i = 0; i < times.size(); ++i) {
+    TGpxLists one;
+    AddWaypointNode(one, Point(Wpt("1", "2", "W", "", times[i])));
+    const TXmlDoc wpt = Parse(Document(one));
+    ASSERT_TRUE(wpt);
+    const std::string expected =
+        Content(Children(Children(xmlDocGetRootElement(wpt.get()), "wpt").at(0), "time").at(0));
+    EXPECT_EQ(Content(Children(trkpts[i], "time").at(0)), expected) << i;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -589,6 +667,107 @@ TEST(GpxWriter, AFailedSaveLeavesEverythingAsItWas) {
   }
   EXPECT_EQ(ReadFile(file), "old contents");
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.gpx"});
+}
+
+// Saves through the road of file systems that refuse unnamed files, for the
+// life of the object.
+class TNamedSaveFiles {
+ public:
+  TNamedSaveFiles() { AllowUnnamedSaveFiles(false); }
+  ~TNamedSaveFiles() { AllowUnnamedSaveFiles(true); }
+};
+
+// Whether the folder's file system takes unnamed files (O_TMPFILE).
+bool TakesUnnamedFiles(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+// The road of file systems without unnamed files: a hidden file beside the
+// target, renamed over it, and nothing else left in the folder.
+TEST(GpxWriter, WithoutUnnamedFilesTheSaveTakesANamedOne) {
+  TNamedSaveFiles named;
+  ScratchDir dir;
+  const std::string file = dir.Folder() + "out.gpx";
+  TUmask mask(027);
+  TGpxLists first;
+  ASSERT_TRUE(WriteGpxFile(file, OneWaypoint(first, "First"), kNow));
+  EXPECT_EQ(ReadFile(file), Document(first));
+  EXPECT_EQ(ModeOf(file), 0640u);
+  ASSERT_EQ(::chmod(file.c_str(), 0604), 0);
+  TGpxLists second;
+  ASSERT_TRUE(WriteGpxFile(file, OneWaypoint(second, "Second"), kNow));
+  EXPECT_EQ(ReadFile(file), Document(second));
+  EXPECT_EQ(ModeOf(file), 0604u);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.gpx"});
+
+  TGpxLists big;
+  AddTrackNode(big, LongTrack(200));
+  TFileSizeLimit limit(4096);
+  if (!limit.Active()) GTEST_SKIP() << "cannot limit the file size";
+  EXPECT_FALSE(WriteGpxFile(file, big, kNow));
+  EXPECT_EQ(ReadFile(file), Document(second));
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.gpx"});
+}
+
+// A save killed with SIGKILL at any moment leaves the old file as it was (or,
+// killed after the rename, the new one whole) and, where the file system takes
+// unnamed files, nothing else in the folder. Without them a hidden file named
+// after the target may stay: that road is the old one.
+TEST(GpxWriter, ASaveKilledAtAnyMomentLeavesTheOldFileAndNothingElse) {
+  TGpxLists lists;
+  AddTrackNode(lists, LongTrack(150000));  // about 15 MB
+  const std::string document = Document(lists);
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed file" : "named file");
+    ScratchDir dir;
+    if (unnamed && !TakesUnnamedFiles(dir.Folder())) {
+      ADD_FAILURE() << "the scratch folder's file system refuses unnamed files";
+      continue;
+    }
+    const std::string file = dir.Write("out.gpx", "old contents");
+    int killedHalfWay = 0;
+    for (const int delayMs : {0, 1, 3, 10, 20, 40, 80, 160}) {
+      int started[2];
+      ASSERT_EQ(::pipe(started), 0);
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        AllowUnnamedSaveFiles(unnamed);
+        ::close(started[0]);
+        if (::write(started[1], "s", 1) != 1) ::_exit(3);
+        ::_exit(WriteGpxFile(file, lists, kNow) ? 0 : 1);
+      }
+      ::close(started[1]);
+      char byte = 0;
+      ASSERT_EQ(::read(started[0], &byte, 1), 1);
+      ::close(started[0]);
+      ::usleep(static_cast<useconds_t>(delayMs) * 1000);
+      ::kill(child, SIGKILL);
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+      const std::string now = ReadFile(file);
+      const bool old = now == "old contents";
+      EXPECT_TRUE(old || now == document) << delayMs << " ms: " << now.size() << " bytes";
+      if (old && WIFSIGNALED(status)) ++killedHalfWay;
+      std::vector<std::string> others;
+      for (const std::string& name : dir.Names())
+        if (name != "out.gpx") others.push_back(name);
+      if (unnamed) {
+        EXPECT_EQ(others, std::vector<std::string>{}) << delayMs << " ms";
+      } else {
+        for (const std::string& name : others) {
+          EXPECT_EQ(name.rfind(".out.gpx.", 0), 0u) << name;
+          std::filesystem::remove(dir.Folder() + name);
+        }
+      }
+      if (!old) dir.Write("out.gpx", "old contents");
+    }
+    EXPECT_GE(killedHalfWay, 3) << "too few kills landed during the save";
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -131,24 +131,29 @@ TEST(ApplyItemEdits, NamesByLevel) {
 }
 
 // Description and comment are stored trimmed; the time is read through the
-// display form, an empty text removing it and an unreadable one too.
+// display form or ISO 8601, an empty text removing it; an unreadable one
+// leaves the time as it was and says so.
 TEST(ApplyItemEdits, TimesAndTexts) {
   struct Row {
     std::string typed;
     bool exists;
     std::string shown;  // the display form afterwards
+    bool kept;
   };
+  const std::string old = "2010-05-28 14:02 GMT+2";
   const Row rows[] = {
-      {"", false, ""},
-      {"not a time", false, ""},
-      {"2011-02-03 04:05", true, "2011-02-03 04:05 GMT"},  // no offset: UTC
-      {"2011-02-03 04:05 GMT-3:30", true, "2011-02-03 04:05 GMT-3:30"},
+      {"", false, "", false},
+      {"not a time", true, old, true},
+      {"2011-02-03 04:05", true, "2011-02-03 04:05 GMT", false},  // no offset: UTC
+      {"2011-02-03 04:05 GMT-3:30", true, "2011-02-03 04:05 GMT-3:30", false},
+      {"2011-02-03T04:05:06+01:00", true, "2011-02-03 04:05 GMT+1", false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.typed);
     Lists l;
-    ApplyItemEdits(l.lists, Node(W, 0, -1, -1, 4), {"Home", r.typed, " d \n", "\tc"}, kFormats,
-                   kContext);
+    const TApplyOutcome applied = ApplyItemEdits(
+        l.lists, Node(W, 0, -1, -1, 4), {"Home", r.typed, " d \n", "\tc"}, kFormats, kContext);
+    EXPECT_EQ(applied.TimeKept, r.kept);
     const TWpt& wpt = l.lists.Waypoints[0];
     EXPECT_EQ(wpt.Time.Exists, r.exists);
     EXPECT_EQ(FormatDisplayDateTime(wpt.Time, kFormats), r.shown);
@@ -157,16 +162,21 @@ TEST(ApplyItemEdits, TimesAndTexts) {
     EXPECT_EQ(WptAttributeCaption(wpt, 3, kFormats), r.exists ? "Time: " + r.shown : "Time:");
 
     // A track point takes only the time; its name, if typed, is ignored.
+    TTrkSeg& segment = *l.lists.Tracks[0].Segments[0];
+    segment.SetTime(1, ParseDisplayDateTime(old, kFormats, kContext));
     const TGpxNodeRef point = Node(T, 0, 0, 1, 2);
     const TApplyOutcome out =
         ApplyItemEdits(l.lists, point, {"x", r.typed, "y", "z"}, kFormats, kContext);
     EXPECT_FALSE(out.Renamed);
     EXPECT_TRUE(out.SelectRecord);
+    EXPECT_EQ(out.TimeKept, r.kept);
     EXPECT_EQ(out.Record, Node(T, 0, 0, 1));
-    EXPECT_EQ(l.lists.Tracks[0].Segments[0]->Time(1).Exists, r.exists);
-    EXPECT_FALSE(l.lists.Tracks[0].Segments[0]->Time(0).Exists);
+    EXPECT_EQ(FormatDisplayDateTime(segment.Time(1), kFormats), r.shown);
+    EXPECT_FALSE(segment.Time(0).Exists);
     EXPECT_EQ(l.lists.Tracks[0].Name, "T1");
   }
+  EXPECT_EQ(UnreadableTimeMessage("2016-05-28 1000"),
+            "Date/Time \"2016-05-28 1000\" cannot be read, the item keeps its time.");
   // A segment has nothing to apply.
   Lists l;
   EXPECT_TRUE(ApplyItemEdits(l.lists, Node(T, 0, 1), {"x", "", "", ""}, kFormats, kContext)

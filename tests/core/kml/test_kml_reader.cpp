@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "convert/TextNumbers.h"
 #include "core/RecordingFeedback.h"
 #include "kml/KmlReader.h"
 #include "kml/KmlTreePrint.h"
@@ -320,13 +322,8 @@ TEST(KmlReader, PrintedTrees) {
        Kml("<Placemark><name>Both</name><Point><coordinates>1,2,3</coordinates></Point>"
            "<LineString><coordinates></coordinates></LineString></Placemark>"),
        "[2] Both\n  [8] Lat: 2\n  [8] Lon: 1\n  [9] Alt: 3\n[6] Both\n"},
-      {"passed-over geometries",
-       Kml("<Placemark><name>T</name><gx:Track xmlns:gx=\"http://www.google.com/kml/ext/2.2\">"
-           "<gx:coord>1 2 3</gx:coord></gx:Track></Placemark>"
-           "<Placemark><LinearRing><coordinates>1,2</coordinates></LinearRing></Placemark>"
-           "<Placemark><name>M</name><MultiGeometry><MultiGeometry><Point><coordinates>1,2"
-           "</coordinates></Point></MultiGeometry></MultiGeometry></Placemark>"),
-       "[4] M\n"},
+      {"a bare LinearRing is passed over",
+       Kml("<Placemark><LinearRing><coordinates>1,2</coordinates></LinearRing></Placemark>"), ""},
       {"placemarks do not nest",
        Kml("<Placemark><name>A</name><Folder><Placemark><Point><coordinates>1,2</coordinates>"
            "</Point></Placemark></Folder></Placemark>"),
@@ -805,17 +802,12 @@ TEST(KmlReader, FailuresDuringTheWalkKeepTheNodesBefore) {
     std::string Bad;
   };
   const Case cases[] = {
-      {"element in a description",
-       "<Folder><name>X</name><description>a <b>b</b></description></Folder>"},
-      {"text and a comment", "<Folder><name>X<!-- c --></name></Folder>"},
-      {"text and CDATA", "<Folder><name>X<![CDATA[y]]></name></Folder>"},
       {"malformed zone",
        "<Folder><TimeStamp><when>2010-05-28T14:02:09+0a:00</when></TimeStamp>"
        "</Folder>"},
       {"malformed character reference", "<Folder><description>&amp;#xZZ;</description></Folder>"},
-      {"element in coordinates",
-       "<Placemark><name>X</name><LineString><coordinates>1,2<b/></coordinates></LineString>"
-       "</Placemark>"},
+      {"malformed reference in an element of a description",
+       "<Folder><description>a <b>&amp;#xZZ;</b></description></Folder>"},
   };
   for (const Case& c : cases) {
     TRead r = Read(Kml("<Folder><name>Before</name></Folder>" + c.Bad +
@@ -824,8 +816,6 @@ TEST(KmlReader, FailuresDuringTheWalkKeepTheNodesBefore) {
     EXPECT_EQ(r.Tree.substr(0, 11), "[1] Before\n") << c.Name;
     EXPECT_EQ(r.Tree.find("After"), std::string::npos) << c.Name;
   }
-  // A geometry whose reading failed keeps its node, without caption or picture.
-  EXPECT_EQ(Read(Kml(cases[5].Bad)).Tree, "[-1] \n");
 }
 
 TEST(KmlReader, DescriptionsGoThroughHtmlToText) {
@@ -838,6 +828,396 @@ TEST(KmlReader, DescriptionsGoThroughHtmlToText) {
   EXPECT_EQ(d.find('<'), std::string::npos) << d;
   EXPECT_NE(d.find("Hello"), std::string::npos) << d;
   EXPECT_NE(d.find("there"), std::string::npos) << d;
+}
+
+// ---------------------------------------------------------------------------
+// Elements of several nodes
+
+// The text of a looked-up child that holds several nodes is that of its text
+// and CDATA nodes, of the elements in it too, without comments and
+// processing instructions.
+TEST(KmlReader, ElementsOfSeveralNodesGiveTheirText) {
+  TKmlTree tree;
+  ASSERT_EQ(ReadKmlDocument(
+                Kml("<Folder><name>X<!-- c -->Y<?pi z?></name></Folder>"
+                    "<Folder><name>X<![CDATA[ & y]]></name><Snippet>a<i>b</i>c</Snippet>"
+                    "<TimeStamp><when>2010-05-28T14:02:09<!-- local -->+02:00</when></TimeStamp>"
+                    "</Folder>"
+                    "<Folder><name>A <b>bold</b> end</name></Folder>"
+                    "<Placemark><LineString><coordinates>1,2,3 <!-- max 45 km/h --> 4,5,6"
+                    "<![CDATA[ 7,8,9]]></coordinates></LineString></Placemark>"),
+                tree),
+            KmlReadOk);
+  ASSERT_EQ(tree.TopLevelCount(), 4u);
+  EXPECT_EQ(tree.TopLevel(0)->Caption(), "XY");
+  EXPECT_EQ(tree.TopLevel(1)->Caption(), "X & y");
+  EXPECT_EQ(tree.TopLevel(1)->Data()->Snippet, "abc");
+  EXPECT_EQ(tree.TopLevel(1)->Data()->Time.TimeWhen.TimeZone, 120);
+  EXPECT_EQ(tree.TopLevel(2)->Caption(), "A bold end");
+  EXPECT_EQ(tree.TopLevel(3)->Caption(), "Path (3 points)");
+}
+
+// Elements in a description are the HTML they are: the description reads as
+// if its markup had been escaped. HTML that is not well-formed XML leaves
+// the document unreadable.
+TEST(KmlReader, ElementsInADescriptionAreItsHtml) {
+  struct Case {
+    std::string Inline;   // the description's content in the file
+    std::string Escaped;  // the same as one CDATA section
+  };
+  const Case cases[] = {
+      {"Line one<br/>Line &amp; two", "Line one<br/>Line & two"},
+      {"<p>Hello <b>there</b></p>", "<p>Hello <b>there</b></p>"},
+      {"<a href=\"http://x/?a=1&amp;b=2\">link</a> &amp;amp; more <i/>",
+       "<a href=\"http://x/?a=1&amp;b=2\">link</a> &amp; more <i/>"},
+      {"<table><tr><td>Speed</td><td>12&#160;km/h</td></tr></table>",
+       "<table><tr><td>Speed</td><td>12\xC2\xA0km/h</td></tr></table>"},
+      {"<![CDATA[<b>A</b>]]><br/>B <!-- note -->C", "<b>A</b><br/>B C"},
+  };
+  auto description = [](const std::string& content) {
+    TKmlTree tree;
+    EXPECT_EQ(
+        ReadKmlDocument(Kml("<Folder><description>" + content + "</description></Folder>"), tree),
+        KmlReadOk)
+        << content;
+    return tree.Empty() ? std::string("(none)") : tree.TopLevel(0)->Data()->Description.str();
+  };
+  for (const Case& c : cases) {
+    const std::string d = description(c.Inline);
+    EXPECT_EQ(d, description("<![CDATA[" + c.Escaped + "]]>")) << c.Inline;
+    EXPECT_EQ(d.find('<'), std::string::npos) << d;
+  }
+  EXPECT_EQ(Read(Kml("<Folder><description>a <br> b</description></Folder>")).Result,
+            KmlReadNotReadable);
+}
+
+// ---------------------------------------------------------------------------
+// Recorded tracks
+
+const char* const kGx = "http://www.google.com/kml/ext/2.2";
+
+std::string Gx(const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"" + std::string(kKmlNs) +
+         "\" xmlns:gx=\"" + kGx + "\">\n" + body + "\n</kml>\n";
+}
+
+// The points of every path in the tree, in tree order, as "lon,lat,alt time"
+// with "-" for no time, one path a line.
+std::string TrackPoints(const std::string& text, const TKmlReadOptions& options = {}) {
+  TKmlTree tree;
+  const int result = ReadKmlDocument(text, tree, options);
+  std::string out = result == KmlReadOk ? "" : "result " + std::to_string(result) + "\n";
+  std::vector<const TKmlNode*> stack;
+  for (size_t i = tree.TopLevelCount(); i > 0; --i) stack.push_back(tree.TopLevel(i - 1));
+  while (!stack.empty()) {
+    const TKmlNode* node = stack.back();
+    stack.pop_back();
+    for (size_t i = node->RealChildCount(); i > 0; --i) stack.push_back(node->RealChild(i - 1));
+    const TPathPoints* points = node->PathPoints();
+    if (!points) continue;
+    out += node->Caption() + ":";
+    for (size_t i = 0; i < points->size(); ++i) {
+      const TDateTimeZ t = points->Time(i);
+      out += " " + std::string(points->Lon(i)) + "," + std::string(points->Lat(i)) + "," +
+             std::string(points->Alt(i)) + " " + (t.Exists ? FormatIso8601(t) : "-");
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+const char* const kT1 = "2010-05-28T02:02:09Z";
+const char* const kT2 = "2010-05-28T02:02:35+02:00";
+const char* const kT3 = "2010-05-28T02:02:44-03:30";
+
+std::string Whens(std::initializer_list<std::string> whens) {
+  std::string text;
+  for (const std::string& w : whens) text += "<when>" + w + "</when>";
+  return text;
+}
+
+std::string Coords(std::initializer_list<std::string> coords, const char* prefix = "gx:") {
+  std::string text;
+  for (const std::string& c : coords)
+    text += "<" + std::string(prefix) + "coord>" + c + "</" + prefix + "coord>";
+  return text;
+}
+
+// A gx:Track (Google Earth's layout: every when, then every coord) or a
+// KML 2.3 Track reads as a path whose points carry the times of their whens.
+TEST(KmlReader, RecordedTracksArePathsWithTimes) {
+  const std::string three = Coords(
+      {"-122.207881 37.371915 156.0", "-122.205712 37.373288 152", "-122.204678 37.373939 147.0"});
+  const std::string two = Coords({"1 2 3", "4 5 6"});
+  struct Case {
+    const char* Name;
+    std::string Text;
+    std::string Points;
+  };
+  const Case cases[] = {
+      {"Google Earth",
+       Gx("<Placemark><name>Ride</name><gx:Track><altitudeMode>absolute</altitudeMode>" +
+          Whens({kT1, kT2, "2010-05-28T02:02:44.5-03:30"}) + three +
+          "<gx:angles>45.5 0 0</gx:angles><Model><Link/></Model><ExtendedData><SchemaData>"
+          "<gx:SimpleArrayData name=\"hr\"><gx:value>90</gx:value></gx:SimpleArrayData>"
+          "</SchemaData></ExtendedData></gx:Track></Placemark>"),
+       std::string("Ride: -122.207881,37.371915,156.0 ") + kT1 + " -122.205712,37.373288,152 " +
+           kT2 + " -122.204678,37.373939,147.0 " + kT3 + "\n"},
+      {"KML 2.3 Track, interleaved",
+       Kml("<Placemark><Track><when>" + std::string(kT1) + "</when><coord>1 2 3</coord><when>" +
+           kT2 + "</when><coord>4 5 6</coord></Track></Placemark>"),
+       std::string("Path (2 points): 1,2,3 ") + kT1 + " 4,5,6 " + kT2 + "\n"},
+      {"unprefixed in Google's namespace",
+       Kml("<Placemark><Track xmlns=\"" + std::string(kGx) + "\">" + Whens({kT1}) +
+           "<coord>1 2 3</coord></Track></Placemark>"),
+       std::string("Path (1 points): 1,2,3 ") + kT1 + "\n"},
+      {"prefix of KML's namespace",
+       Kml("<Placemark><k:Track xmlns:k=\"" + std::string(kKmlNs) + "\"><k:coord>1 2 3</k:coord>" +
+           "</k:Track></Placemark>"),
+       "Path (1 points): 1,2,3 -\n"},
+      {"prefix of another namespace",
+       Kml("<Placemark><x:Track xmlns:x=\"urn:x\"><x:coord>1 2 3</x:coord></x:Track></Placemark>"),
+       ""},
+      {"fewer whens than coords",
+       Gx("<Placemark><gx:Track>" + Whens({kT1}) + two + "</gx:Track></Placemark>"),
+       std::string("Path (2 points): 1,2,3 ") + kT1 + " 4,5,6 -\n"},
+      {"more whens than coords",
+       Gx("<Placemark><gx:Track>" + Whens({kT1, kT2, kT3}) + two + "</gx:Track></Placemark>"),
+       std::string("Path (2 points): 1,2,3 ") + kT1 + " 4,5,6 " + kT2 + "\n"},
+      {"whens the time reader refuses",
+       Gx("<Placemark><gx:Track>" + Whens({"yesterday", kT2, "2010-05-28T14:02:09+0a:00", ""}) +
+          Coords({"1 2 3", "4 5 6", "7 8 9", "1 1 1"}) + "</gx:Track></Placemark>"),
+       std::string("Path (4 points): 1,2,3 - 4,5,6 ") + kT2 + " 7,8,9 - 1,1,1 -\n"},
+      {"coord forms",
+       Gx("<Placemark><gx:Track>" +
+          Coords({"1 2", "1,2,3", "", "abc 2 3", " 1.5e-05\t2\n3 ", "1 2 3 4", "7"}) +
+          "</gx:Track></Placemark>"),
+       "Path (7 points): 1,2,0 - 1,2,3 - ,, - ,2,3 - 1.5e-05,2,3 - 1,2,3 - ,, -\n"},
+      {"on the ground",
+       Gx("<Placemark><gx:Track><altitudeMode>clampToGround</altitudeMode>" + two +
+          "</gx:Track></Placemark>"),
+       "Path (2 points): 1,2,0 - 4,5,0 -\n"},
+      {"Google's altitude mode is not one",
+       Gx("<Placemark><gx:Track><gx:altitudeMode>clampToSeaFloor</gx:altitudeMode>" + two +
+          "</gx:Track></Placemark>"),
+       "Path (2 points): 1,2,3 - 4,5,6 -\n"},
+      {"no coord",
+       Gx("<Placemark><gx:Track><altitudeMode>absolute</altitudeMode></gx:Track>"
+          "</Placemark>"),
+       "Path (0 points):\n"},
+      {"multi-track",
+       Gx("<Placemark><name>Day</name><gx:MultiTrack><gx:interpolate>1</gx:interpolate>"
+          "<gx:Track>" +
+          Whens({kT1, kT2}) + two + "</gx:Track><gx:Track>" + Whens({kT3}) + Coords({"7 8 9"}) +
+          "</gx:Track></gx:MultiTrack></Placemark>"),
+       std::string("Path (2 points): 1,2,3 ") + kT1 + " 4,5,6 " + kT2 +
+           "\nPath (1 points): 7,8,9 " + kT3 + "\n"},
+      {"outside a placemark", Gx("<Folder><gx:Track>" + two + "</gx:Track></Folder>"), ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TrackPoints(c.Text), c.Points) << c.Name;
+
+  // What the tree shows of them.
+  const std::string shown = "[4] Day\n  [6] Path (2 points)\n    [5] Point 1\n      [8] Lat: 2\n";
+  EXPECT_EQ(Read(cases[12].Text).Tree.substr(0, shown.size()), shown);
+  EXPECT_EQ(Read(Gx("<Placemark><name>T</name><gx:Track/></Placemark>")).Tree, "[7] T\n");
+}
+
+// The tracks' points lifted out of the text before parsing read as they do
+// from the parser's tree, whatever the shape of the track; tracks that the
+// lifting leaves whole are read from the tree.
+TEST(KmlReader, TrackPointsReadTheSameLiftedOrFromTheTree) {
+  const std::string two = Coords({"1 2 3", "4 5 6"});
+  std::vector<std::string> texts = {
+      Gx("<Placemark><gx:Track>" + Whens({kT1, kT2}) + two + "</gx:Track></Placemark>"),
+      Gx("<Placemark><gx:Track>\n  " + Whens({kT1}) + "\n  <when>" + kT2 + "</when >\n  " + two +
+         "\n</gx:Track></Placemark>"),
+      // Children the lifting does not take: the track is read whole.
+      Gx("<Placemark><gx:Track><when>&#50;010-05-28T02:02:09Z</when>" + two +
+         "</gx:Track></Placemark>"),
+      Gx("<Placemark><gx:Track>" + Whens({kT1}) + "<gx:coord>1 <!-- x -->2 3</gx:coord>" +
+         "<gx:coord><![CDATA[4 5 6]]></gx:coord></gx:Track></Placemark>"),
+      Gx("<Placemark><gx:Track><gx:coord id=\"a\">1 2 3</gx:coord>" + two +
+         "</gx:Track></Placemark>"),
+      Gx("<Placemark><gx:Track><when>2010-05-28T02:02:09Z \xC3\xA9</when>" + two +
+         "</gx:Track></Placemark>"),
+      Gx("<Placemark><gx:Track><gx:coord>1 2 3]</gx:coord></gx:Track></Placemark>"),
+      Gx("<Placemark><gx:Track><when/><when> </when>" + two + "</gx:Track></Placemark>"),
+      Gx("<Placemark><gx:Track>" + two + "<ExtendedData><Track><coord>7 8 9</coord></Track>" +
+         "</ExtendedData></gx:Track></Placemark>"),
+      Gx("<Placemark><gx:Track>" + two + "<!--marovel-lifted-track 0--></gx:Track></Placemark>"),
+      Gx("<Placemark><TRACK><coord>1 2 3</coord></TRACK><gx:track>" + two +
+         "</gx:track></Placemark>"),
+      Gx("<Placemark><gx:Track><gx:coord\n>1 2 3</gx:coord\t></gx:Track></Placemark>"),
+      Gx("<Placemark><gx:Track xmlns:gx=\"http://www.google.com/kml/ext/2.&#50;\">" + two +
+         "</gx:Track></Placemark>"),
+      // Not readable either way.
+      Gx("<Placemark><gx:Track><y:coord>1 2 3</y:coord></gx:Track></Placemark>"),
+      Gx("<Placemark><gx:Track><gx:coord>1 2 3</gx:Track></gx:coord></Placemark>"),
+      Gx("<Placemark><gx:Track><gx:coord>1 2 3</gx:coord>"),
+      Gx("<Placemark><gx:Track><when>" + std::string(kT1) + "</when><gx:coord>1 2 3</gx:coord>" +
+         "</gx:Track></Placemark><!DOCTYPE x>"),
+  };
+  // Random tracks of children and near misses, two of them in a document.
+  const std::string pieces[] = {
+      "<when>" + std::string(kT1) + "</when>",
+      "<when>2011-02-03T04:05:06.789+05:30</when>",
+      "<when>bad</when>",
+      "<when/>",
+      "<gx:coord>-3.7 40.4 655.5</gx:coord>",
+      "<gx:coord>1,2</gx:coord>",
+      "<coord>5 6 7</coord>",
+      "<gx:coord></gx:coord>",
+      "<gx:coord>1&#32;2 3</gx:coord>",
+      "<gx:angles>1 2 3</gx:angles>",
+      "<altitudeMode>relativeToGround</altitudeMode>",
+      "<!-- c -->",
+      "\n\t ",
+  };
+  std::mt19937 random(16);
+  for (int i = 0; i < 300; ++i) {
+    std::string body;
+    for (int track = 0; track < 2; ++track) {
+      body += "<Placemark><gx:Track>";
+      const int n = static_cast<int>(random() % 12);
+      for (int k = 0; k < n; ++k) body += pieces[random() % std::size(pieces)];
+      body += "</gx:Track></Placemark>";
+    }
+    texts.push_back(Gx(body));
+  }
+  TKmlReadOptions tree;
+  tree.QuickTracks = false;
+  for (const std::string& text : texts) {
+    TKmlTree quick, slow;
+    const int result = ReadKmlDocument(text, quick);
+    EXPECT_EQ(ReadKmlDocument(text, slow, tree), result) << text;
+    EXPECT_EQ(KmlTreeJson(quick, result), KmlTreeJson(slow, result)) << text;
+    EXPECT_EQ(TrackPoints(text), TrackPoints(text, tree)) << text;
+  }
+  // Within the depth limit, and one level deeper.
+  TKmlReadOptions shallow;
+  shallow.MaxDepth = 4;
+  TKmlReadOptions shallowTree = shallow;
+  shallowTree.QuickTracks = false;
+  for (const std::string& text :
+       {Gx("<Placemark><gx:Track>" + two + "</gx:Track></Placemark>"),
+        Gx("<Document><Placemark><gx:Track>" + two + "</gx:Track></Placemark></Document>")}) {
+    EXPECT_EQ(TrackPoints(text, shallow), TrackPoints(text, shallowTree)) << text;
+  }
+  EXPECT_EQ(TrackPoints(texts[0], shallow),
+            "Path (2 points): 1,2,3 " + std::string(kT1) + " 4,5,6 " + kT2 + "\n");
+}
+
+TEST(KmlReader, TrackTimesReadAsParseIso8601ReadsThem) {
+  const TTimeContext context{EncodeDateTime({2020, 6, 1, 12, 0, 0, 0}), 120};
+  std::vector<std::string> texts = {kT1,
+                                    kT2,
+                                    kT3,
+                                    "2010-05-28t02:02:09z",
+                                    "2010-05-28T02:02:09.5Z",
+                                    "2010-05-28T02:02:09.05Z",
+                                    "2010-05-28T02:02:09.123+14:00",
+                                    "2010-05-28T02:02:09.1234Z",
+                                    "2010-05-28T02:02:09.0001Z",
+                                    "2010-05-28T02:02:09",
+                                    "2010-05-28T02:02:09+0200",
+                                    "2010-05-28T02:02:09+02",
+                                    "2010-05-28",
+                                    "2010-02-30T02:02:09Z",
+                                    "0000-01-01T00:00:00Z",
+                                    "0001-01-01T00:00:00Z",
+                                    "9999-12-31T23:59:59.999-14:00",
+                                    "2010-05-28T24:00:00Z",
+                                    "2010-05-28T23:60:00Z",
+                                    "2010-05-28T02:02:09+02x30",
+                                    "2010-05-28T02:02:09+0a:00",
+                                    "2010-05-28T02:02:09+99:99",
+                                    " 2010-05-28T02:02:09Z\n",
+                                    "2010-5-28T02:02:09Z",
+                                    "10-05-28T02:02:09Z",
+                                    "",
+                                    "T",
+                                    "x",
+                                    "2010-05-28T02:02:09-00:00",
+                                    "1899-12-29T23:59:59Z"};
+  std::mt19937 random(8);
+  const char alphabet[] = "0123456789-:T.Z+ ";
+  for (int i = 0; i < 2000; ++i) {
+    std::string t = texts[random() % 10];
+    for (int k = static_cast<int>(random() % 3); k > 0; --k)
+      t[random() % t.size()] = alphabet[random() % (sizeof alphabet - 1)];
+    texts.push_back(t);
+  }
+  for (const std::string& text : texts) {
+    TDateTimeZ expected;
+    try {
+      expected = ParseIso8601(std::string(TrimControl(text)), context);
+    } catch (const EConvertError&) {
+      expected = {};
+    }
+    const TDateTimeZ t = ReadTrackWhen(text, context);
+    EXPECT_EQ(t.Exists, expected.Exists) << text;
+    if (t.Exists && expected.Exists) {
+      EXPECT_EQ(t.DateTime, expected.DateTime) << text;
+      EXPECT_EQ(t.TimeZone, expected.TimeZone) << text;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Nested multi-geometries
+
+// Their geometries (and the tracks of a multi-track) are read as if they
+// stood in the outer one, in document order, at any depth.
+TEST(KmlReader, NestedMultiGeometriesGiveTheirGeometries) {
+  const std::string text =
+      Gx("<Placemark><name>States</name><MultiGeometry><Point><coordinates>1,1</coordinates>"
+         "</Point><MultiGeometry><LineString><coordinates>1,2 3,4</coordinates></LineString>"
+         "<GeometryCollection><Point><coordinates>5,5</coordinates></Point>"
+         "<MultiGeometry/></GeometryCollection></MultiGeometry><gx:MultiTrack><gx:Track>"
+         "<gx:coord>6 6 6</gx:coord></gx:Track></gx:MultiTrack><Polygon><outerBoundaryIs>"
+         "<LinearRing><coordinates>0,0 0,1 1,1 0,0</coordinates></LinearRing></outerBoundaryIs>"
+         "</Polygon><Model><Link/></Model></MultiGeometry></Placemark>");
+  TKmlTree tree;
+  ASSERT_EQ(ReadKmlDocument(text, tree), KmlReadOk);
+  std::string captions;
+  const TKmlNode* states = tree.TopLevel(0);
+  ASSERT_EQ(states->Data()->Kind, KndRouteSegments);
+  ASSERT_EQ(states->Data()->DataSet->size(), states->RealChildCount());
+  for (size_t i = 0; i < states->RealChildCount(); ++i) {
+    const TKmlNode* child = states->RealChild(i);
+    EXPECT_EQ(child->Data(), (*states->Data()->DataSet)[i]);
+    captions += "[" + std::to_string(child->ImageIndex()) + "] " + child->Caption() + "\n";
+  }
+  EXPECT_EQ(captions,
+            "[2] Point\n[6] Path (2 points)\n[2] Point\n[6] Path (1 points)\n"
+            "[10] Polygon (4 points)\n");
+  EXPECT_EQ(tree.TopLevelCount(), 2u);
+  EXPECT_EQ(tree.TopLevel(1)->ImageIndex(), ImgModel);
+}
+
+TEST(KmlReader, SplitTrackCoordinate) {
+  struct Case {
+    const char* Text;
+    TCoord Expected;  // lat, lon, alt
+  };
+  const Case cases[] = {
+      {"-122.2 37.3 156.0", {"37.3", "-122.2", "156.0"}},
+      {"  -122.2\t37.3\n156.0 ", {"37.3", "-122.2", "156.0"}},
+      {"1,2,3", {"2", "1", "3"}},
+      {"1 2", {"2", "1", "0"}},
+      {"1 2 3 4", {"2", "1", "3"}},
+      {"1", {"", "", ""}},
+      {"", {"", "", ""}},
+      {"1.5e-05 2 3", {"2", "1.5e-05", "3"}},
+      {"1E5 2 3", {"2", "", "3"}},
+      {"north 2 up", {"2", "", ""}},
+  };
+  for (const Case& c : cases) {
+    const TCoord p = SplitTrackCoordinate(c.Text);
+    EXPECT_EQ(p.Lat, c.Expected.Lat) << c.Text;
+    EXPECT_EQ(p.Lon, c.Expected.Lon) << c.Text;
+    EXPECT_EQ(p.Alt, c.Expected.Alt) << c.Text;
+  }
 }
 
 TEST(KmlReader, FeedbackIsRestoredWhateverTheResult) {

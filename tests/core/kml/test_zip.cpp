@@ -127,7 +127,35 @@ TEST(ExtractKmlFromKmz, ExtractsTheRootKmlOrShowsWhyNot) {
        {},
        Kml},
       {"empty entry", BuildZip({{"doc.kml", ""}}), {}, ""},
-      {"only files/doc.kml", BuildZip({{"files/doc.kml", Kml}}), {notFound}, std::nullopt},
+      {"only files/doc.kml", BuildZip({{"files/doc.kml", Kml}}), {}, Kml},
+      {"first KML of any folder when the root has none",
+       BuildZip({Entry("files/", "").Attrib(16),
+                 {"files/x.png", "png"},
+                 {"files/a.kml", "A"},
+                 {"b/doc.kml", "B"}}),
+       {},
+       "A"},
+      {"Zip64 records and extra fields",
+       BuildZip({Entry("files/x.png", "png").Zip64(), Entry("doc.kml", Kml).Zip64()},
+                Layout().Zip64End().Comment("PK")),
+       {},
+       Kml},
+      {"Zip64 extra fields in a directory of 32-bit records",
+       BuildZip({Entry("doc.kml", Kml).Zip64()}),
+       {},
+       Kml},
+      {"Zip64 local headers, no directory",
+       BuildZip({{"a.png", "png"}, Entry("doc.kml", Kml).Zip64()}, Layout().NoDirectory()),
+       {},
+       Kml},
+      {"Zip64 size past the cap",
+       BuildZip({Entry("doc.kml", Kml).Zip64(uint64_t{5} << 30)}, Layout().Zip64End()),
+       {crcError},
+       std::nullopt},
+      {"Zip64 end record missing",
+       BuildZip({{"doc.kml", Kml}}, Layout().DirectoryOffset(0xFFFFFFFF)),
+       {structure, notFound},
+       std::nullopt},
       {"no .kml extension", BuildZip({{"doc.kmz", Kml}, {"kml", Kml}}), {notFound}, std::nullopt},
       {"stored",
        BuildZip({Entry("doc.kml", Kml).Method(0)}),
@@ -266,6 +294,33 @@ TEST(ExtractKmlFromKmz, ReportsArchivesThatCannotBeRead) {
 }
 
 // ---- ReadZipDirectory ----
+
+// An archive whose entries stand past 4 GiB into the file (a sparse file, so
+// it takes no room): Zip64 offsets lead to them.
+TEST(ReadZipDirectory, ReadsZip64OffsetsPastFourGiB) {
+  constexpr uint64_t At = (uint64_t{5} << 30) + 7;
+  const std::string zip = BuildZip({Entry("a.png", "png").Zip64(), Entry("doc.kml", Kml).Zip64()},
+                                   Layout().Zip64End().At(At));
+  ScratchDir dir, temp;
+  const std::string kmz = dir.Folder() + "far.kmz";
+  const int fd = ::open(kmz.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::pwrite(fd, zip.data(), zip.size(), static_cast<off_t>(At)),
+            static_cast<ssize_t>(zip.size()));
+  ::close(fd);
+  std::vector<TZipFileInfo> list;
+  ASSERT_EQ(ReadZipDirectory(kmz, list), ZipDirOk);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].Offset, At);
+  EXPECT_EQ(list[1].Name, "doc.kml");
+  EXPECT_GT(list[1].Offset, At);
+  EXPECT_EQ(list[1].Size, Kml.size());
+  std::mt19937 random(5);
+  RecordingMessages messages;
+  TExtractedKml kml;
+  ASSERT_TRUE(ExtractKmlFromKmz(kmz, temp.Folder(), random, messages, kml));
+  EXPECT_EQ(ReadDescriptor(kml.Fd), Kml);
+}
 
 TEST(ReadZipDirectory, IgnoresTheCountsOfTheEndRecord) {
   // An end record that claims 65535 entries in a 4 GiB directory, over a
