@@ -296,7 +296,9 @@ void TMainForm::StopWorker() {
     WorkTh->requestInterruption();
     WorkTh->quit();
     WorkTh->disconnect();
+#if MAROVEL_ONLINE_NOTICES
     if (FNoticePresenter != nullptr) FNoticePresenter->Cancel();
+#endif
     WorkTh->wait();
     delete WorkTh;
     WorkTh = nullptr;
