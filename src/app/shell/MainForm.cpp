@@ -26,6 +26,11 @@
 #include "gpx/ItemEditorPane.h"
 #include "gpx/SaveCommand.h"
 #include "kml/KmlTreePane.h"
+#if MAROVEL_ONLINE_NOTICES
+#include "notices/NoticePresenter.h"
+#include "notices/NoticeStore.h"
+#include "notices/NoticeWorker.h"
+#endif
 #include "shell/Accessibility.h"
 #include "shell/FormStyle.h"
 #include "shell/HelpPanel.h"
@@ -243,6 +248,7 @@ void TMainForm::FormShow() {
   FInitialized = true;
   KmlTreePane->TreeSelected = QPersistentModelIndex();
   KmlTreePane->SetCmtPlaceholder();
+  StartWorker();
 }
 
 void TMainForm::ApplicationIdle() {
@@ -256,11 +262,43 @@ void TMainForm::FormKeyDown(int key) {
   }
 }
 
+// The online notices: the worker fetches the notice file off the
+// user-interface thread; what it brings arrives through the event loop.
+// Nothing starts when the build leaves them out, the user turned them off,
+// or the environment names no web address for them.
+void TMainForm::StartWorker() {
+#if MAROVEL_ONLINE_NOTICES
+  if (WorkTh != nullptr || !TNoticeStore().Enabled()) return;
+  const std::optional<QUrl> address = TNoticeWorker::NoticeAddress();
+  if (!address) return;
+  FNoticePresenter = new TNoticePresenter(
+      this,
+      [this](const QString& instruction, const QString& content, int icon, int buttons,
+             const QString& yesCaption) {
+        return marovel::ShowTaskMessage(this, QString::fromUtf8(MessageCaption), instruction,
+                                        content, icon, buttons, {{ButtonYes, yesCaption}});
+      },
+      [this](const QString& url) { return OpenUrl(url); });
+  auto* worker = new TNoticeWorker(*address);
+  connect(worker, &TNoticeWorker::NoticeFileArrived, FNoticePresenter,
+          &TNoticePresenter::NoticeFileArrived, Qt::QueuedConnection);
+  connect(worker, &QThread::finished, this, [this] { WorkWorking = false; });
+  WorkTh = worker;
+  WorkWorking = true;
+  worker->start(QThread::LowPriority);
+#endif
+}
+
 void TMainForm::StopWorker() {
   if (WorkTh != nullptr) {
+    // Told to end (its fetch is aborted), its notification detached (a
+    // notice already on its way is dropped too), waited for, released.
     WorkTh->requestInterruption();
     WorkTh->quit();
-    disconnect(WorkTh, nullptr, this, nullptr);
+    WorkTh->disconnect();
+#if MAROVEL_ONLINE_NOTICES
+    if (FNoticePresenter != nullptr) FNoticePresenter->Cancel();
+#endif
     WorkTh->wait();
     delete WorkTh;
     WorkTh = nullptr;

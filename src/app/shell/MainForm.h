@@ -31,6 +31,7 @@ class TGpxListsPane;
 class THelpPanel;
 class TItemEditor;
 class TKmlTreePane;
+class TNoticePresenter;
 class TSaveCommand;
 class TWindowFeedback;
 
@@ -105,12 +106,16 @@ class TMainForm : public QMainWindow, public IPaneHost {
   void FormCloseQuery(bool& canClose);
   void FormClose();
   void ApplicationIdle();
+  void StartWorker();
   void StopWorker();
   bool HandleDrag(QEvent* event);
 
   bool FInitialized = false;
+  // The background worker of the online notices, while it runs, and what
+  // shows the notice it brings.
   bool WorkWorking = false;
   QThread* WorkTh = nullptr;
+  TNoticePresenter* FNoticePresenter = nullptr;
   QString FTempFolder;
   std::mt19937 FRandom;  // temporary file names
   std::unique_ptr<TDialogMessages> FMessages;
