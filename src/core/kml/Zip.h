@@ -167,6 +167,8 @@ std::string NewTempFileName(const std::string& tempFolder, std::mt19937& random)
 // The KML document taken out of a KMZ archive: a file created in the
 // temporary folder and deleted from it at once, so that it lives only as
 // long as the descriptor and never outlives the process, however that ends.
+// (On Windows it keeps its name until it is closed, when the system deletes
+// it: FILE_FLAG_DELETE_ON_CLOSE.)
 struct TExtractedKml {
   TExtractedKml() = default;
   ~TExtractedKml();

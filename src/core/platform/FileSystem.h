@@ -29,8 +29,9 @@ enum class TNewFile {
   Vanishing,
 };
 
-// Creates a new file at path, open for reading and writing, readable by its
-// owner only. An existing file, folder or link of that name is never opened
+// Creates a new file at path, open for reading and writing (on POSIX
+// systems readable by its owner only; on Windows with its folder's
+// rights). An existing file, folder or link of that name is never opened
 // or followed: the creation fails, with exists set. -1 on failure.
 int CreateNewFile(const std::string& path, TNewFile kind, bool& exists);
 
