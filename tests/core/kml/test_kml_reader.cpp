@@ -10,6 +10,7 @@
 
 #include "convert/TextNumbers.h"
 #include "core/RecordingFeedback.h"
+#include "core/kml/CoordinateScans.h"
 #include "kml/KmlReader.h"
 #include "kml/KmlTreePrint.h"
 
