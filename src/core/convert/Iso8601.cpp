@@ -180,6 +180,17 @@ double DateOf(double value) {
   return std::trunc(value);
 }
 
+TDayAndTime SplitDayAndTime(double value) {
+  const double whole = std::trunc(value);
+  TDayAndTime split{static_cast<int64_t>(whole),
+                    std::llround(std::fabs(value - whole) * kMsPerDay)};
+  if (split.Ms >= kMsPerDay) {
+    split.Ms -= kMsPerDay;
+    ++split.Day;
+  }
+  return split;
+}
+
 TDateTimeParts DecodeDateTime(double value) {
   static const double kMin = EncodeDate(1, 1, 1);
   static const double kMax = EncodeDate(9999, 12, 31);
@@ -187,13 +198,7 @@ TDateTimeParts DecodeDateTime(double value) {
   if (value < kMin - 1) value = kMin;
   if (value >= kMax + 1) value = kMax;
 
-  const double whole = std::trunc(value);
-  int64_t day = static_cast<int64_t>(whole);
-  int64_t ms = std::llround(std::fabs(value - whole) * kMsPerDay);
-  if (ms >= kMsPerDay) {
-    ms -= kMsPerDay;
-    ++day;
-  }
+  auto [day, ms] = SplitDayAndTime(value);
   if (day > static_cast<int64_t>(kMax)) {  // rounded past the last day
     day = static_cast<int64_t>(kMax);
     ms = kMsPerDay - 1;

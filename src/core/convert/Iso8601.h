@@ -139,4 +139,13 @@ double DateOf(double value);
 // outside the years 1 to 9999 are clamped into them.
 TDateTimeParts DecodeDateTime(double value);
 
+// A finite value as its whole day count and the milliseconds into that day,
+// rounded to the nearest millisecond (a time that rounds to the day's end is
+// the next day's start), as DecodeDateTime splits it.
+struct TDayAndTime {
+  int64_t Day = 0;
+  int64_t Ms = 0;
+};
+TDayAndTime SplitDayAndTime(double value);
+
 }  // namespace marovel

@@ -23,6 +23,7 @@
 #include "core/RecordingFeedback.h"
 #include "core/kml/ScratchDir.h"
 #include "gpx/GpxWriter.h"
+#include "gpx/SafeSave.h"
 
 namespace marovel {
 namespace {
