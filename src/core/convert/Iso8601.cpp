@@ -180,17 +180,6 @@ double DateOf(double value) {
   return std::trunc(value);
 }
 
-TDayAndTime SplitDayAndTime(double value) {
-  const double whole = std::trunc(value);
-  TDayAndTime split{static_cast<int64_t>(whole),
-                    std::llround(std::fabs(value - whole) * kMsPerDay)};
-  if (split.Ms >= kMsPerDay) {
-    split.Ms -= kMsPerDay;
-    ++split.Day;
-  }
-  return split;
-}
-
 TDateTimeParts DecodeDateTime(double value) {
   static const double kMin = EncodeDate(1, 1, 1);
   static const double kMax = EncodeDate(9999, 12, 31);

@@ -2,6 +2,7 @@
 // written to ISO 8601, and shown in the user's regional form.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -146,6 +147,16 @@ struct TDayAndTime {
   int64_t Day = 0;
   int64_t Ms = 0;
 };
-TDayAndTime SplitDayAndTime(double value);
+inline TDayAndTime SplitDayAndTime(double value) {
+  constexpr int64_t kMsPerDay = 86400000;
+  const double whole = std::trunc(value);
+  TDayAndTime split{static_cast<int64_t>(whole),
+                    std::llround(std::fabs(value - whole) * kMsPerDay)};
+  if (split.Ms >= kMsPerDay) {
+    split.Ms -= kMsPerDay;
+    ++split.Day;
+  }
+  return split;
+}
 
 }  // namespace marovel

@@ -34,9 +34,13 @@ bool IsXmlSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// Whether text goes out as it is under table.
-bool Unescaped(std::string_view text, const TEscapeTable& table) {
-  return PlainRunLength(text, table) == text.size();
+// Whether a text that passed the GPX number checks goes out as it is under
+// table. Inside, such a text holds only a sign, digits and a point,
+// which no table marks; only the blanks the checks allow around it may be
+// escaped, so its ends decide.
+bool NumberUnescaped(std::string_view number, const TEscapeTable& table) {
+  return number.empty() || (!table.Special[static_cast<unsigned char>(number.front())] &&
+                            !table.Special[static_cast<unsigned char>(number.back())]);
 }
 
 // False when the point is to be left out.
@@ -51,8 +55,8 @@ bool GpxPointTexts(std::string_view lat, std::string_view lon, std::string_view 
     if (t.Lon.front() == '+') t.Lon.remove_prefix(1);
   }
   t.Ele = IsGpxDecimal(ele) ? ele : std::string_view();
-  t.Plain = Unescaped(t.Lat, kAttributeEscapes) && Unescaped(t.Lon, kAttributeEscapes) &&
-            Unescaped(t.Ele, kTextEscapes);
+  t.Plain = NumberUnescaped(t.Lat, kAttributeEscapes) &&
+            NumberUnescaped(t.Lon, kAttributeEscapes) && NumberUnescaped(t.Ele, kTextEscapes);
   return true;
 }
 
