@@ -16,8 +16,8 @@ namespace marovel {
 namespace {
 
 // With releaseText, text is emptied (its memory given back) once it is parsed.
-int ReadKmlText(const std::string& text, std::string* releaseText, TKmlTree& tree,
-                const TKmlReadOptions& options, IWorkFeedback& feedback) {
+TKmlReadResult ReadKmlText(const std::string& text, std::string* releaseText, TKmlTree& tree,
+                           const TKmlReadOptions& options, IWorkFeedback& feedback) {
   TBusyScope busy(feedback, true);
   TDocPtr doc;
   size_t longestText = 0;
@@ -37,30 +37,30 @@ int ReadKmlText(const std::string& text, std::string* releaseText, TKmlTree& tre
     if (doc && longestText >= releaseText->size() / 2) spare = std::move(*releaseText);
     std::string().swap(*releaseText);
   }
-  if (!doc) return KmlReadNotReadable;
+  if (!doc) return TKmlReadResult::NotReadable;
   const xmlNode* root = xmlDocGetRootElement(doc.get());
-  if (!root) return KmlReadNotReadable;
+  if (!root) return TKmlReadResult::NotReadable;
   try {
     if (!WalkKmlRoot(root, tree, options, spare.empty() ? nullptr : &spare,
                      lifted.Tracks.empty() ? nullptr : &lifted))
-      return KmlReadNoContent;
+      return TKmlReadResult::NoContent;
   } catch (const EConvertError&) {
-    return KmlReadNotReadable;
+    return TKmlReadResult::NotReadable;
   } catch (const std::bad_alloc&) {
-    return KmlReadNotReadable;
+    return TKmlReadResult::NotReadable;
   }
-  return KmlReadOk;
+  return TKmlReadResult::Ok;
 }
 
 }  // namespace
 
-int ReadKmlDocument(const std::string& text, TKmlTree& tree, const TKmlReadOptions& options,
-                    IWorkFeedback& feedback) {
+TKmlReadResult ReadKmlDocument(const std::string& text, TKmlTree& tree,
+                               const TKmlReadOptions& options, IWorkFeedback& feedback) {
   return ReadKmlText(text, nullptr, tree, options, feedback);
 }
 
-int ReadKmlDocument(std::string&& text, TKmlTree& tree, const TKmlReadOptions& options,
-                    IWorkFeedback& feedback) {
+TKmlReadResult ReadKmlDocument(std::string&& text, TKmlTree& tree, const TKmlReadOptions& options,
+                               IWorkFeedback& feedback) {
   return ReadKmlText(text, &text, tree, options, feedback);
 }
 

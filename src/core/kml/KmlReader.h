@@ -10,14 +10,14 @@
 
 namespace marovel {
 
-// Result codes of ReadKmlDocument.
-enum : int {
-  KmlReadOk = 0,  // read (the tree may still be empty)
+// Results of ReadKmlDocument.
+enum class TKmlReadResult : int {
+  Ok = 0,  // read (the tree may still be empty)
   // Not well-formed XML, a DOCTYPE, too deep, a start tag of more than 256
   // attributes, a name whose namespace declaration lies more than 256
   // declarations out, or a failure while walking.
-  KmlReadNotReadable = 1,
-  KmlReadNoContent = 3,  // the root element has no content
+  NotReadable = 1,
+  NoContent = 3,  // the root element has no content
 };
 
 struct TKmlReadOptions {
@@ -33,17 +33,18 @@ struct TKmlReadOptions {
 
 // Parses text (the whole document, UTF-8; an encoding named in the XML
 // declaration is ignored) and appends its nodes to tree, which the caller has
-// normally emptied with ReleaseKmlTree. Returns KmlReadOk, KmlReadNotReadable
-// or KmlReadNoContent. When the walk fails half-way, the nodes made before the
-// failure stay in the tree. Sets the busy cursor, disables the actions,
-// shows the wait panel and processes events once before parsing; cursor and
-// button are restored whatever happens.
-int ReadKmlDocument(const std::string& text, TKmlTree& tree, const TKmlReadOptions& options = {},
-                    IWorkFeedback& feedback = NoFeedback());
+// normally emptied with ReleaseKmlTree. Returns Ok, NotReadable or NoContent. When the walk fails
+// half-way, the nodes made before the failure stay in the tree. Sets the busy cursor, disables the
+// actions, shows the wait panel and processes events once before parsing; cursor and button are
+// restored whatever happens.
+TKmlReadResult ReadKmlDocument(const std::string& text, TKmlTree& tree,
+                               const TKmlReadOptions& options = {},
+                               IWorkFeedback& feedback = NoFeedback());
 // The same for a text the caller gives away: it is emptied as soon as it is
 // parsed, so that a big file's text and its walked tree are not held at once.
-int ReadKmlDocument(std::string&& text, TKmlTree& tree, const TKmlReadOptions& options = {},
-                    IWorkFeedback& feedback = NoFeedback());
+TKmlReadResult ReadKmlDocument(std::string&& text, TKmlTree& tree,
+                               const TKmlReadOptions& options = {},
+                               IWorkFeedback& feedback = NoFeedback());
 
 // Releases every item and node of the tree (the tree is empty afterwards).
 // Shows the wait panel and processes events once when the tree has more than

@@ -246,6 +246,15 @@ TFieldChildren FindFieldChildren(const xmlNode* e) {
   return found;
 }
 
+// What ReadGeometry found, numbered as geometry types are counted (0 none,
+// 1 point, 2 line string, 3 polygon).
+enum class TGeometryType : int {
+  None = 0,        // not a geometry
+  Point = 1,       // Point
+  LineString = 2,  // LineString, or a recorded track
+  Polygon = 3,     // Polygon
+};
+
 class TKmlWalker {
  public:
   // spare: memory that the walk may take for the cleaned coordinates text of
@@ -402,7 +411,7 @@ class TKmlWalker {
         TKmlItem* item = Keep(std::move(fields));
         TKmlNode* node = Tree_.AddNode(geometryParent, item);  // caption and picture follow
         if (multi) multi->DataSet->push_back(item);
-        int type = ReadGeometry(c, *item);
+        const TGeometryType type = ReadGeometry(c, *item);
         FinishGeometryNode(node, *item, type);
       } else if (tag == TTag::Model) {
         if (!modelFields) ReadCommonFields(modelFields.emplace(), m, "noname (3D model)", false);
@@ -415,8 +424,7 @@ class TKmlWalker {
     }
   }
 
-  // 0 none, 1 point, 2 line string (or recorded track), 3 polygon.
-  int ReadGeometry(const xmlNode* c, TKmlItem& item) {
+  TGeometryType ReadGeometry(const xmlNode* c, TKmlItem& item) {
     switch (TagOf(c)) {
       case TTag::Point:
         if (HasChildNodes(c)) {
@@ -425,14 +433,14 @@ class TKmlWalker {
           item.Point = ReadPointCoordinates(c, keep);
           if (!keep) item.Point.Alt.assign(1, '0');
         }
-        return 1;
+        return TGeometryType::Point;
       case TTag::LineString:
         if (HasChildNodes(c)) {
           bool zero = ZeroAltitude(c);
           item.Kind = KndRoutePoints;
           ReadCoordinateList(c, item, zero);
         }
-        return 2;
+        return TGeometryType::LineString;
       case TTag::Polygon:
         if (HasChildNodes(c)) {
           bool zero = ZeroAltitude(c);
@@ -443,15 +451,15 @@ class TKmlWalker {
             ReadCoordinateList(r, item, zero);
           }
         }
-        return 3;
+        return TGeometryType::Polygon;
       case TTag::Track:
         if (HasChildNodes(c)) {
           item.Kind = KndRoutePoints;
           ReadTrack(c, item);
         }
-        return 2;
+        return TGeometryType::LineString;
       default:
-        return 0;
+        return TGeometryType::None;
     }
   }
 
@@ -516,7 +524,7 @@ class TKmlWalker {
     ReadPathPoints(ChildTextView("coordinates", e, Scratch_), zero, *item.PathPoints, Spare_);
   }
 
-  void FinishGeometryNode(TKmlNode* node, TKmlItem& item, int type) {
+  void FinishGeometryNode(TKmlNode* node, TKmlItem& item, TGeometryType type) {
     switch (item.Kind) {
       case KndPoint:
         if (item.Name.empty()) item.Name = "Point";
@@ -524,9 +532,9 @@ class TKmlWalker {
         break;
       case KndRoutePoints:
         if (item.Name.empty())
-          item.Name = (type == 3 ? "Polygon (" : "Path (") +
+          item.Name = (type == TGeometryType::Polygon ? "Polygon (" : "Path (") +
                       std::to_string(item.PathPoints->size()) + " points)";
-        Tree_.FinishNode(node, type == 3 ? ImgPolygon : ImgLineString);
+        Tree_.FinishNode(node, type == TGeometryType::Polygon ? ImgPolygon : ImgLineString);
         break;
       default:
         if (item.Name.empty()) item.Name = "noname";

@@ -364,20 +364,21 @@ bool WriteAll(int fd, const unsigned char* p, size_t n) {
 // ExtractZipEntry, also telling whether creation failed because a file of
 // that name exists. With extracted given, the output is created unnamed and
 // its descriptor handed over there on success.
-int ExtractEntry(const std::string& archivePath, const TZipFileInfo* entry,
-                 const std::string& outputPath, uint64_t maxSize, bool& outputExists,
-                 int* extracted = nullptr) {
+TZipExtractResult ExtractEntry(const std::string& archivePath, const TZipFileInfo* entry,
+                               const std::string& outputPath, uint64_t maxSize, bool& outputExists,
+                               int* extracted = nullptr) {
   outputExists = false;
   struct stat st {};
-  if (::stat(archivePath.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return ZipExtractNotFound;
-  if (entry == nullptr || outputPath.empty()) return ZipExtractNoEntry;
+  if (::stat(archivePath.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+    return TZipExtractResult::NotFound;
+  if (entry == nullptr || outputPath.empty()) return TZipExtractResult::NoEntry;
   TReadOnlyFile file(archivePath);
-  if (!file.IsOpen()) return ZipExtractCannotOpen;
+  if (!file.IsOpen()) return TZipExtractResult::CannotOpen;
   TZipLFH lfh;
   TRecordReader reader(file);
-  if (!ReadLocalHeader(reader, entry->Offset, lfh)) return ZipExtractBadHeader;
-  if (entry->Attrib == DirectoryAttribute || entry->Name.empty()) return ZipExtractNotFile;
-  if (lfh.Method != MethodDeflate) return ZipExtractBadMethod;
+  if (!ReadLocalHeader(reader, entry->Offset, lfh)) return TZipExtractResult::BadHeader;
+  if (entry->Attrib == DirectoryAttribute || entry->Name.empty()) return TZipExtractResult::NotFile;
+  if (lfh.Method != MethodDeflate) return TZipExtractResult::BadMethod;
   // Sizes and CRC come from the entry (the central directory when there was
   // one). Data that would run past the end of the archive (a cut-off
   // download) is damaged, and so is a document declared larger than could
@@ -388,65 +389,66 @@ int ExtractEntry(const std::string& archivePath, const TZipFileInfo* entry,
   const uint64_t data = entry->Offset + LfhSize + lfh.FnamLen + lfh.XtraLen;
   if (!file.Holds(data, entry->CmpSize) || entry->Size > maxSize ||
       entry->CmpSize > maxSize + maxSize / 8 + 1024)
-    return ZipExtractCrcError;
+    return TZipExtractResult::CrcError;
 
   TOutputFile out(outputPath, extracted != nullptr);
   if (!out.IsOpen()) {
     outputExists = out.Error() == EEXIST;
-    return ZipExtractCannotCreate;
+    return TZipExtractResult::CannotCreate;
   }
   std::vector<unsigned char> compressed(static_cast<size_t>(entry->CmpSize));
-  if (!file.ReadExact(data, compressed.data(), compressed.size())) return ZipExtractCrcError;
+  if (!file.ReadExact(data, compressed.data(), compressed.size()))
+    return TZipExtractResult::CrcError;
   switch (InflateRawStream(compressed, out.Fd(), entry->Size)) {
     case TInflateResult::TooLarge:
-      return ZipExtractCrcError;
+      return TZipExtractResult::CrcError;
     case TInflateResult::WriteError:
-      return ZipExtractCannotCreate;
+      return TZipExtractResult::CannotCreate;
     case TInflateResult::Done:
     case TInflateResult::DataError:
       break;  // the CRC decides
   }
   uint32_t crc = 0;
-  if (!StreamCrc32(out.Fd(), crc) || crc != entry->Crc) return ZipExtractCrcError;
+  if (!StreamCrc32(out.Fd(), crc) || crc != entry->Crc) return TZipExtractResult::CrcError;
   if (extracted)
     *extracted = out.Release();
   else
     out.Keep();
-  return ZipExtractOk;
+  return TZipExtractResult::Ok;
 }
 
 }  // namespace
 
-std::string ZipDirectoryMessage(int code) {
-  switch (code) {
-    case ZipDirNotFound:
+std::string ZipDirectoryMessage(TZipDirResult result) {
+  switch (result) {
+    case TZipDirResult::NotFound:
       return "KMZ file not found";
-    case ZipDirCannotOpen:
+    case TZipDirResult::CannotOpen:
       return "Cannot open KMZ file";
-    case ZipDirNoEntries:
+    case TZipDirResult::NoEntries:
       return "KMZ structure error";
     default:
       return "";
   }
 }
 
-std::string ZipExtractMessage(int code) {
-  switch (code) {
-    case ZipExtractNotFound:
+std::string ZipExtractMessage(TZipExtractResult result) {
+  switch (result) {
+    case TZipExtractResult::NotFound:
       return "KMZ file not found";
-    case ZipExtractNoEntry:
+    case TZipExtractResult::NoEntry:
       return "Information about the file to extract not found";
-    case ZipExtractCannotOpen:
+    case TZipExtractResult::CannotOpen:
       return "Cannot open KMZ file";
-    case ZipExtractBadHeader:
+    case TZipExtractResult::BadHeader:
       return "Unknown KMZ header";
-    case ZipExtractNotFile:
+    case TZipExtractResult::NotFile:
       return "Not a valid file";
-    case ZipExtractBadMethod:
+    case TZipExtractResult::BadMethod:
       return "Compression method not supported";
-    case ZipExtractCannotCreate:
+    case TZipExtractResult::CannotCreate:
       return "Cannot create output file";
-    case ZipExtractCrcError:
+    case TZipExtractResult::CrcError:
       return "CRC error";
     default:
       return "";
@@ -478,11 +480,12 @@ void SplitZipEntryPath(const std::string& entryPath, std::string& name, std::str
   std::replace(path.begin(), path.end(), '\\', '/');
 }
 
-int ReadZipDirectory(const std::string& path, std::vector<TZipFileInfo>& list, double now) {
+TZipDirResult ReadZipDirectory(const std::string& path, std::vector<TZipFileInfo>& list,
+                               double now) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return ZipDirNotFound;
+  if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return TZipDirResult::NotFound;
   TReadOnlyFile file(path);
-  if (!file.IsOpen()) return ZipDirCannotOpen;
+  if (!file.IsOpen()) return TZipDirResult::CannotOpen;
   const size_t before = list.size();
   TZipECD ecd;
   uint64_t ecdAt = 0;
@@ -494,11 +497,11 @@ int ReadZipDirectory(const std::string& path, std::vector<TZipFileInfo>& list, d
     ReadCentralDirectory(file, directory, now, list);
   else
     ScanLocalHeaders(file, now, list);
-  return list.size() == before ? ZipDirNoEntries : ZipDirOk;
+  return list.size() == before ? TZipDirResult::NoEntries : TZipDirResult::Ok;
 }
 
-int ExtractZipEntry(const std::string& archivePath, const TZipFileInfo* entry,
-                    const std::string& outputPath, uint64_t maxSize) {
+TZipExtractResult ExtractZipEntry(const std::string& archivePath, const TZipFileInfo* entry,
+                                  const std::string& outputPath, uint64_t maxSize) {
   bool exists = false;
   return ExtractEntry(archivePath, entry, outputPath, maxSize, exists);
 }
@@ -596,9 +599,9 @@ bool ExtractKmlFromKmz(const std::string& kmzPath, const std::string& tempFolder
   kml.Fd = -1;
   kml.CreatedAs.clear();
   std::vector<TZipFileInfo> list;
-  const int r = ReadZipDirectory(kmzPath, list);
+  const TZipDirResult r = ReadZipDirectory(kmzPath, list);
   const TZipFileInfo* chosen = nullptr;
-  if (r == ZipDirOk) {
+  if (r == TZipDirResult::Ok) {
     // The root folder's first KML document, else the first of any folder.
     for (const TZipFileInfo& info : list)
       if (info.Path == "/" && HasKmlExtension(info.Name)) {
@@ -620,9 +623,9 @@ bool ExtractKmlFromKmz(const std::string& kmzPath, const std::string& tempFolder
     const std::string output = NewTempFileName(tempFolder, random);
     bool exists = false;
     int fd = -1;
-    const int e = ExtractEntry(kmzPath, chosen, output, maxSize, exists, &fd);
-    if (e == ZipExtractCannotCreate && exists && attempt < 100) continue;
-    if (e != ZipExtractOk) {
+    const TZipExtractResult e = ExtractEntry(kmzPath, chosen, output, maxSize, exists, &fd);
+    if (e == TZipExtractResult::CannotCreate && exists && attempt < 100) continue;
+    if (e != TZipExtractResult::Ok) {
       ShowMessage(messages, ZipExtractMessage(e), IconError);
       return false;
     }
