@@ -9,20 +9,6 @@
 namespace marovel {
 namespace {
 
-// Restores the normal cursor however the loading ends.
-class TBusyCursor {
- public:
-  explicit TBusyCursor(IWorkFeedback& feedback) : feedback_(feedback) {
-    feedback_.SetBusyCursor(true);
-  }
-  ~TBusyCursor() { feedback_.SetBusyCursor(false); }
-  TBusyCursor(const TBusyCursor&) = delete;
-  TBusyCursor& operator=(const TBusyCursor&) = delete;
-
- private:
-  IWorkFeedback& feedback_;
-};
-
 constexpr char32_t Replacement = 0xFFFD;
 
 // Length of the ASCII run at p (at most n bytes), eight bytes at a time.
@@ -290,7 +276,7 @@ TLoadTextResult LoadDecodedText(const TReadOnlyFile& file, std::string& text,
   const int64_t got = file.ReadSome(0, head, sizeof head);
   if (got < 0) return TLoadTextResult::CannotOpen;
   const int form = DetectTextForm(std::string_view(head, static_cast<size_t>(got)));
-  TBusyCursor busy(feedback);
+  TBusyScope busy(feedback, TBusyCursorOnly{});
   if (form == FormUtf32BeBom || form == FormUtf32Be) return TLoadTextResult::Unsupported;
   if (file.Size() > maxBytes) return TLoadTextResult::TooLarge;
   const uint64_t markSize = form == FormUtf8Bom                                  ? 3
