@@ -80,24 +80,24 @@ void ReadZip64Extra(const std::string& extra, uint64_t& uncompressed, uint64_t& 
 // than three million.
 class TRecordReader {
  public:
-  explicit TRecordReader(const TReadOnlyFile& file) : file_(file) {}
+  explicit TRecordReader(const TReadOnlyFile& file) : File_(file) {}
 
   // Reads exactly n bytes at offset; false when they are not all in the file.
   bool Read(uint64_t offset, void* out, size_t n) {
-    if (!file_.Holds(offset, n)) return false;
-    if (n > Window) return file_.ReadExact(offset, out, n);
-    if (offset < start_ || offset + n > start_ + buf_.size()) {
-      buf_.resize(static_cast<size_t>(std::min<uint64_t>(Window, file_.Size() - offset)));
-      const int64_t got = file_.ReadSome(offset, buf_.data(), buf_.size());
+    if (!File_.Holds(offset, n)) return false;
+    if (n > Window) return File_.ReadExact(offset, out, n);
+    if (offset < Start_ || offset + n > Start_ + Buf_.size()) {
+      Buf_.resize(static_cast<size_t>(std::min<uint64_t>(Window, File_.Size() - offset)));
+      const int64_t got = File_.ReadSome(offset, Buf_.data(), Buf_.size());
       if (got < 0) {
-        buf_.clear();
+        Buf_.clear();
         return false;
       }
-      buf_.resize(static_cast<size_t>(got));
-      start_ = offset;
-      if (n > buf_.size()) return false;
+      Buf_.resize(static_cast<size_t>(got));
+      Start_ = offset;
+      if (n > Buf_.size()) return false;
     }
-    std::copy_n(buf_.data() + (offset - start_), n, static_cast<unsigned char*>(out));
+    std::copy_n(Buf_.data() + (offset - Start_), n, static_cast<unsigned char*>(out));
     return true;
   }
   bool ReadString(uint64_t offset, size_t n, std::string& out) {
@@ -107,9 +107,9 @@ class TRecordReader {
 
  private:
   static constexpr size_t Window = 64 * 1024;
-  const TReadOnlyFile& file_;
-  std::vector<unsigned char> buf_;
-  uint64_t start_ = 0;
+  const TReadOnlyFile& File_;
+  std::vector<unsigned char> Buf_;
+  uint64_t Start_ = 0;
 };
 
 // Holds back the signals that end a process by default while a file exists
@@ -121,14 +121,14 @@ class TTerminationSignalsHeld {
     sigemptyset(&held);
     for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2})
       sigaddset(&held, s);
-    pthread_sigmask(SIG_BLOCK, &held, &before_);
+    pthread_sigmask(SIG_BLOCK, &held, &Before_);
   }
-  ~TTerminationSignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  ~TTerminationSignalsHeld() { pthread_sigmask(SIG_SETMASK, &Before_, nullptr); }
   TTerminationSignalsHeld(const TTerminationSignalsHeld&) = delete;
   TTerminationSignalsHeld& operator=(const TTerminationSignalsHeld&) = delete;
 
  private:
-  sigset_t before_;
+  sigset_t Before_;
 };
 
 // The output file of an extraction. A named one is deleted when it is not
@@ -138,45 +138,45 @@ class TTerminationSignalsHeld {
 class TOutputFile {
  public:
   // Creates the file; an existing file or link of that name is never opened.
-  TOutputFile(const std::string& path, bool unnamed) : path_(path) {
+  TOutputFile(const std::string& path, bool unnamed) : Path_(path) {
     constexpr int Flags = O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
     if (unnamed) {
       TTerminationSignalsHeld held;
-      fd_ = ::open(path.c_str(), Flags, 0600);
-      if (fd_ < 0) {
-        error_ = errno;
+      Fd_ = ::open(path.c_str(), Flags, 0600);
+      if (Fd_ < 0) {
+        Error_ = errno;
         return;
       }
       ::unlink(path.c_str());
-      path_.clear();
+      Path_.clear();
       return;
     }
-    fd_ = ::open(path.c_str(), Flags, 0600);
-    if (fd_ < 0) error_ = errno;
+    Fd_ = ::open(path.c_str(), Flags, 0600);
+    if (Fd_ < 0) Error_ = errno;
   }
   ~TOutputFile() {
-    if (fd_ < 0) return;
-    ::close(fd_);
-    if (!keep_ && !path_.empty()) ::unlink(path_.c_str());
+    if (Fd_ < 0) return;
+    ::close(Fd_);
+    if (!Keep_ && !Path_.empty()) ::unlink(Path_.c_str());
   }
   TOutputFile(const TOutputFile&) = delete;
   TOutputFile& operator=(const TOutputFile&) = delete;
 
-  bool IsOpen() const { return fd_ >= 0; }
-  int Error() const { return error_; }
-  int Fd() const { return fd_; }
-  void Keep() { keep_ = true; }
+  bool IsOpen() const { return Fd_ >= 0; }
+  int Error() const { return Error_; }
+  int Fd() const { return Fd_; }
+  void Keep() { Keep_ = true; }
   // Hands the descriptor over to the caller.
   int Release() {
-    keep_ = true;
-    return std::exchange(fd_, -1);
+    Keep_ = true;
+    return std::exchange(Fd_, -1);
   }
 
  private:
-  std::string path_;
-  int fd_ = -1;
-  int error_ = 0;
-  bool keep_ = false;
+  std::string Path_;
+  int Fd_ = -1;
+  int Error_ = 0;
+  bool Keep_ = false;
 };
 
 // Entry names are UTF-8 when they say so or happen to be valid UTF-8, and
