@@ -41,7 +41,7 @@ TKmlReadResult ReadKmlText(const std::string& text, std::string* releaseText, TK
   const xmlNode* root = xmlDocGetRootElement(doc.get());
   if (!root) return TKmlReadResult::NotReadable;
   try {
-    if (!WalkKmlRoot(root, tree, options, spare.empty() ? nullptr : &spare,
+    if (!WalkKmlRoot(root, tree, options.TimeContext, spare.empty() ? nullptr : &spare,
                      lifted.Tracks.empty() ? nullptr : &lifted))
       return TKmlReadResult::NoContent;
   } catch (const EConvertError&) {

@@ -33,9 +33,10 @@ struct TKmlReadOptions {
 
 // Parses text (the whole document, UTF-8; an encoding named in the XML
 // declaration is ignored) and appends its nodes to tree, which the caller has
-// normally emptied with ReleaseKmlTree. Returns Ok, NotReadable or NoContent. When the walk fails
-// half-way, the nodes made before the failure stay in the tree. Sets the busy cursor, disables the
-// actions, shows the wait panel and processes events once before parsing; cursor and button are
+// normally emptied with ReleaseKmlTree. Returns Ok, NotReadable or
+// NoContent. When the walk fails half-way, the nodes made before the failure
+// stay in the tree. Sets the busy cursor, disables the actions, shows the
+// wait panel and processes events once before parsing; cursor and button are
 // restored whatever happens.
 TKmlReadResult ReadKmlDocument(const std::string& text, TKmlTree& tree,
                                const TKmlReadOptions& options = {},

@@ -260,9 +260,8 @@ class TKmlWalker {
   // spare: memory that the walk may take for the cleaned coordinates text of
   // one big path, or null.
   // lifted: the lifted points of the document's tracks, or null.
-  TKmlWalker(TKmlTree& tree, const TKmlReadOptions& options, std::string* spare,
-             TLiftedPoints* lifted)
-      : Tree_(tree), Options_(options), Spare_(spare), Lifted_(lifted) {}
+  TKmlWalker(TKmlTree& tree, const TTimeContext& context, std::string* spare, TLiftedPoints* lifted)
+      : Tree_(tree), Context_(context), Spare_(spare), Lifted_(lifted) {}
 
   // Handles x and its following siblings, with tree parent p. Iterative: the
   // depth of the document costs no stack.
@@ -327,12 +326,11 @@ class TKmlWalker {
   TKmlDateTime ReadKmlTime(const xmlNode* stamp, const xmlNode* span) {
     TKmlDateTime time;
     const xmlNode* s = stamp;
-    if (s && HasChildNodes(s))
-      time.TimeWhen = ParseIso8601(ChildText("when", s), Options_.TimeContext);
+    if (s && HasChildNodes(s)) time.TimeWhen = ParseIso8601(ChildText("when", s), Context_);
     s = span;
     if (s && HasChildNodes(s)) {
-      time.TimeBegin = ParseIso8601(ChildText("begin", s), Options_.TimeContext);
-      time.TimeEnd = ParseIso8601(ChildText("end", s), Options_.TimeContext);
+      time.TimeBegin = ParseIso8601(ChildText("begin", s), Context_);
+      time.TimeEnd = ParseIso8601(ChildText("end", s), Context_);
     }
     return time;
   }
@@ -470,7 +468,7 @@ class TKmlWalker {
   // The altitude rule is that of line strings, with the track's KML
   // altitudeMode (Google's gx:altitudeMode is not one, as for line strings).
   void ReadTrack(const xmlNode* c, TKmlItem& item) {
-    TTrackPoints read(Options_.TimeContext);
+    TTrackPoints read(Context_);
     TTrackPoints* lifted = nullptr;
     const xmlNode* mode = nullptr;
     for (const xmlNode* e = FirstChild(c); e; e = NextSibling(e)) {
@@ -544,7 +542,7 @@ class TKmlWalker {
   }
 
   TKmlTree& Tree_;
-  const TKmlReadOptions& Options_;
+  const TTimeContext& Context_;
   std::string* Spare_;
   TLiftedPoints* Lifted_;
   // Where the text of an element of several nodes is put together.
@@ -553,11 +551,11 @@ class TKmlWalker {
 
 }  // namespace
 
-bool WalkKmlRoot(const xmlNode* root, TKmlTree& tree, const TKmlReadOptions& options,
+bool WalkKmlRoot(const xmlNode* root, TKmlTree& tree, const TTimeContext& context,
                  std::string* spare, TLiftedPoints* lifted) {
   const xmlNode* first = FirstChild(root);
   if (!first) return false;
-  TKmlWalker(tree, options, spare, lifted).WalkKmlNodes(first, nullptr);
+  TKmlWalker(tree, context, spare, lifted).WalkKmlNodes(first, nullptr);
   return true;
 }
 
