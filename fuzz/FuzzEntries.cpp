@@ -528,13 +528,9 @@ void FuzzGpxRoundtrip(const uint8_t* data, size_t size) {
 }
 
 std::span<const TFuzzTarget> FuzzTargets() {
+  // The list of fuzz/CMakeLists.txt.
   static constexpr TFuzzTarget kTargets[] = {
-      {"kml_reader", FuzzKmlReader},
-      {"text_decode", FuzzTextDecode},
-      {"zip", FuzzZip},
-      {"times", FuzzTimes},
-      {"html_to_text", FuzzHtmlToText},
-      {"gpx_roundtrip", FuzzGpxRoundtrip},
+#include "FuzzTargetList.inc"
   };
   return kTargets;
 }
