@@ -193,7 +193,8 @@ void FuzzKmlReader(const uint8_t* data, size_t size) {
     quick.TimeContext = whole.TimeContext = kTime;
     whole.QuickTracks = false;
     TKmlTree lifted, read;
-    const int a = ReadKmlDocument(text, lifted, quick), b = ReadKmlDocument(text, read, whole);
+    const TKmlReadResult a = ReadKmlDocument(text, lifted, quick),
+                         b = ReadKmlDocument(text, read, whole);
     Check(a == b, "a document reads otherwise with its tracks lifted");
     if (lifted.NodeCount() <= 100000)
       Check(KmlTreeJson(lifted, a) == KmlTreeJson(read, b),
