@@ -114,7 +114,7 @@ void TKmlTreePane::LoadKmlFile(QString path) {
     return;
   }
   KmlModel->ReplaceTree(std::move(tree));
-  if (outcome.ReadResult == KmlReadOk && !KmlModel->Tree().Empty()) {
+  if (outcome.ReadResult == TKmlReadResult::Ok && !KmlModel->Tree().Empty()) {
     KmlTreeView->expand(KmlModel->index(0, 0));
     UtilPanel->show();
   }

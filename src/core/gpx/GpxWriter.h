@@ -18,7 +18,7 @@ namespace marovel {
 bool WriteGpxDocument(const TGpxLists& lists, const TDateTimeZ& now, std::ostream& out);
 
 // Writes the document into the file fileName: into a new file beside it,
-// flushed to the disk, then renamed over fileName (TSafeSaveFile). On Linux
+// flushed to the disk, then renamed over fileName (SaveFileSafely). On Linux
 // the new file has no name until it is complete (O_TMPFILE), so that a save
 // killed half-way leaves nothing behind; where the file system refuses that,
 // and on Windows, it is a hidden file named after fileName. Answers false when any step failed; the
@@ -28,10 +28,6 @@ bool WriteGpxDocument(const TGpxLists& lists, const TDateTimeZ& now, std::ostrea
 // throws.
 bool WriteGpxFile(const std::string& fileName, const TGpxLists& lists, const TDateTimeZ& now,
                   IWorkFeedback& feedback = NoFeedback());
-
-// Whether WriteGpxFile may write into an unnamed file first; true at start.
-// Tests turn it off to take the road of file systems that refuse such files.
-void AllowUnnamedSaveFiles(bool allowed);
 
 // The time of writing: now on this computer, with its current offset.
 TDateTimeZ GpxWriteTime(const TTimeContext& context);

@@ -76,24 +76,24 @@ void ReadZip64Extra(const std::string& extra, uint64_t& uncompressed, uint64_t& 
 // than three million.
 class TRecordReader {
  public:
-  explicit TRecordReader(const TReadOnlyFile& file) : file_(file) {}
+  explicit TRecordReader(const TReadOnlyFile& file) : File_(file) {}
 
   // Reads exactly n bytes at offset; false when they are not all in the file.
   bool Read(uint64_t offset, void* out, size_t n) {
-    if (!file_.Holds(offset, n)) return false;
-    if (n > Window) return file_.ReadExact(offset, out, n);
-    if (offset < start_ || offset + n > start_ + buf_.size()) {
-      buf_.resize(static_cast<size_t>(std::min<uint64_t>(Window, file_.Size() - offset)));
-      const int64_t got = file_.ReadSome(offset, buf_.data(), buf_.size());
+    if (!File_.Holds(offset, n)) return false;
+    if (n > Window) return File_.ReadExact(offset, out, n);
+    if (offset < Start_ || offset + n > Start_ + Buf_.size()) {
+      Buf_.resize(static_cast<size_t>(std::min<uint64_t>(Window, File_.Size() - offset)));
+      const int64_t got = File_.ReadSome(offset, Buf_.data(), Buf_.size());
       if (got < 0) {
-        buf_.clear();
+        Buf_.clear();
         return false;
       }
-      buf_.resize(static_cast<size_t>(got));
-      start_ = offset;
-      if (n > buf_.size()) return false;
+      Buf_.resize(static_cast<size_t>(got));
+      Start_ = offset;
+      if (n > Buf_.size()) return false;
     }
-    std::copy_n(buf_.data() + (offset - start_), n, static_cast<unsigned char*>(out));
+    std::copy_n(Buf_.data() + (offset - Start_), n, static_cast<unsigned char*>(out));
     return true;
   }
   bool ReadString(uint64_t offset, size_t n, std::string& out) {
@@ -103,9 +103,9 @@ class TRecordReader {
 
  private:
   static constexpr size_t Window = 64 * 1024;
-  const TReadOnlyFile& file_;
-  std::vector<unsigned char> buf_;
-  uint64_t start_ = 0;
+  const TReadOnlyFile& File_;
+  std::vector<unsigned char> Buf_;
+  uint64_t Start_ = 0;
 };
 
 // The output file of an extraction. A named one is deleted when it is not
@@ -115,34 +115,34 @@ class TRecordReader {
 class TOutputFile {
  public:
   // Creates the file; an existing file or link of that name is never opened.
-  TOutputFile(const std::string& path, bool vanishing) : path_(path) {
-    fd_ = CreateNewFile(path, vanishing ? TNewFile::Vanishing : TNewFile::Named, exists_);
-    if (vanishing) path_.clear();
+  TOutputFile(const std::string& path, bool vanishing) : Path_(path) {
+    Fd_ = CreateNewFile(path, vanishing ? TNewFile::Vanishing : TNewFile::Named, Exists_);
+    if (vanishing) Path_.clear();
   }
   ~TOutputFile() {
-    if (fd_ < 0) return;
-    CloseDescriptor(fd_);
-    if (!keep_ && !path_.empty()) RemoveFile(path_);
+    if (Fd_ < 0) return;
+    CloseDescriptor(Fd_);
+    if (!Keep_ && !Path_.empty()) RemoveFile(Path_);
   }
   TOutputFile(const TOutputFile&) = delete;
   TOutputFile& operator=(const TOutputFile&) = delete;
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return Fd_ >= 0; }
   // The creation failed because the name was taken.
-  bool Existed() const { return exists_; }
-  int Fd() const { return fd_; }
-  void Keep() { keep_ = true; }
+  bool Existed() const { return Exists_; }
+  int Fd() const { return Fd_; }
+  void Keep() { Keep_ = true; }
   // Hands the descriptor over to the caller.
   int Release() {
-    keep_ = true;
-    return std::exchange(fd_, -1);
+    Keep_ = true;
+    return std::exchange(Fd_, -1);
   }
 
  private:
-  std::string path_;
-  int fd_ = -1;
-  bool exists_ = false;
-  bool keep_ = false;
+  std::string Path_;
+  int Fd_ = -1;
+  bool Exists_ = false;
+  bool Keep_ = false;
 };
 
 // Entry names are UTF-8 when they say so or happen to be valid UTF-8, and
@@ -319,19 +319,19 @@ bool HasKmlExtension(const std::string& name) {
 // ExtractZipEntry, also telling whether creation failed because a file of
 // that name exists. With extracted given, the output is created unnamed and
 // its descriptor handed over there on success.
-int ExtractEntry(const std::string& archivePath, const TZipFileInfo* entry,
-                 const std::string& outputPath, uint64_t maxSize, bool& outputExists,
-                 int* extracted = nullptr) {
+TZipExtractResult ExtractEntry(const std::string& archivePath, const TZipFileInfo* entry,
+                               const std::string& outputPath, uint64_t maxSize, bool& outputExists,
+                               int* extracted = nullptr) {
   outputExists = false;
-  if (PathKind(archivePath) != TPathKind::Other) return ZipExtractNotFound;
-  if (entry == nullptr || outputPath.empty()) return ZipExtractNoEntry;
+  if (PathKind(archivePath) != TPathKind::Other) return TZipExtractResult::NotFound;
+  if (entry == nullptr || outputPath.empty()) return TZipExtractResult::NoEntry;
   TReadOnlyFile file(archivePath);
-  if (!file.IsOpen()) return ZipExtractCannotOpen;
+  if (!file.IsOpen()) return TZipExtractResult::CannotOpen;
   TZipLFH lfh;
   TRecordReader reader(file);
-  if (!ReadLocalHeader(reader, entry->Offset, lfh)) return ZipExtractBadHeader;
-  if (entry->Attrib == DirectoryAttribute || entry->Name.empty()) return ZipExtractNotFile;
-  if (lfh.Method != MethodDeflate) return ZipExtractBadMethod;
+  if (!ReadLocalHeader(reader, entry->Offset, lfh)) return TZipExtractResult::BadHeader;
+  if (entry->Attrib == DirectoryAttribute || entry->Name.empty()) return TZipExtractResult::NotFile;
+  if (lfh.Method != MethodDeflate) return TZipExtractResult::BadMethod;
   // Sizes and CRC come from the entry (the central directory when there was
   // one). Data that would run past the end of the archive (a cut-off
   // download) is damaged, and so is a document declared larger than could
@@ -342,65 +342,66 @@ int ExtractEntry(const std::string& archivePath, const TZipFileInfo* entry,
   const uint64_t data = entry->Offset + LfhSize + lfh.FnamLen + lfh.XtraLen;
   if (!file.Holds(data, entry->CmpSize) || entry->Size > maxSize ||
       entry->CmpSize > maxSize + maxSize / 8 + 1024)
-    return ZipExtractCrcError;
+    return TZipExtractResult::CrcError;
 
   TOutputFile out(outputPath, extracted != nullptr);
   if (!out.IsOpen()) {
     outputExists = out.Existed();
-    return ZipExtractCannotCreate;
+    return TZipExtractResult::CannotCreate;
   }
   std::vector<unsigned char> compressed(static_cast<size_t>(entry->CmpSize));
-  if (!file.ReadExact(data, compressed.data(), compressed.size())) return ZipExtractCrcError;
+  if (!file.ReadExact(data, compressed.data(), compressed.size()))
+    return TZipExtractResult::CrcError;
   switch (InflateRawStream(compressed, out.Fd(), entry->Size)) {
     case TInflateResult::TooLarge:
-      return ZipExtractCrcError;
+      return TZipExtractResult::CrcError;
     case TInflateResult::WriteError:
-      return ZipExtractCannotCreate;
+      return TZipExtractResult::CannotCreate;
     case TInflateResult::Done:
     case TInflateResult::DataError:
       break;  // the CRC decides
   }
   uint32_t crc = 0;
-  if (!StreamCrc32(out.Fd(), crc) || crc != entry->Crc) return ZipExtractCrcError;
+  if (!StreamCrc32(out.Fd(), crc) || crc != entry->Crc) return TZipExtractResult::CrcError;
   if (extracted)
     *extracted = out.Release();
   else
     out.Keep();
-  return ZipExtractOk;
+  return TZipExtractResult::Ok;
 }
 
 }  // namespace
 
-std::string ZipDirectoryMessage(int code) {
-  switch (code) {
-    case ZipDirNotFound:
+std::string ZipDirectoryMessage(TZipDirResult result) {
+  switch (result) {
+    case TZipDirResult::NotFound:
       return "KMZ file not found";
-    case ZipDirCannotOpen:
+    case TZipDirResult::CannotOpen:
       return "Cannot open KMZ file";
-    case ZipDirNoEntries:
+    case TZipDirResult::NoEntries:
       return "KMZ structure error";
     default:
       return "";
   }
 }
 
-std::string ZipExtractMessage(int code) {
-  switch (code) {
-    case ZipExtractNotFound:
+std::string ZipExtractMessage(TZipExtractResult result) {
+  switch (result) {
+    case TZipExtractResult::NotFound:
       return "KMZ file not found";
-    case ZipExtractNoEntry:
+    case TZipExtractResult::NoEntry:
       return "Information about the file to extract not found";
-    case ZipExtractCannotOpen:
+    case TZipExtractResult::CannotOpen:
       return "Cannot open KMZ file";
-    case ZipExtractBadHeader:
+    case TZipExtractResult::BadHeader:
       return "Unknown KMZ header";
-    case ZipExtractNotFile:
+    case TZipExtractResult::NotFile:
       return "Not a valid file";
-    case ZipExtractBadMethod:
+    case TZipExtractResult::BadMethod:
       return "Compression method not supported";
-    case ZipExtractCannotCreate:
+    case TZipExtractResult::CannotCreate:
       return "Cannot create output file";
-    case ZipExtractCrcError:
+    case TZipExtractResult::CrcError:
       return "CRC error";
     default:
       return "";
@@ -432,10 +433,11 @@ void SplitZipEntryPath(const std::string& entryPath, std::string& name, std::str
   std::replace(path.begin(), path.end(), '\\', '/');
 }
 
-int ReadZipDirectory(const std::string& path, std::vector<TZipFileInfo>& list, double now) {
-  if (PathKind(path) != TPathKind::Other) return ZipDirNotFound;
+TZipDirResult ReadZipDirectory(const std::string& path, std::vector<TZipFileInfo>& list,
+                               double now) {
+  if (PathKind(path) != TPathKind::Other) return TZipDirResult::NotFound;
   TReadOnlyFile file(path);
-  if (!file.IsOpen()) return ZipDirCannotOpen;
+  if (!file.IsOpen()) return TZipDirResult::CannotOpen;
   const size_t before = list.size();
   TZipECD ecd;
   uint64_t ecdAt = 0;
@@ -447,11 +449,11 @@ int ReadZipDirectory(const std::string& path, std::vector<TZipFileInfo>& list, d
     ReadCentralDirectory(file, directory, now, list);
   else
     ScanLocalHeaders(file, now, list);
-  return list.size() == before ? ZipDirNoEntries : ZipDirOk;
+  return list.size() == before ? TZipDirResult::NoEntries : TZipDirResult::Ok;
 }
 
-int ExtractZipEntry(const std::string& archivePath, const TZipFileInfo* entry,
-                    const std::string& outputPath, uint64_t maxSize) {
+TZipExtractResult ExtractZipEntry(const std::string& archivePath, const TZipFileInfo* entry,
+                                  const std::string& outputPath, uint64_t maxSize) {
   bool exists = false;
   return ExtractEntry(archivePath, entry, outputPath, maxSize, exists);
 }
@@ -547,9 +549,9 @@ bool ExtractKmlFromKmz(const std::string& kmzPath, const std::string& tempFolder
   kml.Fd = -1;
   kml.CreatedAs.clear();
   std::vector<TZipFileInfo> list;
-  const int r = ReadZipDirectory(kmzPath, list);
+  const TZipDirResult r = ReadZipDirectory(kmzPath, list);
   const TZipFileInfo* chosen = nullptr;
-  if (r == ZipDirOk) {
+  if (r == TZipDirResult::Ok) {
     // The root folder's first KML document, else the first of any folder.
     for (const TZipFileInfo& info : list)
       if (info.Path == "/" && HasKmlExtension(info.Name)) {
@@ -571,9 +573,9 @@ bool ExtractKmlFromKmz(const std::string& kmzPath, const std::string& tempFolder
     const std::string output = NewTempFileName(tempFolder, random);
     bool exists = false;
     int fd = -1;
-    const int e = ExtractEntry(kmzPath, chosen, output, maxSize, exists, &fd);
-    if (e == ZipExtractCannotCreate && exists && attempt < 100) continue;
-    if (e != ZipExtractOk) {
+    const TZipExtractResult e = ExtractEntry(kmzPath, chosen, output, maxSize, exists, &fd);
+    if (e == TZipExtractResult::CannotCreate && exists && attempt < 100) continue;
+    if (e != TZipExtractResult::Ok) {
       ShowMessage(messages, ZipExtractMessage(e), IconError);
       return false;
     }

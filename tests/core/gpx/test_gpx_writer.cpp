@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <libxml/xmlschemas.h>
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -24,9 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "core/GpxSchema.h"
 #include "core/RecordingFeedback.h"
 #include "core/kml/ScratchDir.h"
 #include "gpx/GpxWriter.h"
+#include "gpx/SafeSave.h"
 
 namespace marovel {
 namespace {
@@ -37,26 +38,11 @@ using testing::ScratchDir;
 // ---------------------------------------------------------------------------
 // Helpers.
 
-// Checks the file against the GPX 1.1 schema with libxml2's validator (what
-// xmllint --schema runs), collecting its complaints.
+// Checks the file against the GPX 1.1 schema.
 ::testing::AssertionResult SchemaValid(const std::string& file) {
-  std::string errors;
-  xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(MAROVEL_TEST_DATA "/gpx11.xsd");
-  xmlSchemaPtr schema = parser ? xmlSchemaParse(parser) : nullptr;
-  if (parser) xmlSchemaFreeParserCtxt(parser);
-  if (schema == nullptr) return ::testing::AssertionFailure() << "the GPX schema cannot be read";
-  xmlSchemaValidCtxtPtr valid = xmlSchemaNewValidCtxt(schema);
-  xmlSchemaSetValidStructuredErrors(
-      valid,
-      [](void* out, xmlErrorPtr error) {
-        *static_cast<std::string*>(out) += (error->message ? error->message : "?");
-      },
-      &errors);
-  const int r = xmlSchemaValidateFile(valid, file.c_str(), 0);
-  xmlSchemaFreeValidCtxt(valid);
-  xmlSchemaFree(schema);
-  if (r != 0) return ::testing::AssertionFailure() << file << " is not valid GPX 1.1:\n" << errors;
-  return ::testing::AssertionSuccess();
+  std::string output;
+  if (testing::GpxSchemaValid(file, output)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << output;
 }
 
 TDateTimeZ At(int year, int month, int day, int hour, int minute, int second, int16_t zone) {

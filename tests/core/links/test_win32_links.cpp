@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "core/kml/ScratchDir.h"
-#include "links/RegistryLinks.h"
+#include "links/windows/RegistryLinks.h"
 #ifdef _WIN32
 #include "links/windows/Win32Registry.h"
 #include "links/windows/Win32Shell.h"

@@ -3,7 +3,7 @@
 // Nothing is ever written.
 #pragma once
 
-#include "links/Registry.h"
+#include "links/windows/Registry.h"
 
 namespace marovel {
 

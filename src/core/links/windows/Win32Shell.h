@@ -1,7 +1,7 @@
 // The shell's "open" operation (ShellExecuteW) behind IWindowsShell.
 #pragma once
 
-#include "links/RegistryLinks.h"
+#include "links/windows/RegistryLinks.h"
 
 namespace marovel {
 

@@ -3,7 +3,7 @@
 // calls.
 #pragma once
 
-#include "links/Registry.h"
+#include "links/windows/Registry.h"
 
 namespace marovel {
 
