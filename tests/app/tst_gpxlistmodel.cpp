@@ -13,7 +13,7 @@
 
 #include "gpx/GpxListModel.h"
 #include "kml/KmlTreePrint.h"
-#include "shell/Images.h"
+#include "widgets/Images.h"
 
 using namespace marovel;
 

@@ -11,4 +11,8 @@ std::string SystemTempFolder() {
   return folder;
 }
 
+std::mt19937::result_type SystemRandomSeed() {
+  return std::random_device{}();
+}
+
 }  // namespace marovel
