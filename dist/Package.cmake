@@ -17,6 +17,18 @@ their zone offset.
 
 The package holds the window program, marovel, and marovel-cli, which
 prints the tree of a file and writes GPX files from a terminal or a script.")
+# The program's online notices: the Debian package is built without them.
+if(MAROVEL_ONLINE_NOTICES)
+  string(APPEND CPACK_PACKAGE_DESCRIPTION "
+
+When its window opens, marovel fetches a small notice file from the maker's
+server and may show a notice or offer a newer version, at most once a day.")
+else()
+  string(APPEND CPACK_PACKAGE_DESCRIPTION "
+
+This build leaves out the online notices of the window program: it never
+fetches notices or looks for updates, and never connects to a network.")
+endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)

@@ -92,7 +92,8 @@ cleanup() {
 }
 
 # Builds the package as Debian builds its own: with dpkg-buildflags' compiler
-# and linker flags (hardening included) and no build type of CMake's.
+# and linker flags (hardening included) and no build type of CMake's; and, as
+# distributions do with update checks, without the online notices.
 package() {
   local dir=build-package
   local cxxflags ldflags
@@ -100,7 +101,8 @@ package() {
   cxxflags+=" $(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS)"
   ldflags="$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)"
   build "$dir" -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="$cxxflags" \
-    -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DMAROVEL_BUILD_TESTS=OFF -DMAROVEL_BUILD_BENCH=OFF
+    -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DMAROVEL_BUILD_TESTS=OFF -DMAROVEL_BUILD_BENCH=OFF \
+    -DMAROVEL_ONLINE_NOTICES=OFF
   rm -f "$dir"/marovel_*.deb
   (cd "$dir" && cpack -G DEB >/dev/null)
   DEB=$(echo "$dir"/marovel_*.deb)
@@ -129,6 +131,21 @@ check_package() {
   for lib in libqt6widgets6 libqt6svg6 libxml2 zlib1g libc6; do
     [[ "$depends" == *" $lib "* ]] || fail "Depends lacks $lib: $depends"
   done
+
+  # No online notices: no network library, not the notice file's address, and
+  # the description and the manual page say so.
+  local needed description manual
+  needed=$(readelf -d "$root/usr/bin/marovel")
+  description=$(dpkg-deb -f "$DEB" Description)
+  manual=$(zcat "$root/usr/share/man/man1/marovel.1.gz")
+  [[ "$depends" != *" libqt6network6 "* ]] || fail "Depends names libqt6network6: $depends"
+  [[ "$needed" != *libQt6Network* ]] || fail "the packaged marovel links Qt Network"
+  ! grep -aq 'marovel/notice\.ini' "$root/usr/bin/marovel" ||
+    fail "the packaged marovel holds the notice file's address"
+  [[ "$description" == *"leaves out the online notices"* ]] ||
+    fail "the description does not say that the online notices are left out"
+  [[ "$manual" == *"leaves out the online notices"* ]] ||
+    fail "the manual page does not say that the online notices are left out"
 
   # Exactly the expected files; the test-only marovel-shot is not shipped.
   diff -u <(package_files | sort) <(cd "$root" && find . -type f | sed 's|^\./||' | sort) ||

@@ -140,6 +140,8 @@ void Round(const std::string& file) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // No online notice may interrupt the measured steps.
+  qputenv("MAROVEL_NOTICE_URL", "off");
   QApplication app(argc, argv);
   if (argc < 2) {
     std::fprintf(stderr, "usage: bench_window FILE [ROUNDS]\n");

@@ -46,6 +46,7 @@ class TestMessages : public QObject {
   void wordsLongerThanALineBreakInsideTheDialog();
   void messageBoxForm_data();
   void messageBoxForm();
+  void captionedButtonKeepsItsResult();
   void coreMessagesAppearOverTheOwner();
   void noDialogOutsideTheWindowThread();
 };
@@ -248,6 +249,41 @@ void TestMessages::messageBoxForm() {
     box->button(QMessageBox::StandardButton(press))->click();
   });
   QCOMPARE(ShowMessageBoxForm(nullptr, instruction, content, icon, buttons), result);
+}
+
+// A caller's caption replaces a standard one, shown as written ('&' is no
+// shortcut mark); the button answers as the standard one, and Enter goes to
+// a standard button.
+void TestMessages::captionedButtonKeepsItsResult() {
+  const TButtonCaptions captions = {{ButtonYes, "Zip64 & more"}, {ButtonNo, ""}};
+  for (const char* press : {"captioned", "enter"}) {
+    QString shown;
+    WhenModal([&](QWidget* dialog) {
+      auto* box = dialog->findChild<QDialogButtonBox*>("ButtonBox");
+      QPushButton* yes = box->button(QDialogButtonBox::Yes);
+      QPushButton* ok = box->button(QDialogButtonBox::Ok);
+      shown = yes->text();
+      QVERIFY(yes->icon().isNull());
+      QVERIFY(ok->isDefault() && !yes->isDefault());
+      if (QByteArray(press) == "captioned")
+        yes->click();
+      else
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    const int result = ShowTaskMessage(nullptr, "Marovel", "News", "", IconInformation,
+                                       ButtonYes | ButtonOk, captions);
+    QCOMPARE(result, QByteArray(press) == "captioned" ? int(ResultYes) : int(ResultOk));
+    QCOMPARE(shown, QString("Zip64 && more"));
+  }
+  WhenModal([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    QVERIFY(box);
+    QCOMPARE(box->button(QMessageBox::Yes)->text(), QString("Zip64 && more"));
+    QCOMPARE(box->button(QMessageBox::No)->text(), QString("&No"));
+    box->button(QMessageBox::Yes)->click();
+  });
+  QCOMPARE(ShowMessageBoxForm(nullptr, "News", "", IconInformation, ButtonYes | ButtonNo, captions),
+           int(ResultYes));
 }
 
 void TestMessages::coreMessagesAppearOverTheOwner() {

@@ -16,6 +16,8 @@ fi
 bus=$!
 sleep 1
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+# No online notice over the menu.
+export MAROVEL_NOTICE_URL=off
 "$build/src/app/marovel" tests/data/trip.kml &
 app=$!
 trap 'kill $app $bus 2>/dev/null || true' EXIT

@@ -37,6 +37,8 @@ int main(int argc, char* argv[]) {
   const char* out = argv[first];
   const char* menuOut = pictures == 2 ? argv[first + 1] : nullptr;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The picture shows the window alone, without an online notice.
+  qputenv("MAROVEL_NOTICE_URL", "off");
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
   QApplication::setApplicationName("Marovel");

@@ -31,6 +31,11 @@
 #include "kml/LoadCommand.h"
 #include "links/LinkCommands.h"
 #include "shell/AboutForm.h"
+#if MAROVEL_ONLINE_NOTICES
+#include "notices/NoticePresenter.h"
+#include "notices/NoticeStore.h"
+#include "notices/NoticeWorker.h"
+#endif
 #include "shell/Accessibility.h"
 #include "shell/HelpPanel.h"
 #include "shell/WindowFeedback.h"
@@ -278,6 +283,7 @@ void TMainForm::FormShow() {
   if (Initialized_) return;
   Initialized_ = true;
   KmlTreePane->ClearSelection();
+  StartWorker();
 }
 
 void TMainForm::ApplicationIdle() {
@@ -291,11 +297,43 @@ void TMainForm::FormKeyDown(int key) {
   }
 }
 
+// The online notices: the worker fetches the notice file off the
+// user-interface thread; what it brings arrives through the event loop.
+// Nothing starts when the build leaves them out, the user turned them off,
+// or the environment names no web address for them.
+void TMainForm::StartWorker() {
+#if MAROVEL_ONLINE_NOTICES
+  if (WorkTh != nullptr || !TNoticeStore().Enabled()) return;
+  const std::optional<QUrl> address = TNoticeWorker::NoticeAddress();
+  if (!address) return;
+  NoticePresenter_ = new TNoticePresenter(
+      this,
+      [this](const QString& instruction, const QString& content, int icon, int buttons,
+             const QString& yesCaption) {
+        return marovel::ShowTaskMessage(this, QString::fromUtf8(MessageCaption), instruction,
+                                        content, icon, buttons, {{ButtonYes, yesCaption}});
+      },
+      [this](const QString& url) { return OpenUrl(url); });
+  auto* worker = new TNoticeWorker(*address);
+  connect(worker, &TNoticeWorker::NoticeFileArrived, NoticePresenter_,
+          &TNoticePresenter::NoticeFileArrived, Qt::QueuedConnection);
+  connect(worker, &QThread::finished, this, [this] { WorkWorking = false; });
+  WorkTh = worker;
+  WorkWorking = true;
+  worker->start(QThread::LowPriority);
+#endif
+}
+
 void TMainForm::StopWorker() {
   if (WorkTh != nullptr) {
+    // Told to end (its fetch is aborted), its notification detached (a
+    // notice already on its way is dropped too), waited for, released.
     WorkTh->requestInterruption();
     WorkTh->quit();
-    disconnect(WorkTh, nullptr, this, nullptr);
+    WorkTh->disconnect();
+#if MAROVEL_ONLINE_NOTICES
+    if (NoticePresenter_ != nullptr) NoticePresenter_->Cancel();
+#endif
     WorkTh->wait();
     delete WorkTh;
     WorkTh = nullptr;

@@ -33,6 +33,7 @@ class THelpPanel;
 class TItemEditor;
 class TKmlTreePane;
 class TLoadCommand;
+class TNoticePresenter;
 class TSaveCommand;
 class TWindowFeedback;
 class TWorkspace;
@@ -111,12 +112,16 @@ class TMainForm : public QMainWindow, public IPaneHost {
   void FormCloseQuery(bool& canClose);
   void FormClose();
   void ApplicationIdle();
+  void StartWorker();
   void StopWorker();
   bool HandleDrag(QEvent* event);
 
   bool Initialized_ = false;
+  // The background worker of the online notices, while it runs, and what
+  // shows the notice it brings.
   bool WorkWorking = false;
   QThread* WorkTh = nullptr;
+  TNoticePresenter* NoticePresenter_ = nullptr;
   std::unique_ptr<TDialogMessages> Messages_;
   std::unique_ptr<TWindowFeedback> Feedback_;
   // What the workspace reports goes to Messages() and Feedback() as they are

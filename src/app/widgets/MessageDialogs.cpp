@@ -36,6 +36,14 @@ constexpr TButtonBit ButtonBits[] = {
     {ButtonRetry, QDialogButtonBox::Retry, QMessageBox::Retry, ResultRetry},
 };
 
+// The caption given for the button, with any '&' doubled so that it is shown
+// rather than taken for a shortcut mark; empty when none is given.
+QString CaptionOf(const TButtonCaptions& captions, int bit) {
+  QString caption = captions.value(bit);
+  caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+  return caption;
+}
+
 bool CanShowDialog() {
   return qApp != nullptr && QThread::currentThread() == qApp->thread() &&
          qobject_cast<QApplication*>(qApp) != nullptr;
@@ -118,7 +126,7 @@ class TMessageText : public QLabel {
 class TTaskDialog : public QDialog {
  public:
   TTaskDialog(QWidget* owner, const QString& caption, const QString& instruction,
-              const QString& content, int icon, int buttons)
+              const QString& content, int icon, int buttons, const TButtonCaptions& captions)
       : QDialog(owner) {
     setObjectName("TaskDialog");
     setWindowTitle(caption.isEmpty() ? QGuiApplication::applicationDisplayName() : caption);
@@ -142,10 +150,25 @@ class TTaskDialog : public QDialog {
 
     auto* box = new QDialogButtonBox(this);
     box->setObjectName("ButtonBox");
-    for (const TButtonBit& b : ButtonBits)
-      if (buttons & b.bit) AddButton(box, b.dialogButton, b.result);
+    bool captioned = false;
+    for (const TButtonBit& b : ButtonBits) {
+      if (!(buttons & b.bit)) continue;
+      const QString given = CaptionOf(captions, b.bit);
+      AddButton(box, b.dialogButton, b.result, given);
+      captioned = captioned || !given.isEmpty();
+    }
     // Like the system's task dialog, a dialog asked for no button offers OK.
-    if (box->buttons().isEmpty()) AddButton(box, QDialogButtonBox::Ok, ResultOk);
+    if (box->buttons().isEmpty()) AddButton(box, QDialogButtonBox::Ok, ResultOk, QString());
+    // A button with a caller's caption offers something beyond the message:
+    // Enter and the first focus go to a standard button when there is one.
+    for (QAbstractButton* button : box->buttons()) {
+      auto* push = qobject_cast<QPushButton*>(button);
+      if (captioned && push != nullptr && push->autoDefault()) {
+        push->setDefault(true);
+        push->setFocus();
+        break;
+      }
+    }
 
     // Ctrl+C copies the message, as the system's task dialog does.
     const QString copied = QString::fromStdString(
@@ -190,8 +213,14 @@ class TTaskDialog : public QDialog {
     return label;
   }
 
-  void AddButton(QDialogButtonBox* box, QDialogButtonBox::StandardButton which, int result) {
+  void AddButton(QDialogButtonBox* box, QDialogButtonBox::StandardButton which, int result,
+                 const QString& caption) {
     QPushButton* button = box->addButton(which);
+    if (!caption.isEmpty()) {
+      button->setText(caption);
+      button->setIcon(QIcon());
+      button->setAutoDefault(false);
+    }
     connect(button, &QPushButton::clicked, this, [this, result] {
       Result_ = result;
       accept();
@@ -227,16 +256,18 @@ QString CutTaskText(const QString& text) {
 }
 
 int ShowTaskMessage(QWidget* owner, const QString& caption, const QString& instruction,
-                    const QString& content, int icon, int buttons) {
+                    const QString& content, int icon, int buttons,
+                    const TButtonCaptions& captions) {
   if (!CanShowDialog()) return ResultNone;
-  if (!IsVistaOrLater()) return ShowMessageBoxForm(owner, instruction, content, icon, buttons);
-  TTaskDialog dialog(owner, caption, instruction, content, icon, buttons);
+  if (!IsVistaOrLater())
+    return ShowMessageBoxForm(owner, instruction, content, icon, buttons, captions);
+  TTaskDialog dialog(owner, caption, instruction, content, icon, buttons, captions);
   dialog.exec();
   return dialog.Result();
 }
 
 int ShowMessageBoxForm(QWidget* owner, const QString& instruction, const QString& content, int icon,
-                       int buttons) {
+                       int buttons, const TButtonCaptions& captions) {
   if (!CanShowDialog()) return ResultNone;
   QMessageBox::Icon kind = QMessageBox::NoIcon;
   QString caption = QGuiApplication::applicationDisplayName();
@@ -269,6 +300,11 @@ int ShowMessageBoxForm(QWidget* owner, const QString& instruction, const QString
     if (buttons & b.bit) standard |= b.boxButton;
   if (standard == QMessageBox::NoButton) standard = QMessageBox::Ok;
   box.setStandardButtons(standard);
+  for (const TButtonBit& b : ButtonBits) {
+    const QString given = CaptionOf(captions, b.bit);
+    if (!given.isEmpty() && box.button(b.boxButton) != nullptr)
+      box.button(b.boxButton)->setText(given);
+  }
   const int chosen = box.exec();
   for (const TButtonBit& b : ButtonBits)
     if (chosen == b.boxButton) return b.result;

@@ -2,6 +2,7 @@
 // that answers which button closed it (codes in common/TaskMessage.h).
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <string>
 
@@ -23,18 +24,24 @@ bool IsVistaOrLater();
 // highlighted under the mouse and selected across the whole width.
 void SetExplorerTheme(QWidget* control);
 
+// Captions that replace the standard ones of some buttons, by button bit (an
+// empty caption changes nothing). The results stay those of the standard
+// buttons. A caption is shown as it is written: '&' marks no shortcut key.
+using TButtonCaptions = QMap<int, QString>;
+
 // Shows the message modal to owner and returns the result code of the button
 // chosen (Result* constants). Closing the dialog without a button gives
 // ResultCancel; ResultNone when no dialog can be shown (no application, or a
 // call from outside the user-interface thread). An empty caption shows the
 // application's name. A button set without any known bit offers OK.
 int ShowTaskMessage(QWidget* owner, const QString& caption, const QString& instruction,
-                    const QString& content, int icon, int buttons);
+                    const QString& content, int icon, int buttons,
+                    const TButtonCaptions& captions = {});
 
 // The message-box form: one text made by MessageBoxText, the standard caption
 // of the message kind, the texts shown whole.
 int ShowMessageBoxForm(QWidget* owner, const QString& instruction, const QString& content, int icon,
-                       int buttons);
+                       int buttons, const TButtonCaptions& captions = {});
 
 // The first TaskTextLimit characters of text, never splitting a surrogate pair.
 QString CutTaskText(const QString& text);
