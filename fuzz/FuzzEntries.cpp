@@ -185,13 +185,14 @@ void FuzzKmlReader(const uint8_t* data, size_t size) {
   // The points of recorded tracks, lifted out of the text before parsing,
   // read as they do from the parser's tree.
   std::string text;
-  if (LoadTextFile(input.Path, text, NoFeedback()) == LoadTextOk &&
+  if (LoadTextFile(input.Path, text, NoFeedback()) == TLoadTextResult::Ok &&
       text.find("rack") != std::string::npos) {
     TKmlReadOptions quick, whole;
     quick.TimeContext = whole.TimeContext = kTime;
     whole.QuickTracks = false;
     TKmlTree lifted, read;
-    const int a = ReadKmlDocument(text, lifted, quick), b = ReadKmlDocument(text, read, whole);
+    const TKmlReadResult a = ReadKmlDocument(text, lifted, quick),
+                         b = ReadKmlDocument(text, read, whole);
     Check(a == b, "a document reads otherwise with its tracks lifted");
     if (lifted.NodeCount() <= 100000)
       Check(KmlTreeJson(lifted, a) == KmlTreeJson(read, b),
@@ -223,11 +224,12 @@ void FuzzTextDecode(const uint8_t* data, size_t size) {
   TRemoveOnExit input{Scratch().Write("input.txt", data, size)};
   std::string text;
   std::vector<std::string> lines;
-  const int r1 = LoadTextFile(input.Path, text);
-  const int r2 = LoadTextFile(input.Path, lines);
+  const TLoadTextResult r1 = LoadTextFile(input.Path, text);
+  const TLoadTextResult r2 = LoadTextFile(input.Path, lines);
   Check(r1 == r2, "the two LoadTextFile forms answer differently");
-  Check(r1 == LoadTextOk || r1 == LoadTextUnsupported, "LoadTextFile cannot open its input");
-  Check((r1 == LoadTextUnsupported) == (form == FormUtf32BeBom || form == FormUtf32Be),
+  Check(r1 == TLoadTextResult::Ok || r1 == TLoadTextResult::Unsupported,
+        "LoadTextFile cannot open its input");
+  Check((r1 == TLoadTextResult::Unsupported) == (form == FormUtf32BeBom || form == FormUtf32Be),
         "only UTF-32 big-endian is refused");
   Check(text == Join(lines), "LoadTextFile's text is not its lines joined");
   Check(IsWellFormedUtf8(text), "LoadTextFile made malformed UTF-8");
@@ -244,24 +246,28 @@ void FuzzZip(const uint8_t* data, size_t size) {
   };
 
   std::vector<TZipFileInfo> list;
-  const int dir = ReadZipDirectory(input.Path, list, kTime.Now);
-  Check(dir == ZipDirOk || dir == ZipDirNotFound || dir == ZipDirNoEntries,
-        "unexpected ReadZipDirectory result");
-  Check(dir == ZipDirOk || list.empty(), "a failed directory read listed entries");
+  const TZipDirResult dir = ReadZipDirectory(input.Path, list, kTime.Now);
+  Check(
+      dir == TZipDirResult::Ok || dir == TZipDirResult::NotFound || dir == TZipDirResult::NoEntries,
+      "unexpected ReadZipDirectory result");
+  Check(dir == TZipDirResult::Ok || list.empty(), "a failed directory read listed entries");
   // The first entries each extracted to a new file, which is removed again.
   const std::string out = scratch.Folder() + "entry.dat";
   for (size_t i = 0; i < list.size() && i < 16; ++i) {
-    const int r = ExtractZipEntry(input.Path, &list[i], out);
-    Check(r >= ZipExtractOk && r <= ZipExtractCrcError && r != 8, "unknown extraction result");
-    Check(r == ZipExtractOk || !std::filesystem::exists(out), "a failed extraction left a file");
-    if (r == ZipExtractOk) {
+    const TZipExtractResult r = ExtractZipEntry(input.Path, &list[i], out);
+    const int code = static_cast<int>(r);
+    Check(code >= 0 && code <= 9 && code != 8, "unknown extraction result");
+    Check(r == TZipExtractResult::Ok || !std::filesystem::exists(out),
+          "a failed extraction left a file");
+    if (r == TZipExtractResult::Ok) {
       // The CRC decides whether an entry is whole; its declared size only
       // bounds what is written.
       Check(std::filesystem::file_size(out) <= list[i].Size,
             "an extraction wrote more than the entry declares");
       ::unlink(out.c_str());
     }
-    Check(!ZipExtractMessage(r).empty() || r == ZipExtractOk, "an extraction failure without text");
+    Check(!ZipExtractMessage(r).empty() || r == TZipExtractResult::Ok,
+          "an extraction failure without text");
   }
   onlyInputLeft("extracting entries left files behind:");
 
@@ -474,7 +480,7 @@ void FuzzGpxRoundtrip(const uint8_t* data, size_t size) {
   options.TimeContext = kTime;
   try {
     if (ReadKmlDocument(DecodeUtf8(std::string_view(reinterpret_cast<const char*>(data), size)),
-                        tree, options) != KmlReadOk)
+                        tree, options) != TKmlReadResult::Ok)
       return;
   } catch (const EConvertError&) {
     return;
@@ -521,13 +527,9 @@ void FuzzGpxRoundtrip(const uint8_t* data, size_t size) {
 }
 
 std::span<const TFuzzTarget> FuzzTargets() {
+  // The list of fuzz/CMakeLists.txt.
   static constexpr TFuzzTarget kTargets[] = {
-      {"kml_reader", FuzzKmlReader},
-      {"text_decode", FuzzTextDecode},
-      {"zip", FuzzZip},
-      {"times", FuzzTimes},
-      {"html_to_text", FuzzHtmlToText},
-      {"gpx_roundtrip", FuzzGpxRoundtrip},
+#include "FuzzTargetList.inc"
   };
   return kTargets;
 }

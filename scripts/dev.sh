@@ -223,11 +223,9 @@ fuzz() {  # fuzz SECONDS
   CC=clang-14 CXX=clang++-14 cmake -S . -B "$dir" -G Ninja -DMAROVEL_WERROR=ON -DMAROVEL_FUZZ=ON \
     -DMAROVEL_BUILD_APP=OFF -DMAROVEL_BUILD_TESTS=OFF -DMAROVEL_BUILD_BENCH=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  # The targets as fuzz/CMakeLists.txt lists them.
   local targets=()
-  for t in fuzz/corpus/*/; do
-    t=$(basename "$t")
-    targets+=("$t")
-  done
+  mapfile -t targets <"$dir/fuzz/targets.txt"
   cmake --build "$dir" --target "${targets[@]/#/fuzz_}"
   local stamp
   stamp=$(date +%Y%m%d-%H%M%S)

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "../BenchLoad.h"
+#include "BenchLoad.h"
 #include "gpx/GpxListsPane.h"
 #include "gpx/TreeActions.h"
 #include "kml/KmlTreeModel.h"

@@ -4,7 +4,7 @@
 #include <QFileDialog>
 #include <QtTest>
 
-#include "RecordingForm.h"
+#include "app/RecordingForm.h"
 #include "common/TaskMessage.h"
 #include "kml/KmlTreeModel.h"
 #include "kml/KmlTreePane.h"

@@ -14,7 +14,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "FakeLinks.h"
+#include "app/FakeLinks.h"
 #include "common/TaskMessage.h"
 #include "kml/KmlTreeModel.h"
 #include "kml/KmlTreePane.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/BuildKind.h"
 #include "gpx/GpxListModel.h"
 #include "kml/KmlTreePrint.h"
 #include "widgets/Images.h"
@@ -19,22 +20,8 @@ using namespace marovel;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-#ifdef NDEBUG
-constexpr bool kOptimized = true;
-#else
-constexpr bool kOptimized = false;
-#endif
+using marovel::testing::kOptimized;
+using marovel::testing::kSanitized;
 
 const TRegionalFormats kFormats{"dd.MM.yyyy", "H:mm", "AM", "PM"};
 

@@ -10,8 +10,8 @@
 #include <QtTest>
 #include <memory>
 
-#include "../core/GpxBuilders.h"
 #include "convert/RegionalFormats.h"
+#include "core/GpxBuilders.h"
 #include "gpx/GpxListModel.h"
 #include "gpx/GpxListsPane.h"
 #include "gpx/ItemEditor.h"

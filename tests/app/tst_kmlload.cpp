@@ -11,7 +11,7 @@
 #include <QTreeView>
 #include <QtTest>
 
-#include "RecordingForm.h"
+#include "app/RecordingForm.h"
 #include "common/TaskMessage.h"
 #include "kml/KmlTreeModel.h"
 #include "kml/KmlTreePane.h"

@@ -28,7 +28,7 @@ std::unique_ptr<TKmlTree> ReadFixture(const char* name) {
   std::ostringstream text;
   text << in.rdbuf();
   auto tree = std::make_unique<TKmlTree>();
-  if (ReadKmlDocument(text.str(), *tree) != KmlReadOk) return nullptr;
+  if (ReadKmlDocument(text.str(), *tree) != TKmlReadResult::Ok) return nullptr;
   return tree;
 }
 
@@ -85,7 +85,7 @@ class TestKmlTreeModel : public QObject {
     for (int i = 0; i < 20000; ++i) kml += std::to_string(i) + ",1,2 ";
     kml += "</coordinates></LineString></Placemark></kml>";
     auto tree = std::make_unique<TKmlTree>();
-    QCOMPARE(ReadKmlDocument(kml, *tree), int(KmlReadOk));
+    QCOMPARE(ReadKmlDocument(kml, *tree), TKmlReadResult::Ok);
     QCOMPARE(tree->NodeCount(), size_t(4 * 20000 + 1));
     TSilentMessages messages;
     TWorkspace workspace(messages);

@@ -14,8 +14,8 @@
 #include <QtTest>
 #include <memory>
 
-#include "../core/GpxBuilders.h"
 #include "convert/RegionalFormats.h"
+#include "core/GpxBuilders.h"
 #include "gpx/GpxListsPane.h"
 #include "kml/KmlTreeModel.h"
 #include "kml/KmlTreePane.h"

@@ -22,7 +22,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "FakeLinks.h"
+#include "app/FakeLinks.h"
 #include "common/WorkFeedback.h"
 #include "gpx/GpxListsPane.h"
 #include "kml/KmlTreeModel.h"

@@ -16,7 +16,7 @@
 #include <functional>
 #include <memory>
 
-#include "FakeLinks.h"
+#include "app/FakeLinks.h"
 #include "common/TaskMessage.h"
 #include "notices/NoticePresenter.h"
 #include "notices/NoticeStore.h"

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "common/TaskMessage.h"
+#include "core/GpxSchema.h"
 #include "gpx/GpxItems.h"
 #include "gpx/GpxListsPane.h"
 #include "gpx/SaveCommand.h"
@@ -160,16 +161,10 @@ QByteArray Contents(const QString& file) {
 }
 
 bool SchemaValid(const QString& file, QString* output) {
-  QProcess xmllint;
-  xmllint.setProcessChannelMode(QProcess::MergedChannels);
-  xmllint.start("xmllint",
-                {"--noout", "--schema", QString(MAROVEL_TEST_DATA) + "/gpx11.xsd", file});
-  if (!xmllint.waitForFinished(30000)) {
-    *output = "xmllint did not run (package libxml2-utils)";
-    return false;
-  }
-  *output = QString::fromLocal8Bit(xmllint.readAll());
-  return xmllint.exitStatus() == QProcess::NormalExit && xmllint.exitCode() == 0;
+  std::string said;
+  const bool valid = marovel::testing::GpxSchemaValid(file.toStdString(), said);
+  *output = QString::fromStdString(said);
+  return valid;
 }
 
 }  // namespace

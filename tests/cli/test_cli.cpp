@@ -1,7 +1,7 @@
 // End-to-end runs of marovel-cli: messages, exit statuses and printed trees.
 #include <string>
 
-#include "CliHarness.h"
+#include "cli/CliHarness.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "CliHarness.h"
+#include "cli/CliHarness.h"
+#include "core/GpxSchema.h"
 
 namespace {
 
@@ -53,12 +54,8 @@ class GpxTest : public CliTest {
   // reads it back with these points.
   void ExpectGpx(const fs::path& gpx, const TPoints& points) {
     const fs::path log = Dir / ".check-log", csv = Dir / ".check.csv";
-    const std::string schema = kData + "/gpx11.xsd";
-    EXPECT_EQ(std::system(("xmllint --noout --schema " + Quoted(schema) + " " +
-                           Quoted(gpx.string()) + " 2>" + Quoted(log.string()))
-                              .c_str()),
-              0)
-        << ReadAll(log);
+    std::string invalid;
+    EXPECT_TRUE(marovel::testing::GpxSchemaValid(gpx.string(), invalid)) << invalid;
     const std::pair<const char*, const std::string*> lists[] = {
         {"-w", &points.Waypoints}, {"-r", &points.Routes}, {"-t", &points.Tracks}};
     for (const auto& [flag, expected] : lists) {

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "CliHarness.h"
+#include "cli/CliHarness.h"
 #include "core/ZipBuilder.h"
 
 extern char** environ;

@@ -97,7 +97,7 @@ void TLoadCommand::LoadKmlFile(QString path) {
   // complete (also the part read before a failure).
   auto tree = std::make_unique<TKmlTree>();
   const TLoadOutcome outcome = Workspace_.Read(QFile::encodeName(path).toStdString(), *tree);
-  Pane_.ShowTree(std::move(tree), outcome.ReadResult == KmlReadOk);
+  Pane_.ShowTree(std::move(tree), outcome.ReadResult == TKmlReadResult::Ok);
 }
 
 }  // namespace marovel

@@ -21,32 +21,32 @@ TReadOnlyFile TReadOnlyFile::FromDescriptor(int fd) {
   return file;
 }
 
-TReadOnlyFile::TReadOnlyFile(TReadOnlyFile&& other) noexcept : fd_(other.fd_), size_(other.size_) {
-  other.fd_ = -1;
-  other.size_ = 0;
+TReadOnlyFile::TReadOnlyFile(TReadOnlyFile&& other) noexcept : Fd_(other.Fd_), Size_(other.Size_) {
+  other.Fd_ = -1;
+  other.Size_ = 0;
 }
 
 void TReadOnlyFile::Adopt(int fd) {
-  fd_ = fd;
-  if (fd_ < 0) return;
+  Fd_ = fd;
+  if (Fd_ < 0) return;
   struct stat st {};
-  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd_);
-    fd_ = -1;
+  if (::fstat(Fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(Fd_);
+    Fd_ = -1;
     return;
   }
-  size_ = static_cast<uint64_t>(st.st_size);
+  Size_ = static_cast<uint64_t>(st.st_size);
 }
 
 TReadOnlyFile::~TReadOnlyFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (Fd_ >= 0) ::close(Fd_);
 }
 
 int64_t TReadOnlyFile::ReadSome(uint64_t offset, void* buf, size_t n) const {
   auto out = static_cast<char*>(buf);
   size_t done = 0;
   while (done < n) {
-    ssize_t r = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
+    ssize_t r = ::pread(Fd_, out + done, n - done, static_cast<off_t>(offset + done));
     if (r < 0) {
       if (errno == EINTR) continue;
       return -1;
@@ -64,10 +64,10 @@ bool TReadOnlyFile::ReadExact(uint64_t offset, void* buf, size_t n) const {
 bool TReadOnlyFile::ReadAll(uint64_t offset, std::string& out, uint64_t limit) const {
   out.clear();
   const uint64_t most = limit + 1;
-  if (offset < size_) {
-    out.reserve(static_cast<size_t>(std::min(size_ - offset, most)));
+  if (offset < Size_) {
+    out.reserve(static_cast<size_t>(std::min(Size_ - offset, most)));
     PrefaultForWriting(out.data(), out.capacity());
-    out.resize(static_cast<size_t>(std::min(size_ - offset, most)));
+    out.resize(static_cast<size_t>(std::min(Size_ - offset, most)));
     int64_t got = ReadSome(offset, out.data(), out.size());
     if (got < 0) return false;
     out.resize(static_cast<size_t>(got));

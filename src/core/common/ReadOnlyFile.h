@@ -21,11 +21,11 @@ class TReadOnlyFile {
   TReadOnlyFile& operator=(const TReadOnlyFile&) = delete;
   TReadOnlyFile& operator=(TReadOnlyFile&&) = delete;
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return Fd_ >= 0; }
   // The size measured when the file was opened.
-  uint64_t Size() const { return size_; }
+  uint64_t Size() const { return Size_; }
   // True when the n bytes from offset lie inside the file.
-  bool Holds(uint64_t offset, uint64_t n) const { return offset <= size_ && n <= size_ - offset; }
+  bool Holds(uint64_t offset, uint64_t n) const { return offset <= Size_ && n <= Size_ - offset; }
 
   // Reads up to n bytes at offset into buf; answers the count, -1 on error.
   int64_t ReadSome(uint64_t offset, void* buf, size_t n) const;
@@ -41,8 +41,8 @@ class TReadOnlyFile {
   // Keeps fd when it is a regular file, else closes it.
   void Adopt(int fd);
 
-  int fd_ = -1;
-  uint64_t size_ = 0;
+  int Fd_ = -1;
+  uint64_t Size_ = 0;
 };
 
 }  // namespace marovel

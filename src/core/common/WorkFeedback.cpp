@@ -24,8 +24,13 @@ TBusyScope::TBusyScope(IWorkFeedback& feedback, bool showWaitPanel) : Feedback_(
   Feedback_.ProcessEvents();
 }
 
+TBusyScope::TBusyScope(IWorkFeedback& feedback, TBusyCursorOnly)
+    : Feedback_(feedback), ActionsDisabled_(false) {
+  Feedback_.SetBusyCursor(true);
+}
+
 TBusyScope::~TBusyScope() {
-  Feedback_.SetActionsEnabled(true);
+  if (ActionsDisabled_) Feedback_.SetActionsEnabled(true);
   Feedback_.SetBusyCursor(false);
 }
 

@@ -32,6 +32,10 @@ enum class TWorkKind {
 // "Please wait..." panel. The one place the program decides it.
 bool ShowsWaitPanel(TWorkKind kind, size_t nodes);
 
+// Asks a busy scope for the busy cursor alone: for work inside a command
+// (decoding a file's text) that leaves the actions and the events to it.
+struct TBusyCursorOnly {};
+
 // The one busy protocol of every long command: busy cursor and the actions
 // disabled for the scope's life; the wait panel when asked for; one round of
 // pending events so that all of it is drawn before the work starts. The
@@ -43,12 +47,15 @@ class TBusyScope {
   // The wait panel as ShowsWaitPanel decides it.
   TBusyScope(IWorkFeedback& feedback, TWorkKind kind, size_t nodes)
       : TBusyScope(feedback, ShowsWaitPanel(kind, nodes)) {}
+  // The busy cursor only.
+  TBusyScope(IWorkFeedback& feedback, TBusyCursorOnly);
   ~TBusyScope();
   TBusyScope(const TBusyScope&) = delete;
   TBusyScope& operator=(const TBusyScope&) = delete;
 
  private:
   IWorkFeedback& Feedback_;
+  bool ActionsDisabled_ = true;  // enabled again at the end
 };
 
 }  // namespace marovel

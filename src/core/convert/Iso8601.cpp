@@ -187,13 +187,7 @@ TDateTimeParts DecodeDateTime(double value) {
   if (value < kMin - 1) value = kMin;
   if (value >= kMax + 1) value = kMax;
 
-  const double whole = std::trunc(value);
-  int64_t day = static_cast<int64_t>(whole);
-  int64_t ms = std::llround(std::fabs(value - whole) * kMsPerDay);
-  if (ms >= kMsPerDay) {
-    ms -= kMsPerDay;
-    ++day;
-  }
+  auto [day, ms] = SplitDayAndTime(value);
   if (day > static_cast<int64_t>(kMax)) {  // rounded past the last day
     day = static_cast<int64_t>(kMax);
     ms = kMsPerDay - 1;

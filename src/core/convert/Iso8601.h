@@ -2,6 +2,7 @@
 // written to ISO 8601, and shown in the user's regional form.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -138,5 +139,24 @@ double DateOf(double value);
 // Splits a value into its fields, rounded to the nearest millisecond. Values
 // outside the years 1 to 9999 are clamped into them.
 TDateTimeParts DecodeDateTime(double value);
+
+// A finite value as its whole day count and the milliseconds into that day,
+// rounded to the nearest millisecond (a time that rounds to the day's end is
+// the next day's start), as DecodeDateTime splits it.
+struct TDayAndTime {
+  int64_t Day = 0;
+  int64_t Ms = 0;
+};
+inline TDayAndTime SplitDayAndTime(double value) {
+  constexpr int64_t kMsPerDay = 86400000;
+  const double whole = std::trunc(value);
+  TDayAndTime split{static_cast<int64_t>(whole),
+                    std::llround(std::fabs(value - whole) * kMsPerDay)};
+  if (split.Ms >= kMsPerDay) {
+    split.Ms -= kMsPerDay;
+    ++split.Day;
+  }
+  return split;
+}
 
 }  // namespace marovel

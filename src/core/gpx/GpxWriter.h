@@ -29,10 +29,6 @@ bool WriteGpxDocument(const TGpxLists& lists, const TDateTimeZ& now, std::ostrea
 bool WriteGpxFile(const std::string& fileName, const TGpxLists& lists, const TDateTimeZ& now,
                   IWorkFeedback& feedback = NoFeedback());
 
-// Whether WriteGpxFile may write into an unnamed file first; true at start.
-// Tests turn it off to take the road of file systems that refuse such files.
-void AllowUnnamedSaveFiles(bool allowed);
-
 // The time of writing: now on this computer, with its current offset.
 TDateTimeZ GpxWriteTime(const TTimeContext& context);
 

@@ -229,11 +229,12 @@ std::string KmlTreeText(const TKmlTree& tree) {
   return out.str();
 }
 
-void PrintKmlTreeJson(const TKmlTree& tree, std::optional<int> result, std::ostream& out) {
+void PrintKmlTreeJson(const TKmlTree& tree, std::optional<TKmlReadResult> result,
+                      std::ostream& out) {
   TOutBuffer buffer(out);
   std::string& text = buffer.Text();
   text += "{\"result\": ";
-  text += result ? std::to_string(*result) : "null";
+  text += result ? std::to_string(static_cast<int>(*result)) : "null";
   text += ",\n \"nodes\": [";
   // Whether the next node written at each depth is the first of its list.
   std::vector<bool> first{true};
@@ -263,7 +264,7 @@ void PrintKmlTreeJson(const TKmlTree& tree, std::optional<int> result, std::ostr
   text += "]}\n";
 }
 
-std::string KmlTreeJson(const TKmlTree& tree, std::optional<int> result) {
+std::string KmlTreeJson(const TKmlTree& tree, std::optional<TKmlReadResult> result) {
   std::ostringstream out;
   PrintKmlTreeJson(tree, result, out);
   return out.str();

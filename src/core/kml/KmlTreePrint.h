@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "kml/KmlReader.h"
 #include "kml/KmlTree.h"
 
 namespace marovel {
@@ -18,8 +19,9 @@ std::string KmlTreeText(const TKmlTree& tree);
 
 // One JSON document: {"result": R, "nodes": [...]}, R being the reading's
 // result code or null when no reading took place.
-void PrintKmlTreeJson(const TKmlTree& tree, std::optional<int> result, std::ostream& out);
-std::string KmlTreeJson(const TKmlTree& tree, std::optional<int> result);
+void PrintKmlTreeJson(const TKmlTree& tree, std::optional<TKmlReadResult> result,
+                      std::ostream& out);
+std::string KmlTreeJson(const TKmlTree& tree, std::optional<TKmlReadResult> result);
 
 // Appends the caption with line feed, carriage return and tab as \n, \r, \t
 // and every other character below U+0020 and U+007F as \xHH.

@@ -46,26 +46,26 @@ TLoadOutcome LoadKmlInto(const std::string& path, TKmlTree& tree, const TLoadEnv
   }
 
   std::string text;
-  const int r = LoadTextFile(*textFile, text, feedback, env.MaxDocumentSize);
-  if (r == LoadTextTooLarge) {
+  const TLoadTextResult r = LoadTextFile(*textFile, text, feedback, env.MaxDocumentSize);
+  if (r == TLoadTextResult::TooLarge) {
     // More than the reader could take: refused as the reader refuses it.
     ShowMessage(messages, "Selected file is not a valid XML file.", IconError);
-    outcome.ReadResult = KmlReadNotReadable;
+    outcome.ReadResult = TKmlReadResult::NotReadable;
     outcome.Status = TLoadStatus::NotValidXml;
-  } else if (r == LoadTextUnsupported) {
+  } else if (r == TLoadTextResult::Unsupported) {
     ShowMessage(messages, "Text encoding not supported", IconError);
     outcome.Status = TLoadStatus::EncodingNotSupported;
-  } else if (r != LoadTextOk) {
+  } else if (r != TLoadTextResult::Ok) {
     ShowMessage(messages, "Cannot open file", IconError);
     outcome.Status = TLoadStatus::CannotOpen;
   } else {
     TKmlReadOptions options;
     options.TimeContext = env.Time;
-    const int c = ReadKmlDocument(std::move(text), tree, options, feedback);
+    const TKmlReadResult c = ReadKmlDocument(std::move(text), tree, options, feedback);
     outcome.ReadResult = c;
-    if (c == KmlReadOk) {
+    if (c == TKmlReadResult::Ok) {
       outcome.Status = TLoadStatus::Loaded;
-    } else if (c == KmlReadNoContent) {
+    } else if (c == TKmlReadResult::NoContent) {
       ShowMessage(messages, "No items found.", IconInformation);
       outcome.Status = TLoadStatus::NoItems;
     } else {

@@ -12,6 +12,7 @@
 #include "common/TaskMessage.h"
 #include "common/WorkFeedback.h"
 #include "convert/Iso8601.h"
+#include "kml/KmlReader.h"
 #include "kml/KmlTree.h"
 #include "kml/TextDecode.h"
 
@@ -43,7 +44,7 @@ struct TLoadEnvironment {
 struct TLoadOutcome {
   TLoadStatus Status = TLoadStatus::NotKmlOrKmz;
   // The result code of the reading, when a reading took place.
-  std::optional<int> ReadResult;
+  std::optional<TKmlReadResult> ReadResult;
   // True when an error message was shown (the load failed).
   bool Failed() const {
     return Status != TLoadStatus::Loaded && Status != TLoadStatus::NoItems &&

@@ -9,20 +9,6 @@
 namespace marovel {
 namespace {
 
-// Restores the normal cursor however the loading ends.
-class TBusyCursor {
- public:
-  explicit TBusyCursor(IWorkFeedback& feedback) : feedback_(feedback) {
-    feedback_.SetBusyCursor(true);
-  }
-  ~TBusyCursor() { feedback_.SetBusyCursor(false); }
-  TBusyCursor(const TBusyCursor&) = delete;
-  TBusyCursor& operator=(const TBusyCursor&) = delete;
-
- private:
-  IWorkFeedback& feedback_;
-};
-
 constexpr char32_t Replacement = 0xFFFD;
 
 // Length of the ASCII run at p (at most n bytes), eight bytes at a time.
@@ -281,18 +267,18 @@ bool ReadUtf32LeFile(const std::string& path, bool skipMark, std::string& text) 
 namespace {
 
 // The decoded text of the file with its own line breaks.
-int LoadDecodedText(const TReadOnlyFile& file, std::string& text, IWorkFeedback& feedback,
-                    uint64_t maxBytes) {
+TLoadTextResult LoadDecodedText(const TReadOnlyFile& file, std::string& text,
+                                IWorkFeedback& feedback, uint64_t maxBytes) {
   feedback.ProcessEvents();
   text.clear();
-  if (!file.IsOpen()) return LoadTextCannotOpen;
+  if (!file.IsOpen()) return TLoadTextResult::CannotOpen;
   char head[4];
   const int64_t got = file.ReadSome(0, head, sizeof head);
-  if (got < 0) return LoadTextCannotOpen;
+  if (got < 0) return TLoadTextResult::CannotOpen;
   const int form = DetectTextForm(std::string_view(head, static_cast<size_t>(got)));
-  TBusyCursor busy(feedback);
-  if (form == FormUtf32BeBom || form == FormUtf32Be) return LoadTextUnsupported;
-  if (file.Size() > maxBytes) return LoadTextTooLarge;
+  TBusyScope busy(feedback, TBusyCursorOnly{});
+  if (form == FormUtf32BeBom || form == FormUtf32Be) return TLoadTextResult::Unsupported;
+  if (file.Size() > maxBytes) return TLoadTextResult::TooLarge;
   const uint64_t markSize = form == FormUtf8Bom                                  ? 3
                             : (form == FormUtf16LeBom || form == FormUtf16BeBom) ? 2
                             : form == FormUtf32LeBom                             ? 4
@@ -300,17 +286,17 @@ int LoadDecodedText(const TReadOnlyFile& file, std::string& text, IWorkFeedback&
   std::string bytes;
   // Whatever the file has grown by since it was measured counts too.
   const bool read = file.ReadAll(markSize, bytes, maxBytes);
-  if (read && bytes.size() + markSize > maxBytes) return LoadTextTooLarge;
+  if (read && bytes.size() + markSize > maxBytes) return TLoadTextResult::TooLarge;
   switch (form) {
     case FormUtf32LeBom:
     case FormUtf32Le:
       // A file that cannot be read again leaves the text empty.
       if (read) text = DecodeUtf32Le(bytes);
-      return LoadTextOk;
+      return TLoadTextResult::Ok;
     default:
       break;
   }
-  if (!read) return LoadTextCannotOpen;
+  if (!read) return TLoadTextResult::CannotOpen;
   switch (form) {
     case FormUtf8Bom:
       DecodeUtf8InPlace(bytes);
@@ -334,28 +320,28 @@ int LoadDecodedText(const TReadOnlyFile& file, std::string& text, IWorkFeedback&
         text = DecodeWindows1252(bytes);
       break;
   }
-  return LoadTextOk;
+  return TLoadTextResult::Ok;
 }
 
 }  // namespace
 
-int LoadTextFile(const std::string& path, std::vector<std::string>& lines,
-                 IWorkFeedback& feedback) {
+TLoadTextResult LoadTextFile(const std::string& path, std::vector<std::string>& lines,
+                             IWorkFeedback& feedback) {
   lines.clear();
   std::string text;
-  int result = LoadDecodedText(TReadOnlyFile(path), text, feedback, MaxDocumentBytes);
-  if (result == LoadTextOk) lines = SplitTextLines(text);
+  TLoadTextResult result = LoadDecodedText(TReadOnlyFile(path), text, feedback, MaxDocumentBytes);
+  if (result == TLoadTextResult::Ok) lines = SplitTextLines(text);
   return result;
 }
 
-int LoadTextFile(const std::string& path, std::string& text, IWorkFeedback& feedback) {
+TLoadTextResult LoadTextFile(const std::string& path, std::string& text, IWorkFeedback& feedback) {
   return LoadTextFile(TReadOnlyFile(path), text, feedback, MaxDocumentBytes);
 }
 
-int LoadTextFile(const TReadOnlyFile& file, std::string& text, IWorkFeedback& feedback,
-                 uint64_t maxBytes) {
-  int result = LoadDecodedText(file, text, feedback, maxBytes);
-  if (result == LoadTextOk)
+TLoadTextResult LoadTextFile(const TReadOnlyFile& file, std::string& text, IWorkFeedback& feedback,
+                             uint64_t maxBytes) {
+  TLoadTextResult result = LoadDecodedText(file, text, feedback, maxBytes);
+  if (result == TLoadTextResult::Ok)
     NormalizeLineBreaks(text);
   else
     text.clear();

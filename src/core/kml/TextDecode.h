@@ -30,11 +30,11 @@ enum TTextForm : int {
 };
 
 // Results of LoadTextFile.
-enum : int {
-  LoadTextOk = 0,
-  LoadTextCannotOpen = -1,
-  LoadTextUnsupported = -2,
-  LoadTextTooLarge = -3,  // the file holds more bytes than allowed
+enum class TLoadTextResult : int {
+  Ok = 0,            // loaded (the text may be empty)
+  CannotOpen = -1,   // the file cannot be opened or read
+  Unsupported = -2,  // the encoding is not supported (UTF-32 big-endian)
+  TooLarge = -3,     // the file holds more bytes than allowed
 };
 
 // The most bytes of a KML document that are loaded. libxml2 takes a document
@@ -52,22 +52,22 @@ bool DetectTextEncoding(const std::string& path, int& form);
 int DetectTextForm(std::string_view head);
 
 // Loads the file as text split at CR LF, CR and LF (a line break at the very
-// end does not start another line). Returns LoadTextOk (the list may be
-// empty), LoadTextCannotOpen, LoadTextUnsupported (UTF-32 big-endian) or
-// LoadTextTooLarge (more than MaxDocumentBytes).
-int LoadTextFile(const std::string& path, std::vector<std::string>& lines,
-                 IWorkFeedback& feedback = NoFeedback());
+// end does not start another line). Returns Ok (the list may be empty),
+// CannotOpen, Unsupported (UTF-32 big-endian) or TooLarge (more than
+// MaxDocumentBytes).
+TLoadTextResult LoadTextFile(const std::string& path, std::vector<std::string>& lines,
+                             IWorkFeedback& feedback = NoFeedback());
 
 // The same, but the lines come joined by "\n" in one string, which spares a
 // list of millions of small strings for a big file. The text equals the lines
 // of the other overload joined with "\n".
-int LoadTextFile(const std::string& path, std::string& text,
-                 IWorkFeedback& feedback = NoFeedback());
+TLoadTextResult LoadTextFile(const std::string& path, std::string& text,
+                             IWorkFeedback& feedback = NoFeedback());
 
-// The same on a file already open; LoadTextTooLarge, without reading it,
+// The same on a file already open; TooLarge, without reading it,
 // when the file holds more than maxBytes bytes.
-int LoadTextFile(const TReadOnlyFile& file, std::string& text, IWorkFeedback& feedback,
-                 uint64_t maxBytes = MaxDocumentBytes);
+TLoadTextResult LoadTextFile(const TReadOnlyFile& file, std::string& text, IWorkFeedback& feedback,
+                             uint64_t maxBytes = MaxDocumentBytes);
 
 // Reads the file as UTF-32 little-endian, from byte 4 when skipMark is set.
 // A last group of one to three bytes is ignored; values above U+10FFFF and

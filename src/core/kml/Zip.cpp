@@ -80,24 +80,24 @@ void ReadZip64Extra(const std::string& extra, uint64_t& uncompressed, uint64_t& 
 // than three million.
 class TRecordReader {
  public:
-  explicit TRecordReader(const TReadOnlyFile& file) : file_(file) {}
+  explicit TRecordReader(const TReadOnlyFile& file) : File_(file) {}
 
   // Reads exactly n bytes at offset; false when they are not all in the file.
   bool Read(uint64_t offset, void* out, size_t n) {
-    if (!file_.Holds(offset, n)) return false;
-    if (n > Window) return file_.ReadExact(offset, out, n);
-    if (offset < start_ || offset + n > start_ + buf_.size()) {
-      buf_.resize(static_cast<size_t>(std::min<uint64_t>(Window, file_.Size() - offset)));
-      const int64_t got = file_.ReadSome(offset, buf_.data(), buf_.size());
+    if (!File_.Holds(offset, n)) return false;
+    if (n > Window) return File_.ReadExact(offset, out, n);
+    if (offset < Start_ || offset + n > Start_ + Buf_.size()) {
+      Buf_.resize(static_cast<size_t>(std::min<uint64_t>(Window, File_.Size() - offset)));
+      const int64_t got = File_.ReadSome(offset, Buf_.data(), Buf_.size());
       if (got < 0) {
-        buf_.clear();
+        Buf_.clear();
         return false;
       }
-      buf_.resize(static_cast<size_t>(got));
-      start_ = offset;
-      if (n > buf_.size()) return false;
+      Buf_.resize(static_cast<size_t>(got));
+      Start_ = offset;
+      if (n > Buf_.size()) return false;
     }
-    std::copy_n(buf_.data() + (offset - start_), n, static_cast<unsigned char*>(out));
+    std::copy_n(Buf_.data() + (offset - Start_), n, static_cast<unsigned char*>(out));
     return true;
   }
   bool ReadString(uint64_t offset, size_t n, std::string& out) {
@@ -107,9 +107,9 @@ class TRecordReader {
 
  private:
   static constexpr size_t Window = 64 * 1024;
-  const TReadOnlyFile& file_;
-  std::vector<unsigned char> buf_;
-  uint64_t start_ = 0;
+  const TReadOnlyFile& File_;
+  std::vector<unsigned char> Buf_;
+  uint64_t Start_ = 0;
 };
 
 // Holds back the signals that end a process by default while a file exists
@@ -121,14 +121,14 @@ class TTerminationSignalsHeld {
     sigemptyset(&held);
     for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2})
       sigaddset(&held, s);
-    pthread_sigmask(SIG_BLOCK, &held, &before_);
+    pthread_sigmask(SIG_BLOCK, &held, &Before_);
   }
-  ~TTerminationSignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  ~TTerminationSignalsHeld() { pthread_sigmask(SIG_SETMASK, &Before_, nullptr); }
   TTerminationSignalsHeld(const TTerminationSignalsHeld&) = delete;
   TTerminationSignalsHeld& operator=(const TTerminationSignalsHeld&) = delete;
 
  private:
-  sigset_t before_;
+  sigset_t Before_;
 };
 
 // The output file of an extraction. A named one is deleted when it is not
@@ -138,45 +138,45 @@ class TTerminationSignalsHeld {
 class TOutputFile {
  public:
   // Creates the file; an existing file or link of that name is never opened.
-  TOutputFile(const std::string& path, bool unnamed) : path_(path) {
+  TOutputFile(const std::string& path, bool unnamed) : Path_(path) {
     constexpr int Flags = O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
     if (unnamed) {
       TTerminationSignalsHeld held;
-      fd_ = ::open(path.c_str(), Flags, 0600);
-      if (fd_ < 0) {
-        error_ = errno;
+      Fd_ = ::open(path.c_str(), Flags, 0600);
+      if (Fd_ < 0) {
+        Error_ = errno;
         return;
       }
       ::unlink(path.c_str());
-      path_.clear();
+      Path_.clear();
       return;
     }
-    fd_ = ::open(path.c_str(), Flags, 0600);
-    if (fd_ < 0) error_ = errno;
+    Fd_ = ::open(path.c_str(), Flags, 0600);
+    if (Fd_ < 0) Error_ = errno;
   }
   ~TOutputFile() {
-    if (fd_ < 0) return;
-    ::close(fd_);
-    if (!keep_ && !path_.empty()) ::unlink(path_.c_str());
+    if (Fd_ < 0) return;
+    ::close(Fd_);
+    if (!Keep_ && !Path_.empty()) ::unlink(Path_.c_str());
   }
   TOutputFile(const TOutputFile&) = delete;
   TOutputFile& operator=(const TOutputFile&) = delete;
 
-  bool IsOpen() const { return fd_ >= 0; }
-  int Error() const { return error_; }
-  int Fd() const { return fd_; }
-  void Keep() { keep_ = true; }
+  bool IsOpen() const { return Fd_ >= 0; }
+  int Error() const { return Error_; }
+  int Fd() const { return Fd_; }
+  void Keep() { Keep_ = true; }
   // Hands the descriptor over to the caller.
   int Release() {
-    keep_ = true;
-    return std::exchange(fd_, -1);
+    Keep_ = true;
+    return std::exchange(Fd_, -1);
   }
 
  private:
-  std::string path_;
-  int fd_ = -1;
-  int error_ = 0;
-  bool keep_ = false;
+  std::string Path_;
+  int Fd_ = -1;
+  int Error_ = 0;
+  bool Keep_ = false;
 };
 
 // Entry names are UTF-8 when they say so or happen to be valid UTF-8, and
@@ -364,20 +364,21 @@ bool WriteAll(int fd, const unsigned char* p, size_t n) {
 // ExtractZipEntry, also telling whether creation failed because a file of
 // that name exists. With extracted given, the output is created unnamed and
 // its descriptor handed over there on success.
-int ExtractEntry(const std::string& archivePath, const TZipFileInfo* entry,
-                 const std::string& outputPath, uint64_t maxSize, bool& outputExists,
-                 int* extracted = nullptr) {
+TZipExtractResult ExtractEntry(const std::string& archivePath, const TZipFileInfo* entry,
+                               const std::string& outputPath, uint64_t maxSize, bool& outputExists,
+                               int* extracted = nullptr) {
   outputExists = false;
   struct stat st {};
-  if (::stat(archivePath.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return ZipExtractNotFound;
-  if (entry == nullptr || outputPath.empty()) return ZipExtractNoEntry;
+  if (::stat(archivePath.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+    return TZipExtractResult::NotFound;
+  if (entry == nullptr || outputPath.empty()) return TZipExtractResult::NoEntry;
   TReadOnlyFile file(archivePath);
-  if (!file.IsOpen()) return ZipExtractCannotOpen;
+  if (!file.IsOpen()) return TZipExtractResult::CannotOpen;
   TZipLFH lfh;
   TRecordReader reader(file);
-  if (!ReadLocalHeader(reader, entry->Offset, lfh)) return ZipExtractBadHeader;
-  if (entry->Attrib == DirectoryAttribute || entry->Name.empty()) return ZipExtractNotFile;
-  if (lfh.Method != MethodDeflate) return ZipExtractBadMethod;
+  if (!ReadLocalHeader(reader, entry->Offset, lfh)) return TZipExtractResult::BadHeader;
+  if (entry->Attrib == DirectoryAttribute || entry->Name.empty()) return TZipExtractResult::NotFile;
+  if (lfh.Method != MethodDeflate) return TZipExtractResult::BadMethod;
   // Sizes and CRC come from the entry (the central directory when there was
   // one). Data that would run past the end of the archive (a cut-off
   // download) is damaged, and so is a document declared larger than could
@@ -388,65 +389,66 @@ int ExtractEntry(const std::string& archivePath, const TZipFileInfo* entry,
   const uint64_t data = entry->Offset + LfhSize + lfh.FnamLen + lfh.XtraLen;
   if (!file.Holds(data, entry->CmpSize) || entry->Size > maxSize ||
       entry->CmpSize > maxSize + maxSize / 8 + 1024)
-    return ZipExtractCrcError;
+    return TZipExtractResult::CrcError;
 
   TOutputFile out(outputPath, extracted != nullptr);
   if (!out.IsOpen()) {
     outputExists = out.Error() == EEXIST;
-    return ZipExtractCannotCreate;
+    return TZipExtractResult::CannotCreate;
   }
   std::vector<unsigned char> compressed(static_cast<size_t>(entry->CmpSize));
-  if (!file.ReadExact(data, compressed.data(), compressed.size())) return ZipExtractCrcError;
+  if (!file.ReadExact(data, compressed.data(), compressed.size()))
+    return TZipExtractResult::CrcError;
   switch (InflateRawStream(compressed, out.Fd(), entry->Size)) {
     case TInflateResult::TooLarge:
-      return ZipExtractCrcError;
+      return TZipExtractResult::CrcError;
     case TInflateResult::WriteError:
-      return ZipExtractCannotCreate;
+      return TZipExtractResult::CannotCreate;
     case TInflateResult::Done:
     case TInflateResult::DataError:
       break;  // the CRC decides
   }
   uint32_t crc = 0;
-  if (!StreamCrc32(out.Fd(), crc) || crc != entry->Crc) return ZipExtractCrcError;
+  if (!StreamCrc32(out.Fd(), crc) || crc != entry->Crc) return TZipExtractResult::CrcError;
   if (extracted)
     *extracted = out.Release();
   else
     out.Keep();
-  return ZipExtractOk;
+  return TZipExtractResult::Ok;
 }
 
 }  // namespace
 
-std::string ZipDirectoryMessage(int code) {
-  switch (code) {
-    case ZipDirNotFound:
+std::string ZipDirectoryMessage(TZipDirResult result) {
+  switch (result) {
+    case TZipDirResult::NotFound:
       return "KMZ file not found";
-    case ZipDirCannotOpen:
+    case TZipDirResult::CannotOpen:
       return "Cannot open KMZ file";
-    case ZipDirNoEntries:
+    case TZipDirResult::NoEntries:
       return "KMZ structure error";
     default:
       return "";
   }
 }
 
-std::string ZipExtractMessage(int code) {
-  switch (code) {
-    case ZipExtractNotFound:
+std::string ZipExtractMessage(TZipExtractResult result) {
+  switch (result) {
+    case TZipExtractResult::NotFound:
       return "KMZ file not found";
-    case ZipExtractNoEntry:
+    case TZipExtractResult::NoEntry:
       return "Information about the file to extract not found";
-    case ZipExtractCannotOpen:
+    case TZipExtractResult::CannotOpen:
       return "Cannot open KMZ file";
-    case ZipExtractBadHeader:
+    case TZipExtractResult::BadHeader:
       return "Unknown KMZ header";
-    case ZipExtractNotFile:
+    case TZipExtractResult::NotFile:
       return "Not a valid file";
-    case ZipExtractBadMethod:
+    case TZipExtractResult::BadMethod:
       return "Compression method not supported";
-    case ZipExtractCannotCreate:
+    case TZipExtractResult::CannotCreate:
       return "Cannot create output file";
-    case ZipExtractCrcError:
+    case TZipExtractResult::CrcError:
       return "CRC error";
     default:
       return "";
@@ -478,11 +480,12 @@ void SplitZipEntryPath(const std::string& entryPath, std::string& name, std::str
   std::replace(path.begin(), path.end(), '\\', '/');
 }
 
-int ReadZipDirectory(const std::string& path, std::vector<TZipFileInfo>& list, double now) {
+TZipDirResult ReadZipDirectory(const std::string& path, std::vector<TZipFileInfo>& list,
+                               double now) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return ZipDirNotFound;
+  if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return TZipDirResult::NotFound;
   TReadOnlyFile file(path);
-  if (!file.IsOpen()) return ZipDirCannotOpen;
+  if (!file.IsOpen()) return TZipDirResult::CannotOpen;
   const size_t before = list.size();
   TZipECD ecd;
   uint64_t ecdAt = 0;
@@ -494,11 +497,11 @@ int ReadZipDirectory(const std::string& path, std::vector<TZipFileInfo>& list, d
     ReadCentralDirectory(file, directory, now, list);
   else
     ScanLocalHeaders(file, now, list);
-  return list.size() == before ? ZipDirNoEntries : ZipDirOk;
+  return list.size() == before ? TZipDirResult::NoEntries : TZipDirResult::Ok;
 }
 
-int ExtractZipEntry(const std::string& archivePath, const TZipFileInfo* entry,
-                    const std::string& outputPath, uint64_t maxSize) {
+TZipExtractResult ExtractZipEntry(const std::string& archivePath, const TZipFileInfo* entry,
+                                  const std::string& outputPath, uint64_t maxSize) {
   bool exists = false;
   return ExtractEntry(archivePath, entry, outputPath, maxSize, exists);
 }
@@ -596,9 +599,9 @@ bool ExtractKmlFromKmz(const std::string& kmzPath, const std::string& tempFolder
   kml.Fd = -1;
   kml.CreatedAs.clear();
   std::vector<TZipFileInfo> list;
-  const int r = ReadZipDirectory(kmzPath, list);
+  const TZipDirResult r = ReadZipDirectory(kmzPath, list);
   const TZipFileInfo* chosen = nullptr;
-  if (r == ZipDirOk) {
+  if (r == TZipDirResult::Ok) {
     // The root folder's first KML document, else the first of any folder.
     for (const TZipFileInfo& info : list)
       if (info.Path == "/" && HasKmlExtension(info.Name)) {
@@ -620,9 +623,9 @@ bool ExtractKmlFromKmz(const std::string& kmzPath, const std::string& tempFolder
     const std::string output = NewTempFileName(tempFolder, random);
     bool exists = false;
     int fd = -1;
-    const int e = ExtractEntry(kmzPath, chosen, output, maxSize, exists, &fd);
-    if (e == ZipExtractCannotCreate && exists && attempt < 100) continue;
-    if (e != ZipExtractOk) {
+    const TZipExtractResult e = ExtractEntry(kmzPath, chosen, output, maxSize, exists, &fd);
+    if (e == TZipExtractResult::CannotCreate && exists && attempt < 100) continue;
+    if (e != TZipExtractResult::Ok) {
       ShowMessage(messages, ZipExtractMessage(e), IconError);
       return false;
     }

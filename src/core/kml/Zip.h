@@ -95,33 +95,34 @@ constexpr uint32_t ZipLfhSignature = 0x04034B50;
 constexpr uint32_t Zip64EcdSignature = 0x06064B50;
 constexpr uint32_t Zip64LocatorSignature = 0x07064B50;
 
-// Results of ReadZipDirectory.
-enum : int {
-  ZipDirOk = 0,
-  ZipDirNotFound = 1,
-  ZipDirCannotOpen = 2,
-  ZipDirNoEntries = 3,
+// Results of ReadZipDirectory; the numbers are those of the messages.
+enum class TZipDirResult : int {
+  Ok = 0,          // read: the list holds at least one entry more
+  NotFound = 1,    // no file at the path, or a folder
+  CannotOpen = 2,  // the file cannot be opened
+  NoEntries = 3,   // no directory entries (not a ZIP archive, empty, damaged)
 };
 
-// Results of ExtractZipEntry.
-enum : int {
-  ZipExtractOk = 0,
-  ZipExtractNotFound = 1,      // the archive has disappeared
-  ZipExtractNoEntry = 2,       // no entry or no output path
-  ZipExtractCannotOpen = 3,    // the archive cannot be opened
-  ZipExtractBadHeader = 4,     // no local header at the entry's offset
-  ZipExtractNotFile = 5,       // a folder, or no name
-  ZipExtractBadMethod = 6,     // not deflated
-  ZipExtractCannotCreate = 7,  // the output file cannot be created or written
+// Results of ExtractZipEntry; the numbers are those of the messages (8 is
+// none of them).
+enum class TZipExtractResult : int {
+  Ok = 0,            // extracted
+  NotFound = 1,      // the archive has disappeared
+  NoEntry = 2,       // no entry or no output path
+  CannotOpen = 3,    // the archive cannot be opened
+  BadHeader = 4,     // no local header at the entry's offset
+  NotFile = 5,       // a folder, or no name
+  BadMethod = 6,     // not deflated
+  CannotCreate = 7,  // the output file cannot be created or written
   // Damaged or missing data, CRC mismatch, more data than declared, or a
   // declared size above the most that is extracted.
-  ZipExtractCrcError = 9,
+  CrcError = 9,
 };
 
-// The message shown for a code of ReadZipDirectory (1 to 3) and of
-// ExtractZipEntry (1 to 9); empty for 0 and unknown codes.
-std::string ZipDirectoryMessage(int code);
-std::string ZipExtractMessage(int code);
+// The message shown for a failure of ReadZipDirectory and of
+// ExtractZipEntry; empty for Ok and for a value that is none of them.
+std::string ZipDirectoryMessage(TZipDirResult result);
+std::string ZipExtractMessage(TZipExtractResult result);
 
 // The date of an entry: its MS-DOS date and time, or now when they are not valid.
 double ZipEntryDate(uint16_t date, uint16_t time, double now);
@@ -131,18 +132,24 @@ void SplitZipEntryPath(const std::string& entryPath, std::string& name, std::str
 
 // Reads the directory of the archive into list (appending). now is the date
 // given to entries without a valid one (the current local time by default).
-int ReadZipDirectory(const std::string& path, std::vector<TZipFileInfo>& list,
-                     double now = SystemTimeContext().Now);
+TZipDirResult ReadZipDirectory(const std::string& path, std::vector<TZipFileInfo>& list,
+                               double now = SystemTimeContext().Now);
 
 // Inflates the entry into a new file at outputPath. The file is created
-// exclusively: an existing file of that name is never opened (code 7). On any
+// exclusively: an existing file of that name is never opened (CannotCreate). On any
 // failure nothing is left at outputPath. An entry that declares more than
 // maxSize bytes, or inflates to more than it declares, is refused as damaged
-// (code 9) before its output grows past that.
-int ExtractZipEntry(const std::string& archivePath, const TZipFileInfo* entry,
-                    const std::string& outputPath, uint64_t maxSize = MaxDocumentBytes);
+// (CrcError) before its output grows past that.
+TZipExtractResult ExtractZipEntry(const std::string& archivePath, const TZipFileInfo* entry,
+                                  const std::string& outputPath,
+                                  uint64_t maxSize = MaxDocumentBytes);
 
-enum class TInflateResult { Done, DataError, TooLarge, WriteError };
+enum class TInflateResult {
+  Done,        // every byte inflated and written
+  DataError,   // the data is damaged or ends early
+  TooLarge,    // it inflates to more than allowed
+  WriteError,  // the output could not be written
+};
 
 // Raw inflate (no zlib or gzip header, 2^15-byte window) of data, writing the
 // decoded bytes to the open file descriptor as they come. Stops without

@@ -77,7 +77,7 @@ struct Kml {
     TKmlReadOptions options;
     options.TimeContext = kClock;
     const std::string text = "<kml xmlns=\"http://www.opengis.net/kml/2.2\">" + body + "</kml>";
-    EXPECT_EQ(ReadKmlDocument(text, Tree, options), KmlReadOk) << body;
+    EXPECT_EQ(ReadKmlDocument(text, Tree, options), TKmlReadResult::Ok) << body;
   }
   // The node reached through these captions from the top level.
   TKmlNodeRef operator()(std::initializer_list<std::string> captions) const {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/BuildKind.h"
 #include "core/GpxBuilders.h"
 #include "gpx/GpxItems.h"
 
@@ -159,23 +160,8 @@ TEST(GpxUniqueNames, ListAgreesWithTheLiteralRuleOnRandomHistories) {
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
-#ifdef NDEBUG
-constexpr bool kOptimized = true;
-#else
-constexpr bool kOptimized = false;
-#endif
+using marovel::testing::kOptimized;
+using marovel::testing::kSanitized;
 
 TEST(GpxUniqueNames, HundredThousandWaypointsAreNamedQuickly) {
   constexpr size_t n = 100000;

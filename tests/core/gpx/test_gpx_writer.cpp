@@ -20,9 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "core/GpxSchema.h"
 #include "core/RecordingFeedback.h"
 #include "core/kml/ScratchDir.h"
 #include "gpx/GpxWriter.h"
+#include "gpx/SafeSave.h"
 
 namespace marovel {
 namespace {
@@ -33,23 +35,11 @@ using testing::ScratchDir;
 // ---------------------------------------------------------------------------
 // Helpers.
 
-// Checks the file against the GPX 1.1 schema with xmllint.
+// Checks the file against the GPX 1.1 schema.
 ::testing::AssertionResult SchemaValid(const std::string& file) {
-  const std::string command = "xmllint --noout --schema '" + std::string(MAROVEL_TEST_DATA) +
-                              "/gpx11.xsd' '" + file + "' 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return ::testing::AssertionFailure() << "cannot start: " << command;
   std::string output;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  if (status == -1 || !WIFEXITED(status))
-    return ::testing::AssertionFailure() << "xmllint did not finish: " << command;
-  if (WEXITSTATUS(status) == 127)
-    return ::testing::AssertionFailure() << "xmllint not found (package libxml2-utils)";
-  if (WEXITSTATUS(status) != 0)
-    return ::testing::AssertionFailure() << file << " is not valid GPX 1.1:\n" << output;
-  return ::testing::AssertionSuccess();
+  if (testing::GpxSchemaValid(file, output)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << output;
 }
 
 TDateTimeZ At(int year, int month, int day, int hour, int minute, int second, int16_t zone) {

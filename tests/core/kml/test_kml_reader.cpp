@@ -10,6 +10,7 @@
 
 #include "convert/TextNumbers.h"
 #include "core/RecordingFeedback.h"
+#include "core/kml/CoordinateScans.h"
 #include "kml/KmlReader.h"
 #include "kml/KmlTreePrint.h"
 
@@ -25,13 +26,13 @@ std::string Kml(const std::string& body) {
 
 // Reads text into a fresh tree and gives the result code and the printed tree.
 struct TRead {
-  int Result;
+  TKmlReadResult Result;
   std::string Tree;
 };
 
 TRead Read(const std::string& text) {
   TKmlTree tree;
-  int result = ReadKmlDocument(text, tree);
+  TKmlReadResult result = ReadKmlDocument(text, tree);
   return {result, KmlTreeText(tree)};
 }
 
@@ -43,7 +44,7 @@ std::string Path(const std::string& coordinates, const std::string& extra = "") 
 // The points of the first path in the document as (lon, lat, alt) texts.
 std::vector<std::vector<std::string>> PathPoints(const std::string& text) {
   TKmlTree tree;
-  EXPECT_EQ(ReadKmlDocument(text, tree), KmlReadOk);
+  EXPECT_EQ(ReadKmlDocument(text, tree), TKmlReadResult::Ok);
   std::vector<std::vector<std::string>> points;
   if (tree.Empty() || !tree.TopLevel(0)->Data() || !tree.TopLevel(0)->Data()->PathPoints)
     return points;
@@ -62,20 +63,21 @@ TEST(KmlReader, ResultCodes) {
   struct Case {
     const char* Name;
     std::string Text;
-    int Result;
+    TKmlReadResult Result;
   };
   const Case cases[] = {
-      {"empty text", "", KmlReadNotReadable},
-      {"not XML", "just some words", KmlReadNotReadable},
-      {"not well-formed", "<kml><Document></Folder></kml>", KmlReadNotReadable},
-      {"truncated", Kml("<Document><name>D</name>").substr(0, 60), KmlReadNotReadable},
-      {"undefined entity", Kml("<Document><name>&nope;</name></Document>"), KmlReadNotReadable},
-      {"empty root", "<kml/>", KmlReadNoContent},
-      {"root with blanks only", "<kml>\n  \t </kml>", KmlReadNoContent},
-      {"root with an empty Document", Kml("<Document/>"), KmlReadOk},
-      {"root with a comment only", "<kml><!-- c --></kml>", KmlReadOk},
+      {"empty text", "", TKmlReadResult::NotReadable},
+      {"not XML", "just some words", TKmlReadResult::NotReadable},
+      {"not well-formed", "<kml><Document></Folder></kml>", TKmlReadResult::NotReadable},
+      {"truncated", Kml("<Document><name>D</name>").substr(0, 60), TKmlReadResult::NotReadable},
+      {"undefined entity", Kml("<Document><name>&nope;</name></Document>"),
+       TKmlReadResult::NotReadable},
+      {"empty root", "<kml/>", TKmlReadResult::NoContent},
+      {"root with blanks only", "<kml>\n  \t </kml>", TKmlReadResult::NoContent},
+      {"root with an empty Document", Kml("<Document/>"), TKmlReadResult::Ok},
+      {"root with a comment only", "<kml><!-- c --></kml>", TKmlReadResult::Ok},
       {"nothing recognisable", Kml("<Style><LineStyle><width>2</width></LineStyle></Style>"),
-       KmlReadOk},
+       TKmlReadResult::Ok},
   };
   for (const Case& c : cases) {
     TRead r = Read(c.Text);
@@ -105,7 +107,7 @@ TEST(KmlReader, HostileDocumentsAreRefusedBeforeAnythingIsRead) {
   for (const std::string* text : {&laughs, &external, &externalSubset, &plain}) {
     auto start = std::chrono::steady_clock::now();
     TRead r = Read(*text);
-    EXPECT_EQ(r.Result, KmlReadNotReadable) << *text;
+    EXPECT_EQ(r.Result, TKmlReadResult::NotReadable) << *text;
     EXPECT_EQ(r.Tree, "") << *text;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   }
@@ -146,47 +148,52 @@ TEST(KmlReader, AttributeAndNamespaceBounds) {
   struct Row {
     const char* Label;
     std::string Text;
-    int Result;
+    TKmlReadResult Result;
   };
   const Row rows[] = {
       {"256 attributes", Kml("<Document" + Attributes(256, "a") + ">" + spring + "</Document>"),
-       KmlReadOk},
-      {"257 attributes", Kml(tooMany), KmlReadNotReadable},
+       TKmlReadResult::Ok},
+      {"257 attributes", Kml(tooMany), TKmlReadResult::NotReadable},
       {"257 declarations",
        Kml("<Document" + Attributes(257, "xmlns:p") + ">" + spring + "</Document>"),
-       KmlReadNotReadable},
-      {"xmlns on every element, 400 deep", Kml(Nested(400, every, spring)), KmlReadOk},
-      {"300 declarations above the default", Kml(Nested(30, tens, spring)), KmlReadNotReadable},
-      {"default declared again innermost", Kml(Nested(30, tens + kmlNs, spring)), KmlReadOk},
-      {"xml: prefix", Kml(Nested(30, tens + kmlNs, placemark(" xml:lang=\"en\""))), KmlReadOk},
+       TKmlReadResult::NotReadable},
+      {"xmlns on every element, 400 deep", Kml(Nested(400, every, spring)), TKmlReadResult::Ok},
+      {"300 declarations above the default", Kml(Nested(30, tens, spring)),
+       TKmlReadResult::NotReadable},
+      {"default declared again innermost", Kml(Nested(30, tens + kmlNs, spring)),
+       TKmlReadResult::Ok},
+      {"xml: prefix", Kml(Nested(30, tens + kmlNs, placemark(" xml:lang=\"en\""))),
+       TKmlReadResult::Ok},
       {"prefix bound 300 declarations out",
        Kml("<Document xmlns:gx=\"g\">" + Nested(30, tens + kmlNs, "<Placemark gx:id=\"1\"/>") +
            spring + "</Document>"),
-       KmlReadNotReadable},
-      {"tag in a comment", Kml("<!-- " + fake + " -->" + spring), KmlReadOk},
+       TKmlReadResult::NotReadable},
+      {"tag in a comment", Kml("<!-- " + fake + " -->" + spring), TKmlReadResult::Ok},
       {"tag in CDATA",
        Kml("<Document><description><![CDATA[" + fake + "]]></description>" + spring +
            "</Document>"),
-       KmlReadOk},
-      {"tag in a processing instruction", Kml("<?note " + fake + " ?>" + spring), KmlReadOk},
+       TKmlReadResult::Ok},
+      {"tag in a processing instruction", Kml("<?note " + fake + " ?>" + spring),
+       TKmlReadResult::Ok},
       {"tag in an attribute value",
        Kml("<Document title='a > b" + Attributes(300, "a") + "'>" + spring + "</Document>"),
-       KmlReadOk},
+       TKmlReadResult::Ok},
       {"comment holding > before a hostile tag", Kml("<!-- a -> b > c -->" + tooMany),
-       KmlReadNotReadable},
+       TKmlReadResult::NotReadable},
       {"< inside an attribute value", Kml("<Document title=\"a < b\">" + spring + "</Document>"),
-       KmlReadNotReadable},
+       TKmlReadResult::NotReadable},
   };
   for (const Row& r : rows) {
     const TRead read = Read(r.Text);
     EXPECT_EQ(read.Result, r.Result) << r.Label;
-    EXPECT_EQ(read.Tree.find("Spring") != std::string::npos, r.Result == KmlReadOk) << r.Label;
+    EXPECT_EQ(read.Tree.find("Spring") != std::string::npos, r.Result == TKmlReadResult::Ok)
+        << r.Label;
   }
 
   std::ifstream in(std::string(MAROVEL_TEST_DATA) + "/trip.kml", std::ios::binary);
   const std::string trip{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   ASSERT_NE(trip.find("xmlns:gx"), std::string::npos);
-  EXPECT_EQ(Read(trip).Result, KmlReadOk);
+  EXPECT_EQ(Read(trip).Result, TKmlReadResult::Ok);
 }
 
 TEST(KmlReader, DeepNestingIsNotReadableAndQuick) {
@@ -197,7 +204,7 @@ TEST(KmlReader, DeepNestingIsNotReadableAndQuick) {
   for (int i = 0; i < depth; ++i) text += "</Folder>";
   text += "</kml>";
   auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(Read(text).Result, KmlReadNotReadable);
+  EXPECT_EQ(Read(text).Result, TKmlReadResult::NotReadable);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 
   // The limit itself: as deep as allowed reads, one more level does not.
@@ -206,12 +213,12 @@ TEST(KmlReader, DeepNestingIsNotReadableAndQuick) {
   TKmlTree tree;
   EXPECT_EQ(
       ReadKmlDocument("<kml><Folder><Folder><name>f</name></Folder></Folder></kml>", tree, options),
-      KmlReadOk);
+      TKmlReadResult::Ok);
   EXPECT_EQ(tree.NodeCount(), 2u);
   TKmlTree deeper;
   EXPECT_EQ(ReadKmlDocument("<kml><a><Folder><Folder><name>f</name></Folder></Folder></a></kml>",
                             deeper, options),
-            KmlReadNotReadable);
+            TKmlReadResult::NotReadable);
 }
 
 TEST(KmlReader, BigTextNodesAndBlankDotCoordinatesAreQuick) {
@@ -224,7 +231,7 @@ TEST(KmlReader, BigTextNodesAndBlankDotCoordinatesAreQuick) {
   dots.reserve(10 << 20);
   while (dots.size() < (10u << 20)) dots += " . ..  .\t.\n";
   TRead r = Read(Path("1,2,3" + dots + "7,8,9" + dots));
-  EXPECT_EQ(r.Result, KmlReadOk);
+  EXPECT_EQ(r.Result, TKmlReadResult::Ok);
   EXPECT_NE(r.Tree.find("[6] Path (2 points)"), std::string::npos);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
@@ -340,7 +347,7 @@ TEST(KmlReader, PrintedTrees) {
   };
   for (const Case& c : cases) {
     TRead r = Read(c.Text);
-    EXPECT_EQ(r.Result, KmlReadOk) << c.Name;
+    EXPECT_EQ(r.Result, TKmlReadResult::Ok) << c.Name;
     EXPECT_EQ(r.Tree, c.Tree) << c.Name;
   }
 }
@@ -354,7 +361,7 @@ TEST(KmlReader, GeometryItemsTakeTheirOwnersFields) {
                                 "<coordinates>3,4</coordinates></LineString></MultiGeometry>"
                                 "</Placemark>"),
                             tree),
-            KmlReadOk);
+            TKmlReadResult::Ok);
   const TKmlItem* multi = tree.TopLevel(0)->Data();
   ASSERT_EQ(multi->Kind, KndRouteSegments);
   EXPECT_EQ(multi->Name, "Trip");
@@ -439,7 +446,7 @@ TEST(KmlReader, EveryGeometryOfAnOwnerTakesTheSameFields) {
   };
   for (const Case& c : cases) {
     TKmlTree tree;
-    ASSERT_EQ(ReadKmlDocument(c.Text, tree), KmlReadOk) << c.Label;
+    ASSERT_EQ(ReadKmlDocument(c.Text, tree), TKmlReadResult::Ok) << c.Label;
     std::vector<const TKmlItem*> items;
     const TKmlNode* top = tree.TopLevel(0);
     if (top->Data()->Kind == KndRouteSegments) {
@@ -483,7 +490,7 @@ TEST(KmlReader, ChildLookupsFollowNameAndNamespace) {
   };
   for (const Case& c : cases) {
     TKmlTree tree;
-    ASSERT_EQ(ReadKmlDocument(c.Text, tree), KmlReadOk) << c.Name;
+    ASSERT_EQ(ReadKmlDocument(c.Text, tree), TKmlReadResult::Ok) << c.Name;
     ASSERT_EQ(tree.TopLevelCount(), 1u) << c.Name;
     EXPECT_EQ(tree.TopLevel(0)->Caption(), c.Caption) << c.Name;
   }
@@ -521,7 +528,7 @@ TEST(KmlReader, AltitudeRule) {
                          geometry + "></Placemark>";
       std::string text = c.NoNamespace ? "<kml>" + body + "</kml>" : Kml(body);
       TKmlTree tree;
-      ASSERT_EQ(ReadKmlDocument(text, tree), KmlReadOk) << c.Mode;
+      ASSERT_EQ(ReadKmlDocument(text, tree), TKmlReadResult::Ok) << c.Mode;
       const TKmlItem* item = tree.TopLevel(0)->Data();
       const TCoord point = item->Kind == KndPoint ? item->Point : item->PathPoints->Coord(0);
       EXPECT_EQ(point.Alt, c.Alt) << geometry << " " << c.Mode;
@@ -786,7 +793,7 @@ TEST(KmlReader, Times) {
                                 "</when></TimeStamp><TimeSpan><begin>2010-05-28T10:00:00Z</begin>"
                                 "</TimeSpan></Folder><Folder><TimeStamp/><name>G</name></Folder>"),
                             tree),
-            KmlReadOk);
+            TKmlReadResult::Ok);
   const TKmlDateTime& t = tree.TopLevel(0)->Data()->Time;
   EXPECT_TRUE(t.TimeWhen.Exists);
   EXPECT_EQ(t.TimeWhen.TimeZone, 120);
@@ -812,7 +819,7 @@ TEST(KmlReader, FailuresDuringTheWalkKeepTheNodesBefore) {
   for (const Case& c : cases) {
     TRead r = Read(Kml("<Folder><name>Before</name></Folder>" + c.Bad +
                        "<Folder><name>After</name></Folder>"));
-    EXPECT_EQ(r.Result, KmlReadNotReadable) << c.Name;
+    EXPECT_EQ(r.Result, TKmlReadResult::NotReadable) << c.Name;
     EXPECT_EQ(r.Tree.substr(0, 11), "[1] Before\n") << c.Name;
     EXPECT_EQ(r.Tree.find("After"), std::string::npos) << c.Name;
   }
@@ -823,7 +830,7 @@ TEST(KmlReader, DescriptionsGoThroughHtmlToText) {
   ASSERT_EQ(ReadKmlDocument(Kml("<Folder><description><![CDATA[<p>Hello <b>there</b></p>]]>"
                                 "</description><name>F</name></Folder>"),
                             tree),
-            KmlReadOk);
+            TKmlReadResult::Ok);
   const std::string& d = tree.TopLevel(0)->Data()->Description;
   EXPECT_EQ(d.find('<'), std::string::npos) << d;
   EXPECT_NE(d.find("Hello"), std::string::npos) << d;
@@ -847,7 +854,7 @@ TEST(KmlReader, ElementsOfSeveralNodesGiveTheirText) {
                     "<Placemark><LineString><coordinates>1,2,3 <!-- max 45 km/h --> 4,5,6"
                     "<![CDATA[ 7,8,9]]></coordinates></LineString></Placemark>"),
                 tree),
-            KmlReadOk);
+            TKmlReadResult::Ok);
   ASSERT_EQ(tree.TopLevelCount(), 4u);
   EXPECT_EQ(tree.TopLevel(0)->Caption(), "XY");
   EXPECT_EQ(tree.TopLevel(1)->Caption(), "X & y");
@@ -878,7 +885,7 @@ TEST(KmlReader, ElementsInADescriptionAreItsHtml) {
     TKmlTree tree;
     EXPECT_EQ(
         ReadKmlDocument(Kml("<Folder><description>" + content + "</description></Folder>"), tree),
-        KmlReadOk)
+        TKmlReadResult::Ok)
         << content;
     return tree.Empty() ? std::string("(none)") : tree.TopLevel(0)->Data()->Description.str();
   };
@@ -888,7 +895,7 @@ TEST(KmlReader, ElementsInADescriptionAreItsHtml) {
     EXPECT_EQ(d.find('<'), std::string::npos) << d;
   }
   EXPECT_EQ(Read(Kml("<Folder><description>a <br> b</description></Folder>")).Result,
-            KmlReadNotReadable);
+            TKmlReadResult::NotReadable);
 }
 
 // ---------------------------------------------------------------------------
@@ -905,8 +912,10 @@ std::string Gx(const std::string& body) {
 // with "-" for no time, one path a line.
 std::string TrackPoints(const std::string& text, const TKmlReadOptions& options = {}) {
   TKmlTree tree;
-  const int result = ReadKmlDocument(text, tree, options);
-  std::string out = result == KmlReadOk ? "" : "result " + std::to_string(result) + "\n";
+  const TKmlReadResult result = ReadKmlDocument(text, tree, options);
+  std::string out = result == TKmlReadResult::Ok
+                        ? ""
+                        : "result " + std::to_string(static_cast<int>(result)) + "\n";
   std::vector<const TKmlNode*> stack;
   for (size_t i = tree.TopLevelCount(); i > 0; --i) stack.push_back(tree.TopLevel(i - 1));
   while (!stack.empty()) {
@@ -1088,7 +1097,7 @@ TEST(KmlReader, TrackPointsReadTheSameLiftedOrFromTheTree) {
   tree.QuickTracks = false;
   for (const std::string& text : texts) {
     TKmlTree quick, slow;
-    const int result = ReadKmlDocument(text, quick);
+    const TKmlReadResult result = ReadKmlDocument(text, quick);
     EXPECT_EQ(ReadKmlDocument(text, slow, tree), result) << text;
     EXPECT_EQ(KmlTreeJson(quick, result), KmlTreeJson(slow, result)) << text;
     EXPECT_EQ(TrackPoints(text), TrackPoints(text, tree)) << text;
@@ -1178,7 +1187,7 @@ TEST(KmlReader, NestedMultiGeometriesGiveTheirGeometries) {
          "<LinearRing><coordinates>0,0 0,1 1,1 0,0</coordinates></LinearRing></outerBoundaryIs>"
          "</Polygon><Model><Link/></Model></MultiGeometry></Placemark>");
   TKmlTree tree;
-  ASSERT_EQ(ReadKmlDocument(text, tree), KmlReadOk);
+  ASSERT_EQ(ReadKmlDocument(text, tree), TKmlReadResult::Ok);
   std::string captions;
   const TKmlNode* states = tree.TopLevel(0);
   ASSERT_EQ(states->Data()->Kind, KndRouteSegments);
@@ -1243,7 +1252,7 @@ TEST(KmlReader, ReleaseShowsTheWaitPanelAbove300Nodes) {
   for (auto [folders, count, log] :
        {std::tuple{3, 300u, ""}, std::tuple{4, 301u, "wait events "}}) {
     TKmlTree tree;
-    ASSERT_EQ(ReadKmlDocument(document(folders), tree), KmlReadOk);
+    ASSERT_EQ(ReadKmlDocument(document(folders), tree), TKmlReadResult::Ok);
     EXPECT_EQ(tree.NodeCount(), count);
     testing::TRecordingFeedback feedback;
     ReleaseKmlTree(tree, feedback);

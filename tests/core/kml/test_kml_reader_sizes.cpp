@@ -49,7 +49,7 @@ TEST(KmlReaderSizes, ManyPathsAskForMemoryInProportionToTheFile) {
   const std::string text = Kml(body);
   TKmlTree tree;
   const size_t before = gAllocatedBytes.load();
-  ASSERT_EQ(ReadKmlDocument(text, tree), KmlReadOk);
+  ASSERT_EQ(ReadKmlDocument(text, tree), TKmlReadResult::Ok);
   const size_t asked = gAllocatedBytes.load() - before;
   EXPECT_LT(asked, 20 * text.size());
   ASSERT_EQ(tree.TopLevelCount(), 1u);
@@ -72,7 +72,7 @@ TEST(KmlReaderSizes, OnePlacemarkOfVeryManyGeometries) {
   for (size_t i = 0; i < count; ++i) body += "<Point/>";
   body += "</MultiGeometry></Placemark>";
   TKmlTree tree;
-  ASSERT_EQ(ReadKmlDocument(Kml(body), tree), KmlReadOk);
+  ASSERT_EQ(ReadKmlDocument(Kml(body), tree), TKmlReadResult::Ok);
   const TKmlNode* multi = tree.TopLevel(0)->RealChild(0);
   ASSERT_EQ(multi->Data()->DataSet->size(), count);
   EXPECT_EQ(multi->Data()->DataSet->back()->Description, "all parts");
@@ -93,7 +93,7 @@ TEST(KmlReaderSizes, OneElementOfVeryManyAttributesIsRefusedAtOnce) {
     const std::string text = Kml(body + "><name>F</name></Folder>");
     const auto start = std::chrono::steady_clock::now();
     TKmlTree tree;
-    EXPECT_EQ(ReadKmlDocument(text, tree), KmlReadNotReadable) << name;
+    EXPECT_EQ(ReadKmlDocument(text, tree), TKmlReadResult::NotReadable) << name;
     EXPECT_LT(Since(start), 2.0) << name;
   }
 }
@@ -114,7 +114,7 @@ TEST(KmlReaderSizes, DeclarationsFarAboveManyElementsAreRefusedAtOnce) {
   for (size_t depth = 0; depth < 1000; ++depth) body += "</Folder>";
   const auto start = std::chrono::steady_clock::now();
   TKmlTree tree;
-  EXPECT_EQ(ReadKmlDocument(Kml(body), tree), KmlReadNotReadable);
+  EXPECT_EQ(ReadKmlDocument(Kml(body), tree), TKmlReadResult::NotReadable);
   EXPECT_LT(Since(start), 2.0);
 }
 
@@ -134,7 +134,7 @@ TEST(KmlReaderSizes, GeometriesShareTheirOwnersNameAndDescription) {
             (multi ? "<MultiGeometry>" + owned + "</MultiGeometry>" : owned) + "</Placemark>");
     TKmlTree tree;
     const size_t before = gAllocatedBytes.load();
-    ASSERT_EQ(ReadKmlDocument(text, tree), KmlReadOk);
+    ASSERT_EQ(ReadKmlDocument(text, tree), TKmlReadResult::Ok);
     EXPECT_LT(gAllocatedBytes.load() - before, 20 * text.size()) << multi;
     const TKmlNode* parent = multi ? tree.TopLevel(0)->RealChild(0) : tree.TopLevel(0);
     ASSERT_EQ(parent->RealChildCount(), 1000u) << multi;

@@ -35,7 +35,7 @@ void CheckNavigation(const TKmlTree& tree, TKmlNodeRef parent, size_t& rows) {
 
 TEST(KmlTree, NavigationForATreeView) {
   TKmlTree tree;
-  ASSERT_EQ(ReadKmlDocument(kDoc, tree), KmlReadOk);
+  ASSERT_EQ(ReadKmlDocument(kDoc, tree), TKmlReadResult::Ok);
   size_t rows = 0;
   CheckNavigation(tree, {}, rows);
   EXPECT_EQ(rows, tree.NodeCount());
@@ -102,7 +102,7 @@ TEST(KmlTree, KindNames) {
 
 TEST(KmlTree, JsonForm) {
   TKmlTree tree;
-  ASSERT_EQ(ReadKmlDocument(kDoc, tree), KmlReadOk);
+  ASSERT_EQ(ReadKmlDocument(kDoc, tree), TKmlReadResult::Ok);
   const std::string leaf = "\"item\": null, \"children\": []}";
   const std::string expected =
       "{\"result\": 0,\n \"nodes\": ["
@@ -124,13 +124,14 @@ TEST(KmlTree, JsonForm) {
       "\"visibility\": \"\", \"styleUrl\": \"\", \"point\": {\"lat\": \"\", \"lon\": \"\", "
       "\"alt\": \"\"}, \"when\": null, \"begin\": null, \"end\": null, \"dataset\": 2}, "
       "\"children\": [";
-  std::string json = KmlTreeJson(tree, 0);
+  std::string json = KmlTreeJson(tree, TKmlReadResult::Ok);
   ASSERT_GE(json.size(), expected.size());
   EXPECT_EQ(json.substr(0, expected.size()), expected);
   EXPECT_EQ(json.substr(json.size() - 9), "]}]}]}]}\n");
 
   EXPECT_EQ(KmlTreeJson(TKmlTree(), std::nullopt), "{\"result\": null,\n \"nodes\": []}\n");
-  EXPECT_EQ(KmlTreeJson(TKmlTree(), 3), "{\"result\": 3,\n \"nodes\": []}\n");
+  EXPECT_EQ(KmlTreeJson(TKmlTree(), TKmlReadResult::NoContent),
+            "{\"result\": 3,\n \"nodes\": []}\n");
 }
 
 TEST(KmlTree, JsonStringEscaping) {
@@ -181,7 +182,7 @@ TEST(KmlTree, DeepTreesPrintAndReleaseWithoutRecursion) {
   TKmlTree deep;
   chain(deep, 200000);
   EXPECT_EQ(deep.NodeCount(), 200000u);
-  std::string json = KmlTreeJson(deep, 0);
+  std::string json = KmlTreeJson(deep, TKmlReadResult::Ok);
   EXPECT_EQ(json.substr(json.size() - 5), "]}]}\n");
   ReleaseKmlTree(deep);
   EXPECT_TRUE(deep.Empty());

@@ -59,6 +59,11 @@ TEST(DetectTextEncoding, ChoosesFormFromFirstFourBytes) {
   EXPECT_FALSE(DetectTextEncoding(dir.Folder(), form));  // a folder is no text file
 }
 
+// LoadTextFile's result as the number it stands for.
+int Code(TLoadTextResult result) {
+  return static_cast<int>(result);
+}
+
 TEST(LoadTextFile, DecodesEveryFormIntoLines) {
   using namespace std::string_literals;
   struct Row {
@@ -123,15 +128,15 @@ TEST(LoadTextFile, DecodesEveryFormIntoLines) {
     SCOPED_TRACE(r.what);
     std::string file = dir.Write("f.kml", r.bytes);
     Lines lines = {"left over"};
-    EXPECT_EQ(LoadTextFile(file, lines), r.result);
+    EXPECT_EQ(Code(LoadTextFile(file, lines)), r.result);
     EXPECT_EQ(lines, r.lines);
     // The joined form equals the lines joined with "\n".
     std::string text = "left over";
-    EXPECT_EQ(LoadTextFile(file, text), r.result);
+    EXPECT_EQ(Code(LoadTextFile(file, text)), r.result);
     EXPECT_EQ(text, Join(r.lines));
   }
   Lines lines = {"left over"};
-  EXPECT_EQ(LoadTextFile(dir.Folder() + "missing.kml", lines), -1);
+  EXPECT_EQ(Code(LoadTextFile(dir.Folder() + "missing.kml", lines)), -1);
   EXPECT_TRUE(lines.empty());
 }
 
@@ -149,12 +154,12 @@ TEST(LoadTextFile, ProcessesEventsOnceAndRestoresTheCursor) {
   for (const Row& r : {Row{"<kml/>", 0}, Row{std::string("\0\0\0a", 4), -2}}) {
     Recorder rec;
     Lines lines;
-    EXPECT_EQ(LoadTextFile(dir.Write("f.kml", r.bytes), lines, rec), r.result);
+    EXPECT_EQ(Code(LoadTextFile(dir.Write("f.kml", r.bytes), lines, rec)), r.result);
     EXPECT_EQ(rec.calls, "EBb");
   }
   Recorder rec;
   Lines lines;
-  EXPECT_EQ(LoadTextFile(dir.Folder() + "missing", lines, rec), -1);
+  EXPECT_EQ(Code(LoadTextFile(dir.Folder() + "missing", lines, rec)), -1);
   EXPECT_EQ(rec.calls, "E");
 }
 
@@ -164,16 +169,17 @@ TEST(LoadTextFile, RefusesMoreBytesThanTheCapWithoutReadingThem) {
     const char* what;
     std::string bytes;
     uint64_t cap;
-    int result;
+    TLoadTextResult result;
   };
   const Row rows[] = {
-      {"exactly the cap", std::string(100, 'a'), 100, LoadTextOk},
-      {"one byte more", std::string(101, 'a'), 100, LoadTextTooLarge},
-      {"the mark counts", "\xEF\xBB\xBF" + std::string(98, 'a'), 100, LoadTextTooLarge},
-      {"UTF-16 mark counts", "\xFF\xFE" + std::string(100, 'a'), 100, LoadTextTooLarge},
-      {"UTF-32 LE", std::string("a\0\0\0", 4) + std::string(100, 'a'), 100, LoadTextTooLarge},
+      {"exactly the cap", std::string(100, 'a'), 100, TLoadTextResult::Ok},
+      {"one byte more", std::string(101, 'a'), 100, TLoadTextResult::TooLarge},
+      {"the mark counts", "\xEF\xBB\xBF" + std::string(98, 'a'), 100, TLoadTextResult::TooLarge},
+      {"UTF-16 mark counts", "\xFF\xFE" + std::string(100, 'a'), 100, TLoadTextResult::TooLarge},
+      {"UTF-32 LE", std::string("a\0\0\0", 4) + std::string(100, 'a'), 100,
+       TLoadTextResult::TooLarge},
       {"UTF-32 BE is unsupported first", "\0\0\0a"s + std::string(100, 'a'), 100,
-       LoadTextUnsupported},
+       TLoadTextResult::Unsupported},
   };
   ScratchDir dir;
   for (const Row& r : rows) {
@@ -181,7 +187,7 @@ TEST(LoadTextFile, RefusesMoreBytesThanTheCapWithoutReadingThem) {
     std::string text = "left over";
     EXPECT_EQ(LoadTextFile(TReadOnlyFile(dir.Write("f.kml", r.bytes)), text, NoFeedback(), r.cap),
               r.result);
-    if (r.result != LoadTextOk) {
+    if (r.result != TLoadTextResult::Ok) {
       EXPECT_EQ(text, "");
     }
   }
@@ -194,9 +200,9 @@ TEST(LoadTextFile, AFileOfManyGigabytesIsRefusedAtOnce) {
   const std::string file = dir.Write("huge.kml", "<kml>");
   ASSERT_EQ(::truncate(file.c_str(), off_t{3} << 30), 0);
   std::string text;
-  EXPECT_EQ(LoadTextFile(file, text), LoadTextTooLarge);
+  EXPECT_EQ(LoadTextFile(file, text), TLoadTextResult::TooLarge);
   Lines lines;
-  EXPECT_EQ(LoadTextFile(file, lines), LoadTextTooLarge);
+  EXPECT_EQ(LoadTextFile(file, lines), TLoadTextResult::TooLarge);
   EXPECT_TRUE(text.empty() && lines.empty());
 }
 
@@ -210,7 +216,7 @@ TEST(LoadTextFile, NeverOpensAFifoOrADevice) {
   ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
   for (const std::string& path : {fifo, zero, std::string("/dev/urandom"), dir.Folder()}) {
     std::string text;
-    EXPECT_EQ(LoadTextFile(path, text), LoadTextCannotOpen) << path;
+    EXPECT_EQ(LoadTextFile(path, text), TLoadTextResult::CannotOpen) << path;
   }
 }
 

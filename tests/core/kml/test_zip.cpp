@@ -78,7 +78,7 @@ TEST(ExtractKmlFromKmz, ACutOffDownloadFailsWithACrcErrorAndLeavesNothing) {
   ScratchDir archives, temp;
   const std::string kmz = archives.Write("cut.kmz", whole.substr(0, whole.size() / 2));
   std::vector<TZipFileInfo> list;
-  ASSERT_EQ(ReadZipDirectory(kmz, list), ZipDirOk);
+  ASSERT_EQ(ReadZipDirectory(kmz, list), TZipDirResult::Ok);
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].Name, "doc.kml");
   EXPECT_GT(list[0].CmpSize, whole.size() / 2);
@@ -88,7 +88,7 @@ TEST(ExtractKmlFromKmz, ACutOffDownloadFailsWithACrcErrorAndLeavesNothing) {
   EXPECT_FALSE(ExtractKmlFromKmz(kmz, temp.Folder(), random, messages, kml));
   EXPECT_EQ(messages.Instructions(), std::vector<std::string>{"CRC error"});
   EXPECT_TRUE(temp.Names().empty());
-  EXPECT_EQ(ExtractZipEntry(kmz, &list[0], temp.Folder() + "o.dat"), ZipExtractCrcError);
+  EXPECT_EQ(ExtractZipEntry(kmz, &list[0], temp.Folder() + "o.dat"), TZipExtractResult::CrcError);
   EXPECT_TRUE(temp.Names().empty());
 }
 
@@ -309,7 +309,7 @@ TEST(ReadZipDirectory, ReadsZip64OffsetsPastFourGiB) {
             static_cast<ssize_t>(zip.size()));
   ::close(fd);
   std::vector<TZipFileInfo> list;
-  ASSERT_EQ(ReadZipDirectory(kmz, list), ZipDirOk);
+  ASSERT_EQ(ReadZipDirectory(kmz, list), TZipDirResult::Ok);
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].Offset, At);
   EXPECT_EQ(list[1].Name, "doc.kml");
@@ -331,7 +331,7 @@ TEST(ReadZipDirectory, IgnoresTheCountsOfTheEndRecord) {
     zip[i] = static_cast<char>(0xFF);
   ScratchDir dir;
   std::vector<TZipFileInfo> list;
-  ASSERT_EQ(ReadZipDirectory(dir.Write("a.kmz", zip), list), ZipDirOk);
+  ASSERT_EQ(ReadZipDirectory(dir.Write("a.kmz", zip), list), TZipDirResult::Ok);
   EXPECT_EQ(list.size(), 2u);
 }
 
@@ -354,7 +354,7 @@ TEST(ReadZipDirectory, ReadsADirectoryOfManyEntriesInOneLinearPass) {
   Put16(zip, 0);
   ScratchDir dir;
   std::vector<TZipFileInfo> list;
-  ASSERT_EQ(ReadZipDirectory(dir.Write("many.kmz", zip), list), ZipDirOk);
+  ASSERT_EQ(ReadZipDirectory(dir.Write("many.kmz", zip), list), TZipDirResult::Ok);
   EXPECT_EQ(list.size(), Count);
   EXPECT_EQ(list.back().Name, "a");
 }
@@ -375,7 +375,7 @@ TEST(ReadZipDirectory, ReadsTheCentralDirectoryOrTheLocalHeaders) {
     const std::string zip =
         BuildZip(entries, directory ? Layout().Comment("P") : Layout().NoDirectory());
     std::vector<TZipFileInfo> list;
-    ASSERT_EQ(ReadZipDirectory(dir.Write("a.kmz", zip), list, 1.5), ZipDirOk);
+    ASSERT_EQ(ReadZipDirectory(dir.Write("a.kmz", zip), list, 1.5), TZipDirResult::Ok);
     ASSERT_EQ(list.size(), 3u);
     uint32_t offset = 0;
     for (size_t i = 0; i < 3; ++i) {
@@ -412,11 +412,16 @@ TEST(ZipEntryDate, FallsBackToNowForInvalidDates) {
 
 // ---- ExtractZipEntry ----
 
+// ExtractZipEntry's result as the number its message is known by.
+int Code(TZipExtractResult result) {
+  return static_cast<int>(result);
+}
+
 TEST(ExtractZipEntry, ChecksItsArgumentsAndNeverOpensAnExistingOutput) {
   ScratchDir dir;
   const std::string kmz = dir.Write("a.kmz", BuildZip({{"doc.kml", Kml}}));
   std::vector<TZipFileInfo> list;
-  ASSERT_EQ(ReadZipDirectory(kmz, list), ZipDirOk);
+  ASSERT_EQ(ReadZipDirectory(kmz, list), TZipDirResult::Ok);
   const TZipFileInfo& entry = list[0];
   const std::string victim = dir.Write("victim.txt", "keep me");
   const std::string link = dir.Folder() + "link.dat";
@@ -424,15 +429,15 @@ TEST(ExtractZipEntry, ChecksItsArgumentsAndNeverOpensAnExistingOutput) {
   TZipFileInfo noName = entry;
   noName.Name = "";
 
-  EXPECT_EQ(ExtractZipEntry(dir.Folder() + "gone.kmz", &entry, dir.Folder() + "o"), 1);
-  EXPECT_EQ(ExtractZipEntry(kmz, nullptr, dir.Folder() + "o"), 2);
-  EXPECT_EQ(ExtractZipEntry(kmz, &entry, ""), 2);
-  EXPECT_EQ(ExtractZipEntry(kmz, &noName, dir.Folder() + "o"), 5);
-  EXPECT_EQ(ExtractZipEntry(kmz, &entry, victim), 7);
-  EXPECT_EQ(ExtractZipEntry(kmz, &entry, link), 7);
-  EXPECT_EQ(ExtractZipEntry(kmz, &entry, dir.Folder() + "no/such/folder.dat"), 7);
+  EXPECT_EQ(Code(ExtractZipEntry(dir.Folder() + "gone.kmz", &entry, dir.Folder() + "o")), 1);
+  EXPECT_EQ(Code(ExtractZipEntry(kmz, nullptr, dir.Folder() + "o")), 2);
+  EXPECT_EQ(Code(ExtractZipEntry(kmz, &entry, "")), 2);
+  EXPECT_EQ(Code(ExtractZipEntry(kmz, &noName, dir.Folder() + "o")), 5);
+  EXPECT_EQ(Code(ExtractZipEntry(kmz, &entry, victim)), 7);
+  EXPECT_EQ(Code(ExtractZipEntry(kmz, &entry, link)), 7);
+  EXPECT_EQ(Code(ExtractZipEntry(kmz, &entry, dir.Folder() + "no/such/folder.dat")), 7);
   EXPECT_EQ(ReadFile(victim), "keep me");
-  EXPECT_EQ(ExtractZipEntry(kmz, &entry, dir.Folder() + "o.dat"), 0);
+  EXPECT_EQ(Code(ExtractZipEntry(kmz, &entry, dir.Folder() + "o.dat")), 0);
   EXPECT_EQ(ReadFile(dir.Folder() + "o.dat"), Kml);
 }
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "common/AsciiText.h"
-#include "links/Registry.h"
-#include "links/RegistryLinks.h"
+#include "links/windows/Registry.h"
+#include "links/windows/RegistryLinks.h"
 
 namespace marovel::testing {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/links/FakeWindows.h"
-#include "links/ExtensionInfo.h"
+#include "links/windows/ExtensionInfo.h"
 
 namespace marovel {
 namespace {

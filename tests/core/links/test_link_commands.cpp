@@ -8,7 +8,7 @@
 #include "core/RecordingMessages.h"
 #include "core/links/FakeWindows.h"
 #include "links/LinkCommands.h"
-#include "links/RegistryLinks.h"
+#include "links/windows/RegistryLinks.h"
 
 namespace marovel {
 namespace {

@@ -1,4 +1,4 @@
-#include "links/RegistryLinks.h"
+#include "links/windows/RegistryLinks.h"
 
 #include "links/LinkCommands.h"
 

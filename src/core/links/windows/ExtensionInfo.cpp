@@ -1,4 +1,4 @@
-#include "links/ExtensionInfo.h"
+#include "links/windows/ExtensionInfo.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "links/Registry.h"
+#include "links/windows/Registry.h"
 
 namespace marovel {
 

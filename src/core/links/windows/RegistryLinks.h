@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "links/ExtensionInfo.h"
 #include "links/LinkSystem.h"
-#include "links/Registry.h"
+#include "links/windows/ExtensionInfo.h"
+#include "links/windows/Registry.h"
 
 namespace marovel {
 

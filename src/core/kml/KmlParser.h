@@ -1,0 +1,34 @@
+// The parsing of a KML document's text into libxml2's tree, within the
+// reader's bounds: no document type declaration, a depth limit, the markup
+// bounds, and the track points lifted out before parsing.
+#pragma once
+
+#include <libxml/tree.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "convert/Iso8601.h"
+#include "kml/TrackLifting.h"
+
+namespace marovel {
+
+// Frees a parsed document. A document of many small elements is millions of
+// small blocks; glibc would park them in its fast bins and merge them all at
+// the next big allocation, long after they left the cache (a quarter of the
+// load time of 100,000 placemarks). With the fast bins off while the document
+// goes, each block merges as it is freed.
+struct TDocFree {
+  void operator()(xmlDocPtr doc) const;
+};
+using TDocPtr = std::unique_ptr<xmlDoc, TDocFree>;
+
+// Null when the text is not a well-formed document we accept. longestText
+// gets an upper bound of the length of its longest text node. With lifted,
+// the points of recorded tracks are lifted out of the text before it is
+// parsed (see LiftTrackPoints); lifted gets them, or nothing.
+TDocPtr ParseKmlText(const std::string& text, int maxDepth, const TTimeContext& context,
+                     size_t& longestText, TLiftedPoints* lifted);
+
+}  // namespace marovel

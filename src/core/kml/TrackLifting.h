@@ -1,0 +1,51 @@
+// Recorded tracks, past the XML tree.
+//
+// A recorded track holds two elements per point, a "when" and a "coord"
+// (Google Earth writes all its whens, then all its coords). Built into the
+// parser's tree, a track of a million points is four million nodes and
+// several hundred megabytes, and parsing them takes many times as long as
+// the same points in one coordinates text. So before parsing, a scan lifts
+// the when and coord children out of the tracks and reads them on the way;
+// each track keeps one comment in their place that names what was read. The
+// walk takes a track's points from there when it finds that comment, and
+// reads its children otherwise; both roads read the texts alike
+// (TTrackPoints).
+//
+// Only what the parser reads as one plain text, unchanged, is lifted: a
+// child without attributes whose content is printable ASCII without
+// references, markup, "]" or CR, closed by its own end tag, within the depth
+// limit and the bounds of MarkupWithinBounds, with a declared prefix. A track
+// with any other when or coord child is left whole (its content is scanned
+// once more, without lifting), and so is a track inside a track. A text that
+// holds the comment's words anywhere is not scanned at all, so no comment of
+// a file can pass for one.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert/Iso8601.h"
+#include "kml/TrackPoints.h"
+
+namespace marovel {
+
+// The lifted tracks of a document, in document order (the comment a track
+// keeps names its position here).
+struct TLiftedPoints {
+  std::vector<TTrackPoints> Tracks;
+
+  // The lifted points of a track, when the text of comment is the mark that
+  // the lifting left in the track; else null.
+  TTrackPoints* TrackOf(std::string_view comment);
+};
+
+// Lifts the when and coord children of the tracks of text (see above),
+// reading them into lifted, and writes the rest of the text to out. False,
+// with both empty, when nothing was lifted: the text is then parsed as it
+// is. maxDepth is the reader's depth limit, context the time context of the
+// reading.
+bool LiftTrackPoints(std::string_view text, int maxDepth, const TTimeContext& context,
+                     std::string& out, TLiftedPoints& lifted);
+
+}  // namespace marovel
