@@ -3,12 +3,11 @@
 #pragma once
 
 #include <cstdio>
-#include <random>
 #include <string>
 
-#include "common/Environment.h"
 #include "common/TaskMessage.h"
 #include "kml/LoadKml.h"
+#include "workspace/Workspace.h"
 
 namespace marovel::bench {
 
@@ -23,13 +22,8 @@ class TStderrMessages : public ITaskMessages {
 
 inline TLoadOutcome LoadForBench(const std::string& path, TKmlTree& tree) {
   static TStderrMessages messages;
-  std::mt19937 random(1);
-  TLoadEnvironment env;
-  env.TempFolder = SystemTempFolder();
-  env.Random = &random;
-  env.Time = SystemTimeContext();
-  env.Messages = &messages;
-  return LoadKmlInto(path, tree, env);
+  static TWorkspace workspace(messages);
+  return LoadKmlInto(path, tree, workspace.LoadSettings);
 }
 
 }  // namespace marovel::bench

@@ -28,6 +28,7 @@
 #include "kml/TextDecode.h"
 #include "kml/Zip.h"
 #include "platform/FileSystem.h"
+#include "workspace/Workspace.h"
 
 namespace marovel::fuzz {
 
@@ -157,17 +158,14 @@ void CheckTreeNavigation(const TKmlTree& tree, size_t limit) {
 
 void FuzzKmlReader(const uint8_t* data, size_t size) {
   TRemoveOnExit input{Scratch().Write("input.kml", data, size)};
-  std::mt19937 random(1);
   TSilentMessages messages;
-  TLoadEnvironment env;
-  env.TempFolder = Scratch().Folder();
-  env.Random = &random;
-  env.Time = kTime;
-  env.Messages = &messages;
+  TWorkspace workspace(messages);
+  workspace.LoadSettings.TempFolder = Scratch().Folder();
+  workspace.LoadSettings.Time = kTime;
   TKmlTree tree;
   TLoadOutcome outcome;
   try {
-    outcome = LoadKmlInto(input.Path, tree, env);
+    outcome = LoadKmlInto(input.Path, tree, workspace.LoadSettings);
   } catch (const EConvertError&) {
     return;  // a malformed time zone or character reference ends the reading
   }

@@ -28,6 +28,7 @@
 #include "gpx/TreeActions.h"
 #include "kml/KmlTreeModel.h"
 #include "kml/KmlTreePane.h"
+#include "kml/LoadCommand.h"
 #include "shell/MainForm.h"
 
 using namespace marovel;
@@ -80,7 +81,7 @@ void Round(const std::string& file) {
   form->show();
   QCoreApplication::processEvents();
   Step(*form, "load the file",
-       [&] { form->KmlTreePane->LoadKmlFile(QString::fromStdString(file)); });
+       [&] { form->LoadCommand->LoadKmlFile(QString::fromStdString(file)); });
   QTreeView* kml = form->KmlTreePane->KmlTreeView;
   const QModelIndex path =
       form->KmlTreePane->KmlModel->index(0, 0, form->KmlTreePane->KmlModel->index(0, 0));

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "shell/CommandLine.h"
-#include "shell/Images.h"
 #include "shell/MainForm.h"
+#include "widgets/Images.h"
 
 namespace {
 

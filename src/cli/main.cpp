@@ -1,15 +1,12 @@
 // marovel-cli: the scriptable front of the same core as the window program.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <new>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "common/Environment.h"
 #include "common/TaskMessage.h"
 #include "gpx/ConvertCommands.h"
 #include "gpx/GpxWriter.h"
@@ -18,6 +15,7 @@
 #include "kml/KmlTreePrint.h"
 #include "kml/LoadKml.h"
 #include "platform/ProgramArguments.h"
+#include "workspace/Workspace.h"
 
 namespace marovel {
 namespace {
@@ -92,31 +90,19 @@ TTimeContext CliTimeContext() {
   return context;
 }
 
+// The workspace of one run: messages printed, the clock as CliTimeContext
+// gives it.
 struct TSession {
   TPrintedMessages Messages;
-  std::mt19937 Random{static_cast<std::mt19937::result_type>(
-      std::chrono::steady_clock::now().time_since_epoch().count())};
-  TKmlTree Tree;
+  TWorkspace Workspace{Messages};
   TTimeContext Time = CliTimeContext();
 
-  // Runs the load road on path; prints the message of an unknown extension,
-  // and the window's message when memory runs out (the tree is then empty).
+  TSession() { Workspace.LoadSettings.Time = Time; }
+
+  // Runs the load road on path into the workspace's tree; prints the message
+  // of an unknown extension.
   TLoadOutcome Load(const std::string& path) {
-    TLoadEnvironment env;
-    env.TempFolder = SystemTempFolder();
-    env.Random = &Random;
-    env.Time = Time;
-    env.Messages = &Messages;
-    TLoadOutcome outcome;
-    try {
-      outcome = LoadKmlInto(path, Tree, env);
-    } catch (const std::bad_alloc&) {
-      Tree.Clear();
-      ShowMessage(Messages, kNoMemoryToLoad, IconError);
-      outcome = TLoadOutcome{};
-      outcome.Status = TLoadStatus::CannotOpen;
-      return outcome;
-    }
+    const TLoadOutcome outcome = Workspace.Read(path, Workspace.Tree());
     if (outcome.Status == TLoadStatus::NotKmlOrKmz) {
       std::fprintf(stderr, "%s: not a KML or KMZ file\n", OneLine(path).c_str());
     }
@@ -141,9 +127,9 @@ int TreeCommand(const std::vector<std::string>& args) {
   TSession session;
   const TLoadOutcome outcome = session.Load(*file);
   if (json) {
-    PrintKmlTreeJson(session.Tree, outcome.ReadResult, std::cout);
+    PrintKmlTreeJson(session.Workspace.Tree(), outcome.ReadResult, std::cout);
   } else {
-    PrintKmlTreeText(session.Tree, std::cout);
+    PrintKmlTreeText(session.Workspace.Tree(), std::cout);
   }
   std::cout.flush();
   return (outcome.Failed() || outcome.Status == TLoadStatus::NotKmlOrKmz) ? ExitFailed : ExitOk;
@@ -212,39 +198,31 @@ int GpxCommand(const std::vector<std::string>& args) {
   if (outcome.Failed() || outcome.Status == TLoadStatus::NotKmlOrKmz) return ExitFailed;
 
   // Every step is checked before any runs, so a wrong one changes nothing.
+  const TKmlTree& tree = session.Workspace.Tree();
   for (TStep& step : steps) {
-    step.Node = ResolveNode(session.Tree, step.NodePath);
+    step.Node = ResolveNode(tree, step.NodePath);
     if (step.Node.IsNull()) return StepError(step, "no such node");
-    if (step.Info ? !TreeActionVisible(*step.Info, session.Tree, step.Node)
-                  : !DropAccepted(step.Node))
+    if (step.Info ? !TreeActionVisible(*step.Info, tree, step.Node) : !DropAccepted(step.Node))
       return StepError(step, step.Info ? "the menu does not offer this action for this node"
                                        : "the lists refuse this node");
   }
 
-  TGpxLists lists;
   TPrintedMessages toStdout(stdout);
-  TConvertContext context{lists, session.Messages, NoFeedback(), {}};
-  try {
-    for (const TStep& step : steps) {
+  for (const TStep& step : steps) {
+    const bool done = session.Workspace.Convert([&](TConvertContext& context) {
       if (!step.Info)
         DropKmlNode(context, step.Node);
       else if (step.Info->Action == TTreeAction::Count)
-        CountWaypointsCommand(session.Tree, step.Node, toStdout, NoFeedback());
+        CountWaypointsCommand(tree, step.Node, toStdout, NoFeedback());
       else
         RunTreeAction(*step.Info, context, step.Node);
-    }
-  } catch (const EConvertError& e) {
-    session.Messages.ShowTaskMessage(MessageCaption, kConversionFailed, e.what(), IconError,
-                                     ButtonOk);
-    return ExitFailed;
-  } catch (const std::bad_alloc&) {
-    ShowMessage(session.Messages, kNoMemoryForCommand, IconError);
-    return ExitFailed;
+    });
+    if (!done) return ExitFailed;
   }
 
   // The KML tree is not needed any more: its memory goes before writing.
-  session.Tree.Clear();
-  if (!WriteGpxFile(out, lists, GpxWriteTime(session.Time))) {
+  session.Workspace.Tree().Clear();
+  if (!WriteGpxFile(out, session.Workspace.Lists, GpxWriteTime(session.Time))) {
     ShowMessage(session.Messages, kErrorSavingGpx, IconError);
     return ExitFailed;
   }

@@ -8,6 +8,7 @@
 #include "common/TaskMessage.h"
 #include "kml/KmlTreeModel.h"
 #include "kml/KmlTreePane.h"
+#include "kml/LoadCommand.h"
 #include "shell/CommandLine.h"
 #include "shell/MainForm.h"
 
@@ -95,8 +96,8 @@ class TestCommandLine : public QObject {
     QCOMPARE(form.Shown, QStringList());
     // The file is remembered for the next Open dialog, as for a drop.
     const QString kmz = QString(MAROVEL_TEST_DATA) + "/trip.kmz";
-    QCOMPARE(form.KmlTreePane->OpenVistaDialog->property(kOpenFileNameProperty).toString(), kmz);
-    QCOMPARE(form.KmlTreePane->OpenVistaDialog->selectedFiles().value(0), kmz);
+    QCOMPARE(form.LoadCommand->OpenVistaDialog->property(kOpenFileNameProperty).toString(), kmz);
+    QCOMPARE(form.LoadCommand->OpenVistaDialog->selectedFiles().value(0), kmz);
   }
 
   void aFileThatCannotBeOpenedGivesTheDropsMessage() {

@@ -18,6 +18,7 @@
 #include "common/TaskMessage.h"
 #include "kml/KmlTreeModel.h"
 #include "kml/KmlTreePane.h"
+#include "kml/LoadCommand.h"
 #include "links/LinkCommands.h"
 #include "shell/AboutForm.h"
 #include "shell/HelpPanel.h"
@@ -138,7 +139,7 @@ class TestGeCommands : public QObject {
     const QString dropped = QString(MAROVEL_TEST_DATA) + "/trip.kmz";
     Form->WMDropFiles({dropped});
     const QString remembered =
-        Form->KmlTreePane->OpenVistaDialog->property(kOpenFileNameProperty).toString();
+        Form->LoadCommand->OpenVistaDialog->property(kOpenFileNameProperty).toString();
     QVERIFY(remembered.endsWith("trip.kmz"));
     const QString places = Dir.filePath("myplaces.kml");
     QVERIFY(QFile::copy(QString(MAROVEL_TEST_DATA) + "/trip.kml", places));
@@ -164,7 +165,7 @@ class TestGeCommands : public QObject {
     QCOMPARE(Form->Shown, QStringList());
     QCOMPARE(TopNode(*Form), QString("Sierra weekend"));
     QVERIFY(Form->KmlTreePane->UtilPanel->isVisible());
-    QCOMPARE(Form->KmlTreePane->OpenVistaDialog->property(kOpenFileNameProperty).toString(),
+    QCOMPARE(Form->LoadCommand->OpenVistaDialog->property(kOpenFileNameProperty).toString(),
              remembered);
   }
 

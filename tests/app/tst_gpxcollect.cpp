@@ -13,10 +13,12 @@
 
 #include "gpx/GpxListModel.h"
 #include "gpx/GpxListsPane.h"
-#include "gpx/ItemEditorPane.h"
+#include "gpx/ItemEditor.h"
 #include "kml/KmlTreeModel.h"
 #include "kml/KmlTreePane.h"
+#include "kml/LoadCommand.h"
 #include "shell/MainForm.h"
+#include "workspace/Workspace.h"
 
 using namespace marovel;
 
@@ -86,7 +88,7 @@ void TestGpxCollect::init() {
   QVERIFY(out.open(QIODevice::WriteOnly));
   out.write(kKml);
   out.close();
-  Form->KmlTreePane->LoadKmlFile(file);
+  Form->LoadCommand->LoadKmlFile(file);
   QVERIFY2(Form->Shown.isEmpty(), qPrintable(Form->Shown.join('\n')));
 }
 
@@ -205,9 +207,9 @@ void TestGpxCollect::conversionErrorIsShownAndNothingIsAdded() {
 void TestGpxCollect::closingFreesTheLists() {
   Select(Node({0, 0}));
   Form->KmlTreePane->UtilsAddAllWayOnFolBt->trigger();
-  QCOMPARE(Form->GpxListsPane->GpxLists.Waypoints.size(), size_t{2});
+  QCOMPARE(Form->Workspace().Lists.Waypoints.size(), size_t{2});
   Form->close();
-  QCOMPARE(Form->GpxListsPane->GpxLists.Waypoints.size(), size_t{0});
+  QCOMPARE(Form->Workspace().Lists.Waypoints.size(), size_t{0});
   QCOMPARE(Form->GpxListsPane->WaypointsModel->rowCount(), 0);
 }
 

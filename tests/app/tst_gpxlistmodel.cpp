@@ -14,7 +14,7 @@
 #include "core/BuildKind.h"
 #include "gpx/GpxListModel.h"
 #include "kml/KmlTreePrint.h"
-#include "shell/Images.h"
+#include "widgets/Images.h"
 
 using namespace marovel;
 

@@ -14,8 +14,9 @@
 #include "core/GpxBuilders.h"
 #include "gpx/GpxListModel.h"
 #include "gpx/GpxListsPane.h"
-#include "gpx/ItemEditorPane.h"
+#include "gpx/ItemEditor.h"
 #include "shell/MainForm.h"
+#include "workspace/Workspace.h"
 
 using namespace marovel;
 
@@ -87,11 +88,11 @@ void TestItemEditor::init() {
   Form = std::make_unique<TAnsweringForm>();
   Form->show();
   QVERIFY(QTest::qWaitForWindowActive(Form.get()));
-  AddWaypointNode(Form->GpxListsPane->GpxLists, Wpt("Home"));
-  AddWaypointNode(Form->GpxListsPane->GpxLists, Wpt("Summit"));
-  AddRouteNode(Form->GpxListsPane->GpxLists, Rte("R1", {"A", "B"}));
-  AddRouteNode(Form->GpxListsPane->GpxLists, Rte("R2", {"A"}));
-  AddTrackNode(Form->GpxListsPane->GpxLists, Trk("T1", {2, 1}));
+  AddWaypointNode(Form->Workspace().Lists, Wpt("Home"));
+  AddWaypointNode(Form->Workspace().Lists, Wpt("Summit"));
+  AddRouteNode(Form->Workspace().Lists, Rte("R1", {"A", "B"}));
+  AddRouteNode(Form->Workspace().Lists, Rte("R2", {"A"}));
+  AddTrackNode(Form->Workspace().Lists, Trk("T1", {2, 1}));
   Form->GpxListsPane->RefreshListCounts();
 }
 
@@ -237,7 +238,7 @@ void TestItemEditor::applyRenamesAndRewritesCaptions() {
   QCOMPARE(Caption(0, {1, 3}), "Time: " + typed + " GMT");
   QCOMPARE(Caption(0, {1, 4}), QString("Desc: new desc"));
   QCOMPARE(Caption(0, {1, 5}), QString("Cmt: "));
-  QCOMPARE(Form->GpxListsPane->GpxLists.Waypoints[1].Cmt, std::string());
+  QCOMPARE(Form->Workspace().Lists.Waypoints[1].Cmt, std::string());
 
   // A route point is named among the points of its route only.
   Select(1, {1, 0});
@@ -271,7 +272,7 @@ void TestItemEditor::applyToATrackPointTime() {
   QCOMPARE(tree->currentIndex(), point);
   const QString now = Caption(2, {0, 0, 1, 3});
   QVERIFY(now.startsWith("Time: ") && now.contains("GMT"));
-  QVERIFY(Form->GpxListsPane->GpxLists.Tracks[0].Segments[0]->Time(1).Exists);
+  QVERIFY(Form->Workspace().Lists.Tracks[0].Segments[0]->Time(1).Exists);
 
   // A typing slip keeps the time, says so once, and waits in its field.
   Form->ItemEditor->TimeEdit->setText("2016-05-28 1000");
@@ -300,7 +301,7 @@ void TestItemEditor::applyToATrackPointTime() {
   Form->ItemEditor->ClearTimeBt->click();
   Form->ItemEditor->ApplyItemBtClick();
   QCOMPARE(Caption(2, {0, 0, 1, 3}), QString("Time:"));
-  QVERIFY(!Form->GpxListsPane->GpxLists.Tracks[0].Segments[0]->Time(1).Exists);
+  QVERIFY(!Form->Workspace().Lists.Tracks[0].Segments[0]->Time(1).Exists);
 }
 
 void TestItemEditor::deleteAsksAndCascades() {
@@ -309,7 +310,7 @@ void TestItemEditor::deleteAsksAndCascades() {
     Form->Answer = answer;
     Select(0, {0, 2});
     Form->ItemEditor->DelItemBt->click();
-    QCOMPARE(Form->GpxListsPane->GpxLists.Waypoints.size(), size_t(2));
+    QCOMPARE(Form->Workspace().Lists.Waypoints.size(), size_t(2));
   }
   QCOMPARE(Form->Asked.size(), 2);
   QCOMPARE(Form->Asked.first(),
@@ -345,20 +346,20 @@ void TestItemEditor::deleteAsksAndCascades() {
   QCOMPARE(Form->GpxListsPane->PageControl->tabText(2), QString("Tracks (0)"));
   QVERIFY(!Form->ItemEditor->DelAllItemsBt->isEnabled());
   QVERIFY(Form->SaveBt->isEnabled());
-  QCOMPARE(Form->GpxListsPane->GpxLists.Tracks.size(), size_t(0));
+  QCOMPARE(Form->Workspace().Lists.Tracks.size(), size_t(0));
 }
 
 void TestItemEditor::deleteAllEmptiesOnlyTheActiveList() {
   Form->GpxListsPane->PageControl->setCurrentIndex(1);
   Form->Answer = ResultCancel;
   Form->ItemEditor->DelAllItemsBt->click();
-  QCOMPARE(Form->GpxListsPane->GpxLists.Routes.size(), size_t(2));
+  QCOMPARE(Form->Workspace().Lists.Routes.size(), size_t(2));
   Form->Answer = ResultYes;
   Form->ItemEditor->DelAllItemsBt->click();
   QCOMPARE(Form->Asked.last(),
            QString("Are you sure you want to delete all items from this list?"));
-  QCOMPARE(Form->GpxListsPane->GpxLists.Routes.size(), size_t(0));
-  QCOMPARE(Form->GpxListsPane->GpxLists.Waypoints.size(), size_t(2));
+  QCOMPARE(Form->Workspace().Lists.Routes.size(), size_t(0));
+  QCOMPARE(Form->Workspace().Lists.Waypoints.size(), size_t(2));
   QCOMPARE(Form->GpxListsPane->RoutesTree->model()->rowCount(), 0);
   QCOMPARE(Form->GpxListsPane->PageControl->tabText(1), QString("Routes (0)"));
   QVERIFY(!Form->ItemEditor->DelAllItemsBt->isEnabled());
@@ -403,21 +404,21 @@ void TestItemEditor::theKeyboardPressesButtonsAndKeepsClearOfDeletes() {
   QPushButton* apply = Form->ItemEditor->ApplyItemBt;
   apply->setFocus();
   QTest::keyClick(apply, Qt::Key_Return);
-  QCOMPARE(Form->GpxListsPane->GpxLists.Waypoints[1].Desc, std::string());
+  QCOMPARE(Form->Workspace().Lists.Waypoints[1].Desc, std::string());
 
   Select(0, {1});
   QPushButton* remove = Form->ItemEditor->DelItemBt;
   remove->setFocus();
   QTRY_COMPARE(QApplication::focusWidget(), remove);
   QTest::keyClick(remove, Qt::Key_Return);
-  QCOMPARE(Form->GpxListsPane->GpxLists.Waypoints.size(), size_t(1));
+  QCOMPARE(Form->Workspace().Lists.Waypoints.size(), size_t(1));
   QVERIFY(!remove->isEnabled());
   QCOMPARE(QApplication::focusWidget(), Form->GpxListsPane->WaypointsTree);
 
   QPushButton* removeAll = Form->ItemEditor->DelAllItemsBt;
   removeAll->setFocus();
   QTest::keyClick(removeAll, Qt::Key_Enter, Qt::KeypadModifier);
-  QCOMPARE(Form->GpxListsPane->GpxLists.Waypoints.size(), size_t(0));
+  QCOMPARE(Form->Workspace().Lists.Waypoints.size(), size_t(0));
   QCOMPARE(QApplication::focusWidget(), Form->GpxListsPane->WaypointsTree);
 }
 

@@ -15,6 +15,7 @@
 #include "common/TaskMessage.h"
 #include "kml/KmlTreeModel.h"
 #include "kml/KmlTreePane.h"
+#include "kml/LoadCommand.h"
 #include "shell/HelpPanel.h"
 #include "shell/MainForm.h"
 
@@ -86,7 +87,7 @@ class TestKmlLoad : public QObject {
     QCOMPARE(Form->KmlTreePane->KmlModel->rowCount(), 1);
     Form->HelpPanel->show();
     AnswerOpenDialog(QString());
-    Form->KmlTreePane->LoadBtClick();
+    Form->LoadCommand->LoadBtClick();
     QVERIFY(Form->HelpPanel->isHidden());
     QCOMPARE(Form->KmlTreePane->KmlModel->rowCount(), 1);
     QVERIFY(Form->KmlTreePane->UtilPanel->isVisible());
@@ -95,7 +96,7 @@ class TestKmlLoad : public QObject {
 
   void theOpenDialogLoadsTheChosenFile() {
     AnswerOpenDialog(QString(MAROVEL_TEST_DATA) + "/trip.kml");
-    Form->KmlTreePane->LoadBtClick();
+    Form->LoadCommand->LoadBtClick();
     QCOMPARE(Form->KmlTreePane->KmlModel->index(0, 0).data().toString(), QString("Sierra weekend"));
   }
 
@@ -107,7 +108,7 @@ class TestKmlLoad : public QObject {
     const QString file =
         Write("maps/sub/walk.kml", "<kml><Document><name>Walk</name><x/></Document></kml>");
     AnswerOpenDialog(file);
-    Form->KmlTreePane->LoadBtClick();
+    Form->LoadCommand->LoadBtClick();
     QCOMPARE(Form->KmlTreePane->KmlModel->index(0, 0).data().toString(), QString("Walk"));
 
     QString folder, name;
@@ -135,7 +136,7 @@ class TestKmlLoad : public QObject {
       dialog->reject();
     });
     timer->start();
-    Form->KmlTreePane->LoadBtClick();
+    Form->LoadCommand->LoadBtClick();
     delete timer;
     QCOMPARE(folder, QFileInfo(file).absolutePath());
     QCOMPARE(name, QString("walk.kml"));
@@ -150,7 +151,7 @@ class TestKmlLoad : public QObject {
     Form->WMDropFiles({"  " + first + "\n", second, second});
     QCOMPARE(Form->KmlTreePane->KmlModel->rowCount(), 1);
     QCOMPARE(Form->KmlTreePane->KmlModel->index(0, 0).data().toString(), QString("First"));
-    QCOMPARE(Form->KmlTreePane->OpenVistaDialog->selectedFiles().value(0), first);
+    QCOMPARE(Form->LoadCommand->OpenVistaDialog->selectedFiles().value(0), first);
   }
 
   void failuresLeaveAnEmptyTreeWithTheirMessage_data() {

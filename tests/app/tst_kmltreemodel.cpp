@@ -8,10 +8,20 @@
 #include "kml/KmlReader.h"
 #include "kml/KmlTreeModel.h"
 #include "kml/KmlTreePrint.h"
+#include "workspace/Workspace.h"
 
 using namespace marovel;
 
 namespace {
+
+// A workspace whose messages nobody reads.
+class TSilentMessages : public ITaskMessages {
+ public:
+  int ShowTaskMessage(const std::string&, const std::string&, const std::string&, int,
+                      int) override {
+    return ResultOk;
+  }
+};
 
 std::unique_ptr<TKmlTree> ReadFixture(const char* name) {
   std::ifstream in(std::string(MAROVEL_TEST_DATA) + "/" + name, std::ios::binary);
@@ -39,7 +49,9 @@ class TestKmlTreeModel : public QObject {
   Q_OBJECT
  private slots:
   void passesTheModelTesterAndShowsWhatTheTreeHolds() {
-    TKmlTreeModel model;
+    TSilentMessages messages;
+    TWorkspace workspace(messages);
+    TKmlTreeModel model(workspace);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(model.rowCount(), 0);
 
@@ -75,7 +87,9 @@ class TestKmlTreeModel : public QObject {
     auto tree = std::make_unique<TKmlTree>();
     QCOMPARE(ReadKmlDocument(kml, *tree), TKmlReadResult::Ok);
     QCOMPARE(tree->NodeCount(), size_t(4 * 20000 + 1));
-    TKmlTreeModel model;
+    TSilentMessages messages;
+    TWorkspace workspace(messages);
+    TKmlTreeModel model(workspace);
     model.ReplaceTree(std::move(tree));
     const QModelIndex path = model.index(0, 0);
     QCOMPARE(path.data().toString(), QString("Path (20000 points)"));

@@ -19,7 +19,9 @@
 #include "gpx/GpxListsPane.h"
 #include "kml/KmlTreeModel.h"
 #include "kml/KmlTreePane.h"
+#include "kml/LoadCommand.h"
 #include "shell/MainForm.h"
+#include "workspace/Workspace.h"
 
 using namespace marovel;
 
@@ -82,7 +84,7 @@ void TestKmlTreeView::init() {
   QVERIFY(out.open(QIODevice::WriteOnly));
   out.write(kKml);
   out.close();
-  Form->KmlTreePane->LoadKmlFile(file);
+  Form->LoadCommand->LoadKmlFile(file);
   QVERIFY2(Form->Shown.isEmpty(), qPrintable(Form->Shown.join('\n')));
 }
 
@@ -204,8 +206,8 @@ void TestKmlTreeView::bigExpansionsShowTheWaitPanelFirst() {
   QVERIFY(out.open(QIODevice::WriteOnly));
   out.write(kml);
   out.close();
-  Form->KmlTreePane->LoadKmlFile(out.fileName());
-  AddTrackNode(Form->GpxListsPane->GpxLists, testing::Trk("T", {300}));
+  Form->LoadCommand->LoadKmlFile(out.fileName());
+  AddTrackNode(Form->Workspace().Lists, testing::Trk("T", {300}));
   Form->GpxListsPane->RefreshListCounts();
 
   const bool onList = how == "list *";
@@ -276,7 +278,7 @@ void TestKmlTreeView::cutCaptionsShowWholeAsToolTips() {
   QVERIFY(out.open(QIODevice::WriteOnly));
   out.write(kml.toUtf8());
   out.close();
-  Form->KmlTreePane->LoadKmlFile(out.fileName());
+  Form->LoadCommand->LoadKmlFile(out.fileName());
   QVERIFY(Form->KmlTreePane->UtilPanel->isVisible());
   QVERIFY(tree->visualRect(Node({0, 0}))
               .intersects(QRect(0, options.top(), viewport->width(), options.height())));

@@ -27,11 +27,12 @@
 #include "gpx/GpxListsPane.h"
 #include "kml/KmlTreeModel.h"
 #include "kml/KmlTreePane.h"
+#include "kml/LoadCommand.h"
 #include "links/LinkCommands.h"
 #include "shell/HelpPanel.h"
-#include "shell/Images.h"
 #include "shell/MainForm.h"
-#include "shell/MultiRowTabBar.h"
+#include "widgets/Images.h"
+#include "widgets/MultiRowTabBar.h"
 
 using namespace marovel;
 
@@ -431,7 +432,7 @@ void TestMainForm::contextMenusOpenTheirPopups() {
   QFETCH(QString, menu);
   QFETCH(bool, loaded);
   QFETCH(bool, opens);
-  if (loaded) Form->KmlTreePane->LoadKmlFile(QString(MAROVEL_TEST_DATA) + "/trip.kml");
+  if (loaded) Form->LoadCommand->LoadKmlFile(QString(MAROVEL_TEST_DATA) + "/trip.kml");
   Form->KmlTreePane->UtilPanel->show();
   auto* widget = Form->findChild<QWidget*>(control);
   if (auto* view = qobject_cast<QAbstractScrollArea*>(widget)) widget = view->viewport();
@@ -598,7 +599,7 @@ void TestMainForm::enterPressesTheFocusedButton() {
   QTRY_VERIFY(Form->GeOptionsPopup->isVisible());
   Form->GeOptionsPopup->hide();
 
-  Form->KmlTreePane->LoadKmlFile(QString(MAROVEL_TEST_DATA) + "/trip.kml");
+  Form->LoadCommand->LoadKmlFile(QString(MAROVEL_TEST_DATA) + "/trip.kml");
   QToolButton* options = Form->KmlTreePane->KmlOptionsBt;
   Form->KmlTreePane->KmlTreeView->setCurrentIndex(Form->KmlTreePane->KmlModel->index(0, 0));
   options->setFocus();
@@ -616,7 +617,7 @@ void TestMainForm::focusComesBackToTheButtonPressed() {
   QTRY_COMPARE(QApplication::focusWidget(), Form->OpenBt);
   TEventCounter switched(QEvent::EnabledChange);
   Form->OpenBt->installEventFilter(&switched);
-  Form->KmlTreePane->LoadKmlFile(QString(MAROVEL_TEST_DATA) + "/trip.kml");
+  Form->LoadCommand->LoadKmlFile(QString(MAROVEL_TEST_DATA) + "/trip.kml");
   Form->OpenBt->removeEventFilter(&switched);
   QCOMPARE(switched.Count, 2);  // off while the file was read, on again
   QVERIFY(Form->OpenBt->isEnabled());
@@ -638,7 +639,7 @@ void TestMainForm::theTreesMenuOpensFromTheKeyboardAtTheCurrentNode_data() {
 // node rather than at the mouse pointer.
 void TestMainForm::theTreesMenuOpensFromTheKeyboardAtTheCurrentNode() {
   QFETCH(bool, shiftF10);
-  Form->KmlTreePane->LoadKmlFile(QString(MAROVEL_TEST_DATA) + "/trip.kml");
+  Form->LoadCommand->LoadKmlFile(QString(MAROVEL_TEST_DATA) + "/trip.kml");
   QTreeView* tree = Form->KmlTreePane->KmlTreeView;
   const QModelIndex node = Form->KmlTreePane->KmlModel->index(1, 0, tree->model()->index(0, 0));
   tree->setFocus();

@@ -10,7 +10,7 @@
 #include <functional>
 #include <thread>
 
-#include "shell/MessageDialogs.h"
+#include "widgets/MessageDialogs.h"
 
 using namespace marovel;
 

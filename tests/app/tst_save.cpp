@@ -25,6 +25,7 @@
 #include "gpx/GpxListsPane.h"
 #include "gpx/SaveCommand.h"
 #include "shell/MainForm.h"
+#include "workspace/Workspace.h"
 
 using namespace marovel;
 
@@ -220,7 +221,7 @@ void TestSave::init() {
   wpt->Ele = "35";
   wpt->Name = "Tower & <Co>";
   wpt->Sym = "Flag";
-  AddWaypointNode(Form->GpxListsPane->GpxLists, std::move(wpt));
+  AddWaypointNode(Form->Workspace().Lists, std::move(wpt));
   auto rte = std::make_unique<TRte>();
   rte->Name = "Loop";
   for (const char* name : {"A", "B"}) {
@@ -231,7 +232,7 @@ void TestSave::init() {
     pt->Sym = "Waypoint";
     rte->Points.push_back(std::move(pt));
   }
-  AddRouteNode(Form->GpxListsPane->GpxLists, std::move(rte));
+  AddRouteNode(Form->Workspace().Lists, std::move(rte));
   auto trk = std::make_unique<TTrk>();
   trk->Name = "Walk";
   auto seg = std::make_unique<TTrkSeg>();
@@ -239,7 +240,7 @@ void TestSave::init() {
     seg->Append("45." + std::to_string(i), "6." + std::to_string(i), "1200",
                 TDateTimeZ{40000.5 + i / 86400.0, 120, true});
   trk->Segments.push_back(std::move(seg));
-  AddTrackNode(Form->GpxListsPane->GpxLists, std::move(trk));
+  AddTrackNode(Form->Workspace().Lists, std::move(trk));
 }
 
 void TestSave::cleanup() {

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "kml/KmlTreePane.h"
+#include "kml/LoadCommand.h"
 #include "shell/MainForm.h"
 
 int main(int argc, char* argv[]) {
@@ -48,7 +49,7 @@ int main(int argc, char* argv[]) {
   if (load != nullptr) {
     QElapsedTimer clock;
     clock.start();
-    form.KmlTreePane->LoadKmlFile(QString::fromLocal8Bit(load));
+    form.LoadCommand->LoadKmlFile(QString::fromLocal8Bit(load));
     const qint64 loaded = clock.restart();
     std::fprintf(stderr, "marovel-shot: loaded in %lld ms\n", static_cast<long long>(loaded));
     if (expand) {

@@ -10,7 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "shell/Images.h"
+#include "widgets/Images.h"
 
 // How an index names its node
 //

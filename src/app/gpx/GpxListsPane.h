@@ -1,11 +1,10 @@
-// The GPX lists pane: the three lists of what a save writes (TGpxLists), each
-// in a tree on its own tab with its count in the tab's caption. It runs the
-// conversions that fill the lists, from the KML tree's menu and from KML
-// nodes dropped on a list.
+// The GPX lists pane: the workspace's three lists, each in a tree on its own
+// tab with its count in the tab's caption. It runs the conversions that fill
+// the lists, from the KML tree's menu and from KML nodes dropped on a list,
+// and keeps its views in step with what the item editor changes.
 #pragma once
 
 #include <QObject>
-#include <functional>
 #include <memory>
 
 #include "gpx/ConvertCommands.h"
@@ -23,13 +22,13 @@ namespace marovel {
 class IPaneHost;
 class TGpxListModel;
 class TGpxListsObserver;
-class TKmlTreePane;
+class TWorkspace;
 
 class TGpxListsPane : public QObject {
   Q_OBJECT
  public:
-  // PageControl is built on panel; drops are taken from kmlPane's tree.
-  TGpxListsPane(QWidget* panel, IPaneHost& host, const TKmlTreePane& kmlPane);
+  // PageControl is built on panel; the lists shown are the workspace's.
+  TGpxListsPane(QWidget* panel, IPaneHost& host, TWorkspace& workspace);
   ~TGpxListsPane() override;
 
   QTabWidget* PageControl = nullptr;
@@ -40,9 +39,7 @@ class TGpxListsPane : public QObject {
   QTreeView* RoutesTree = nullptr;
   QTreeView* TracksTree = nullptr;
 
-  // The three GPX lists and their models in WaypointsTree, RoutesTree and
-  // TracksTree.
-  TGpxLists GpxLists;
+  // The models of the lists in WaypointsTree, RoutesTree and TracksTree.
   TGpxListModel* WaypointsModel = nullptr;
   TGpxListModel* RoutesModel = nullptr;
   TGpxListModel* TracksModel = nullptr;
@@ -61,7 +58,8 @@ class TGpxListsPane : public QObject {
   // view, the counts refreshed.
   void FinishConversion(TFinishedOn list);
   // Drags over the lists, and drops on them, from the source of the drag:
-  // whether the lists take it, and what a drop does.
+  // whether the lists take it (the current node of a view over the KML
+  // tree that they accept), and what a drop does.
   bool GpxTreetDragOver(const QObject* source);
   void GpxTreeDragDrop(const QObject* source);
   // A press beside the items of a list clears its selection.
@@ -69,9 +67,17 @@ class TGpxListsPane : public QObject {
   // Releases the items of the three lists.
   void FreeGpxItems();
 
+  // What the item editor changed: a record's captions (and the record made
+  // the current node when select), a node removed with its rows, a list
+  // emptied; the focus put on the active list.
+  void ShowEdited(const TGpxNodeRef& record, bool select);
+  void RemoveNode(const TGpxNodeRef& node);
+  void FreeList(TGpxListKind list);
+  void FocusActiveList();
+
  signals:
-  // The current node of one of the trees changed.
-  void SelectionChanged(const QModelIndex& node);
+  // The current node of the active list changed (a null node for none).
+  void CurrentNodeChanged(const TGpxNodeRef& node);
   // The lists were counted: whether any of them has an item.
   void CountsChanged(bool hasItems);
   // The active list is shown afresh (a tab change or a new count).
@@ -83,13 +89,11 @@ class TGpxListsPane : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Runs a command of the core: a conversion error or running out of memory
-  // is shown as a message; answers the command's result, or Nothing.
-  TFinishedOn RunConversion(const std::function<TFinishedOn(TConvertContext&)>& command);
+  TGpxListModel* ActiveModel() const;
 
-  IPaneHost& FHost;
-  const TKmlTreePane& FKmlPane;
-  std::unique_ptr<TGpxListsObserver> FGpxObserver;
+  IPaneHost& Host_;
+  TWorkspace& Workspace_;
+  std::unique_ptr<TGpxListsObserver> GpxObserver_;
 };
 
 }  // namespace marovel

@@ -1,35 +1,29 @@
 // The item editor under the GPX lists: the fields of the node selected in
 // the active list, "Apply changes" and the two delete commands. The rules
-// are the core's (ItemEditing); the window fills the fields, asks for
-// confirmation and removes through the list models so the views follow.
+// are the core's (ItemEditing); the editor fills the fields and asks for
+// confirmation, and the lists pane removes through its list models so that
+// the views follow.
+#include "gpx/ItemEditor.h"
+
 #include <QDateTime>
 #include <QEvent>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QToolButton>
-#include <QTreeView>
 
 #include "common/TaskMessage.h"
 #include "common/WorkFeedback.h"
 #include "convert/RegionalFormats.h"
-#include "gpx/GpxListModel.h"
-#include "gpx/GpxListsPane.h"
 #include "gpx/ItemEditing.h"
-#include "gpx/ItemEditorPane.h"
 #include "gpx/TreeActions.h"
-#include "shell/FormStyle.h"
-#include "shell/PaneHost.h"
+#include "widgets/FormStyle.h"
+#include "widgets/PaneHost.h"
+#include "workspace/Workspace.h"
 
 namespace marovel {
 
 namespace {
-
-TGpxListModel* ModelOf(QTreeView* tree) {
-  return static_cast<TGpxListModel*>(tree->model());
-}
 
 QString FromUtf8(const std::string& text) {
   return QString::fromStdString(text);
@@ -43,8 +37,8 @@ bool Confirmed(ITaskMessages& messages, const char* instruction) {
 
 }  // namespace
 
-TItemEditor::TItemEditor(QWidget* parent, IPaneHost& host, TGpxListsPane& lists)
-    : QFrame(parent), FHost(host), FLists(lists) {
+TItemEditor::TItemEditor(QWidget* parent, IPaneHost& host, TWorkspace& workspace)
+    : QFrame(parent), Host_(host), Workspace_(workspace) {
   setObjectName("ItemsPanel");
   setFrameShape(QFrame::NoFrame);
   setFixedHeight(145);
@@ -112,30 +106,29 @@ bool TItemEditor::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TItemEditor::ResetFor(TGpxListKind list) {
+  List_ = list;
+  Current_ = TGpxNodeRef();
   for (QLineEdit* edit : {NameEdit, TimeEdit, DescEdit, CmtEdit}) {
     edit->clear();
     edit->setEnabled(false);
   }
   for (QToolButton* button : {ClearTimeBt, TimeNowBt, ClearDescBt, ClearCmtBt})
     button->setEnabled(false);
-  DelAllItemsBt->setEnabled(TopLevelCount(FLists.GpxLists, list) > 0);
+  DelAllItemsBt->setEnabled(TopLevelCount(Workspace_.Lists, list) > 0);
   ApplyItemBt->setEnabled(false);
   DelItemBt->setEnabled(false);
 }
 
-void TItemEditor::GpxTreeChange(const QModelIndex& node) {
+void TItemEditor::GpxTreeChange(const TGpxNodeRef& node) {
+  Current_ = node;
   for (QLineEdit* edit : {NameEdit, TimeEdit, DescEdit, CmtEdit}) {
     edit->clear();
     edit->setEnabled(false);
   }
   for (QToolButton* button : {TimeNowBt, ClearTimeBt, ClearDescBt, ClearCmtBt})
     button->setEnabled(false);
-  // The node is read as a node of the active list; a change reported by a
-  // hidden list's tree offers nothing.
-  TGpxListModel* model = ModelOf(FLists.GpxTree(FLists.ActiveList()));
   TItemFields fields;
-  if (node.isValid() && node.model() == model)
-    fields = ItemFields(FLists.GpxLists, model->NodeRef(node), SystemRegionalFormats());
+  if (!node.IsNull()) fields = ItemFields(Workspace_.Lists, node, SystemRegionalFormats());
   if (fields.HasName) {
     NameEdit->setEnabled(true);
     NameEdit->setText(FromUtf8(fields.Name));
@@ -191,21 +184,13 @@ void TItemEditor::ClearCmtBtClick() {
 }
 
 void TItemEditor::ApplyItemBtClick() {
-  QTreeView* tree = FLists.GpxTree(FLists.ActiveList());
-  TGpxListModel* model = ModelOf(tree);
-  const TGpxNodeRef node = model->NodeRef(tree->currentIndex());
   const TItemEdits edits{NameEdit->text().toStdString(), TimeEdit->text().toStdString(),
                          DescEdit->text().toStdString(), CmtEdit->text().toStdString()};
-  const TApplyOutcome outcome =
-      ApplyItemEdits(FLists.GpxLists, node, edits, SystemRegionalFormats(), SystemTimeContext());
+  const TApplyOutcome outcome = ApplyItemEdits(Workspace_.Lists, Current_, edits,
+                                               SystemRegionalFormats(), SystemTimeContext());
   if (!outcome.Record.IsNull()) {
     if (outcome.Renamed) NameEdit->setText(FromUtf8(outcome.Name));
-    model->NodeChanged(outcome.Record);
-    if (outcome.SelectRecord) {
-      const QModelIndex index = model->IndexOf(outcome.Record);
-      tree->expand(index);
-      tree->setCurrentIndex(index);
-    }
+    emit NodeEdited(outcome.Record, outcome.SelectRecord);
   }
   if (outcome.TimeKept) {
     // The rest is applied; the time stays as it was, and the text typed waits
@@ -213,11 +198,11 @@ void TItemEditor::ApplyItemBtClick() {
     TimeEdit->setText(FromUtf8(edits.Time));
     TimeEdit->setFocus();
     ApplyItemBt->setEnabled(true);
-    FHost.Messages().ShowTaskMessage(MessageCaption, UnreadableTimeMessage(edits.Time),
+    Host_.Messages().ShowTaskMessage(MessageCaption, UnreadableTimeMessage(edits.Time),
                                      kDropMessageContent, IconInformation, ButtonOk);
     return;
   }
-  tree->setFocus();
+  emit ListFocusRequested();
   ApplyItemBt->setEnabled(false);
 }
 
@@ -225,57 +210,26 @@ void TItemEditor::ApplyItemBtClick() {
 // is empty): the focus goes to the list rather than on to the next button,
 // where another Enter would delete more.
 void TItemEditor::KeepFocusOff(QWidget* pressed, bool hadFocus) {
-  if (hadFocus && !pressed->isEnabled()) FLists.GpxTree(FLists.ActiveList())->setFocus();
+  if (hadFocus && !pressed->isEnabled()) emit ListFocusRequested();
 }
 
 void TItemEditor::DelItemBtClick() {
   const bool hadFocus = DelItemBt->hasFocus();
-  if (!Confirmed(FHost.Messages(), kConfirmDeleteItem)) return;
-  QTreeView* tree = FLists.GpxTree(FLists.ActiveList());
-  TGpxListModel* model = ModelOf(tree);
-  const TGpxNodeRef target = NodeToDelete(FLists.GpxLists, model->NodeRef(tree->currentIndex()));
-  if (!target.IsNull()) {
-    if (target.Level() > 0) {
-      model->RemoveBelowItem(target);
-    } else {
-      const auto row = static_cast<size_t>(target.Item);
-      switch (target.List) {
-        case TGpxListKind::Waypoints:
-          FLists.GpxLists.Waypoints.Remove(row);
-          break;
-        case TGpxListKind::Routes:
-          FLists.GpxLists.Routes.Remove(row);
-          break;
-        case TGpxListKind::Tracks:
-          FLists.GpxLists.Tracks.Remove(row);
-          break;
-      }
-    }
-  }
+  if (!Confirmed(Host_.Messages(), kConfirmDeleteItem)) return;
+  const TGpxNodeRef target = NodeToDelete(Workspace_.Lists, Current_);
+  if (!target.IsNull()) emit RemoveRequested(target);
   emit ItemsRemoved();
   KeepFocusOff(DelItemBt, hadFocus);
 }
 
 void TItemEditor::DelAllItemsBtClick() {
   const bool hadFocus = DelAllItemsBt->hasFocus();
-  if (!Confirmed(FHost.Messages(), kConfirmDeleteAllItems)) return;
-  const TGpxListKind list = FLists.ActiveList();
-  if (ShowsWaitPanel(TWorkKind::Build, ListNodeCount(FLists.GpxLists, list))) {
-    FHost.Feedback().ShowWaitPanel();
-    FHost.Feedback().ProcessEvents();
+  if (!Confirmed(Host_.Messages(), kConfirmDeleteAllItems)) return;
+  if (ShowsWaitPanel(TWorkKind::Build, ListNodeCount(Workspace_.Lists, List_))) {
+    Host_.Feedback().ShowWaitPanel();
+    Host_.Feedback().ProcessEvents();
   }
-  QTreeView* tree = FLists.GpxTree(list);
-  tree->clearSelection();
-  tree->setCurrentIndex(QModelIndex());
-  tree->setUpdatesEnabled(false);
-  const TFreeWhich which[] = {TFreeWhich::Waypoints, TFreeWhich::Routes, TFreeWhich::Tracks};
-  try {
-    marovel::FreeGpxItems(FLists.GpxLists, which[static_cast<int>(list)]);
-  } catch (...) {
-    tree->setUpdatesEnabled(true);
-    throw;
-  }
-  tree->setUpdatesEnabled(true);
+  emit FreeRequested(List_);
   emit ItemsRemoved();
   KeepFocusOff(DelAllItemsBt, hadFocus);
 }

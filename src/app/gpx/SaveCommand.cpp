@@ -9,9 +9,9 @@
 #include "common/TaskMessage.h"
 #include "convert/Iso8601.h"
 #include "gpx/GpxWriter.h"
-#include "shell/FormStyle.h"
-#include "shell/MessageDialogs.h"
-#include "shell/PaneHost.h"
+#include "widgets/FormStyle.h"
+#include "widgets/MessageDialogs.h"
+#include "widgets/PaneHost.h"
 
 namespace marovel {
 
@@ -74,16 +74,16 @@ qsizetype ExtensionStart(const QString& fileName) {
 TSaveCommand::TSaveCommand(QWidget* window, TGpxLists& lists, IPaneHost& host,
                            std::function<QString()> openedFileName)
     : QObject(window),
-      FWindow(window),
-      FLists(lists),
-      FHost(host),
-      FOpenedFileName(std::move(openedFileName)) {}
+      Window_(window),
+      Lists_(lists),
+      Host_(host),
+      OpenedFileName_(std::move(openedFileName)) {}
 
 QFileDialog* TSaveCommand::SaveVistaDialog() {
   const QString name = QStringLiteral("SaveVistaDialog");
-  auto* dialog = FWindow->findChild<QFileDialog*>(name, Qt::FindDirectChildrenOnly);
+  auto* dialog = Window_->findChild<QFileDialog*>(name, Qt::FindDirectChildrenOnly);
   if (dialog != nullptr) return dialog;
-  dialog = new QFileDialog(FWindow);
+  dialog = new QFileDialog(Window_);
   dialog->setObjectName(name);
   dialog->setOption(QFileDialog::DontUseNativeDialog);
   dialog->setAcceptMode(QFileDialog::AcceptSave);
@@ -102,12 +102,12 @@ QFileDialog* TSaveCommand::SaveVistaDialog() {
 }
 
 void TSaveCommand::SaveBtClick() {
-  FHost.Feedback().ProcessEvents();
+  Host_.Feedback().ProcessEvents();
 
   // The folder and the name of the file last opened, without its extension.
   // On Linux the modern dialog is the only kind (IsVistaOrLater), so the
   // save dialog is always paired with OpenVistaDialog.
-  const QString opened = FOpenedFileName();
+  const QString opened = OpenedFileName_();
   const qsizetype slash = opened.lastIndexOf(u'/');
   QString folder = opened.left(slash + 1);
   QString proposed = opened.mid(slash + 1);
@@ -146,9 +146,9 @@ void TSaveCommand::SaveBtClick() {
     fileName += QStringLiteral(".gpx");
   if (fileName.isEmpty()) return;
 
-  if (!WriteGpxFile(QFile::encodeName(fileName).toStdString(), FLists,
-                    GpxWriteTime(SystemTimeContext()), FHost.Feedback())) {
-    ShowMessage(FHost.Messages(), kErrorSavingGpx, IconError);
+  if (!WriteGpxFile(QFile::encodeName(fileName).toStdString(), Lists_,
+                    GpxWriteTime(SystemTimeContext()), Host_.Feedback())) {
+    ShowMessage(Host_.Messages(), kErrorSavingGpx, IconError);
     return;
   }
   dialog->setProperty(kSavedFile, fileName);

@@ -32,10 +32,10 @@ class TSaveCommand : public QObject {
   void SaveBtClick();
 
  private:
-  QWidget* FWindow;
-  TGpxLists& FLists;
-  IPaneHost& FHost;
-  std::function<QString()> FOpenedFileName;
+  QWidget* Window_;
+  TGpxLists& Lists_;
+  IPaneHost& Host_;
+  std::function<QString()> OpenedFileName_;
 };
 
 }  // namespace marovel

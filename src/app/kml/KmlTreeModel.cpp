@@ -3,7 +3,7 @@
 #include <QString>
 #include <limits>
 
-#include "shell/Images.h"
+#include "widgets/Images.h"
 
 namespace marovel {
 
@@ -16,15 +16,14 @@ int ToInt(size_t n) {
 
 }  // namespace
 
-TKmlTreeModel::TKmlTreeModel(QObject* parent)
-    : QAbstractItemModel(parent), Tree_(std::make_unique<TKmlTree>()) {}
+TKmlTreeModel::TKmlTreeModel(TWorkspace& workspace, QObject* parent)
+    : QAbstractItemModel(parent), Workspace_(workspace) {}
 
 TKmlTreeModel::~TKmlTreeModel() = default;
 
 std::unique_ptr<TKmlTree> TKmlTreeModel::ReplaceTree(std::unique_ptr<TKmlTree> tree) {
-  if (!tree) tree = std::make_unique<TKmlTree>();
   beginResetModel();
-  std::swap(Tree_, tree);
+  tree = Workspace_.ReplaceTree(std::move(tree));
   endResetModel();
   return tree;
 }
@@ -33,23 +32,23 @@ static_assert(sizeof(quintptr) >= sizeof(uint64_t), "row ids need 64 bits");
 
 TKmlNodeRef TKmlTreeModel::NodeRef(const QModelIndex& index) const {
   if (!index.isValid() || index.model() != this) return {};
-  return Tree_->FromId(static_cast<uint64_t>(index.internalId()));
+  return Tree().FromId(static_cast<uint64_t>(index.internalId()));
 }
 
 QModelIndex TKmlTreeModel::IndexOf(TKmlNodeRef ref) const {
   if (ref.IsNull()) return {};
-  return createIndex(ToInt(Row(ref)), 0, static_cast<quintptr>(Tree_->ToId(ref)));
+  return createIndex(ToInt(Row(ref)), 0, static_cast<quintptr>(Tree().ToId(ref)));
 }
 
 QModelIndex TKmlTreeModel::index(int row, int column, const QModelIndex& parent) const {
   if (row < 0 || column != 0) return {};
   if (!parent.isValid()) {
-    if (static_cast<size_t>(row) >= Tree_->TopLevelCount()) return {};
-    return createIndex(row, 0, static_cast<quintptr>(Tree_->ToId(Tree_->TopLevelRef(row))));
+    if (static_cast<size_t>(row) >= Tree().TopLevelCount()) return {};
+    return createIndex(row, 0, static_cast<quintptr>(Tree().ToId(Tree().TopLevelRef(row))));
   }
   const TKmlNodeRef ref = NodeRef(parent);
   if (static_cast<size_t>(row) >= ChildCount(ref)) return {};
-  return createIndex(row, 0, static_cast<quintptr>(Tree_->ToId(Child(ref, row))));
+  return createIndex(row, 0, static_cast<quintptr>(Tree().ToId(Child(ref, row))));
 }
 
 QModelIndex TKmlTreeModel::parent(const QModelIndex& child) const {
@@ -58,7 +57,7 @@ QModelIndex TKmlTreeModel::parent(const QModelIndex& child) const {
 
 int TKmlTreeModel::rowCount(const QModelIndex& parent) const {
   if (parent.column() > 0) return 0;
-  if (!parent.isValid()) return ToInt(Tree_->TopLevelCount());
+  if (!parent.isValid()) return ToInt(Tree().TopLevelCount());
   return ToInt(ChildCount(NodeRef(parent)));
 }
 

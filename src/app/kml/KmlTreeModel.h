@@ -1,28 +1,30 @@
-// A thin, non-copying item model over the core KML tree: every index names a
-// row of the tree (a stored node, a path point or a leaf line), and the tree
-// answers captions, pictures and children on demand. A tree of millions of
-// nodes costs the view nothing until it shows them.
+// A thin, non-copying item model over the workspace's KML tree: every index
+// names a row of the tree (a stored node, a path point or a leaf line), and
+// the tree answers captions, pictures and children on demand. A tree of
+// millions of nodes costs the view nothing until it shows them.
 #pragma once
 
 #include <QAbstractItemModel>
 #include <memory>
 
 #include "kml/KmlTree.h"
+#include "workspace/Workspace.h"
 
 namespace marovel {
 
 class TKmlTreeModel : public QAbstractItemModel {
   Q_OBJECT
  public:
-  explicit TKmlTreeModel(QObject* parent = nullptr);
+  explicit TKmlTreeModel(TWorkspace& workspace, QObject* parent = nullptr);
   ~TKmlTreeModel() override;
 
-  // The tree shown; empty at start. The model owns it.
-  TKmlTree& Tree() { return *Tree_; }
-  const TKmlTree& Tree() const { return *Tree_; }
+  // The tree shown: the workspace's.
+  TKmlTree& Tree() { return Workspace_.Tree(); }
+  const TKmlTree& Tree() const { return Workspace_.Tree(); }
 
-  // Shows another tree in one step (the view repaints once); the previous one
-  // is handed back to the caller, who releases it.
+  // Puts another tree into the workspace and shows it in one step (the view
+  // repaints once); the previous one is handed back to the caller, who
+  // releases it.
   std::unique_ptr<TKmlTree> ReplaceTree(std::unique_ptr<TKmlTree> tree);
 
   // The row an index names (a null ref for the invalid index).
@@ -38,7 +40,7 @@ class TKmlTreeModel : public QAbstractItemModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:
-  std::unique_ptr<TKmlTree> Tree_;
+  TWorkspace& Workspace_;
 };
 
 }  // namespace marovel

@@ -1,34 +1,34 @@
-// The KML tree pane's widgets, its menu and the events it takes from its
-// tree: presses on the items and "*". The tree's behaviour is in
-// KmlTreeView.cpp, the load command in KmlLoad.cpp.
+// The KML tree pane: its widgets and menu, the events it takes from its tree
+// (presses on the items, "*", the menu from the keyboard), which node the item
+// commands work on, what the comment area shows for it, the first node that
+// never collapses, and the options button.
 #include "kml/KmlTreePane.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QSplitter>
-#include <QStyledItemDelegate>
 #include <QToolButton>
-#include <QToolTip>
 #include <QTreeView>
-#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <tuple>
 
 #include "common/TaskMessage.h"
 #include "common/WorkFeedback.h"
+#include "convert/RegionalFormats.h"
+#include "kml/KmlCaptionDelegate.h"
 #include "kml/KmlReader.h"
 #include "kml/KmlTreeModel.h"
-#include "shell/FormStyle.h"
-#include "shell/Images.h"
-#include "shell/PaneHost.h"
-#include "shell/TreeExpand.h"
+#include "widgets/FormStyle.h"
+#include "widgets/Images.h"
+#include "widgets/PaneHost.h"
+#include "widgets/TreeExpand.h"
 
 namespace marovel {
 
@@ -39,70 +39,10 @@ constexpr int CmtHeight = 25;
 // the comment area and the splitter's bar.
 constexpr int TreeHeight = 420 - 40 - CmtHeight - 3;
 
-// Draws the tree's captions, cut with "..." where they would run under the
-// options button over the tree's top-right corner (or past the tree's edge),
-// and shows a caption so cut whole as its tool tip.
-class TCaptionDelegate : public QStyledItemDelegate {
- public:
-  TCaptionDelegate(QTreeView* tree, QWidget* cover)
-      : QStyledItemDelegate(tree), FTree(tree), FCover(cover) {}
-
-  void paint(QPainter* painter, const QStyleOptionViewItem& option,
-             const QModelIndex& index) const override {
-    QStyleOptionViewItem item = option;
-    initStyleOption(&item, index);
-    item.text = Shown(item);
-    const QWidget* widget = item.widget;
-    QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
-  }
-
-  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                 const QModelIndex& index) override {
-    if (event->type() != QEvent::ToolTip)
-      return QStyledItemDelegate::helpEvent(event, view, option, index);
-    QStyleOptionViewItem item = option;
-    initStyleOption(&item, index);
-    if (Shown(item) != item.text)
-      QToolTip::showText(event->globalPos(), item.text, view->viewport(), option.rect);
-    else
-      QToolTip::hideText();
-    return true;
-  }
-
- private:
-  // The caption as it fits between its place and the tree's edge, or the
-  // options button where the row passes under it.
-  QString Shown(const QStyleOptionViewItem& item) const {
-    const QWidget* widget = item.widget;
-    QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
-    const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
-    int right = std::min(text.right(), FTree->viewport()->width() - 1);
-    if (FCover->isVisible()) {
-      const QRect cover(FTree->viewport()->mapFromGlobal(FCover->mapToGlobal(QPoint(0, 0))),
-                        FCover->size());
-      if (cover.top() <= item.rect.bottom() && cover.bottom() >= item.rect.top())
-        right = std::min(right, cover.left() - 4);
-    }
-    // The style keeps a few pixels of the text rectangle as margin.
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    return item.fontMetrics.elidedText(item.text, Qt::ElideRight,
-                                       std::max(0, right - text.left() + 1 - 2 * margin));
-  }
-
-  QTreeView* FTree;
-  QWidget* FCover;
-};
-
 }  // namespace
 
-TKmlTreePane::TKmlTreePane(QWidget* panel, IPaneHost& host, const QString& tempFolder,
-                           std::mt19937& random)
-    : QObject(panel->window()),
-      FPanel(panel),
-      FHost(host),
-      FTempFolder(tempFolder),
-      FRandom(random) {
+TKmlTreePane::TKmlTreePane(QWidget* panel, IPaneHost& host, TWorkspace& workspace)
+    : QObject(panel->window()), Host_(host) {
   setObjectName("KmlTreePane");
   // The tree and the comment area share a splitter; its one handle is the
   // 3-pixel bar between them. The comment area keeps its height when the
@@ -116,7 +56,7 @@ TKmlTreePane::TKmlTreePane(QWidget* panel, IPaneHost& host, const QString& tempF
   KmlTreeView->setRootIsDecorated(false);
   KmlTreeView->setDragEnabled(true);
   KmlTreeView->setDragDropMode(QAbstractItemView::DragOnly);
-  KmlModel = new TKmlTreeModel(panel->window());
+  KmlModel = new TKmlTreeModel(workspace, this);
   KmlTreeView->setModel(KmlModel);
   CmtMemo = new QPlainTextEdit(TreeSplitter);
   CmtMemo->setObjectName("CmtMemo");
@@ -176,7 +116,7 @@ TKmlTreePane::TKmlTreePane(QWidget* panel, IPaneHost& host, const QString& tempF
                       QRect(4, 4, 23, 23), false);
   ShowMenuAt(KmlOptionsBt, KmlTreePopup);
   UtilPanel->hide();
-  KmlTreeView->setItemDelegate(new TCaptionDelegate(KmlTreeView, UtilPanel));
+  KmlTreeView->setItemDelegate(new TKmlCaptionDelegate(KmlTreeView, UtilPanel));
 
   connect(KmlTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) { KmlTreeViewChange(current); });
@@ -212,8 +152,8 @@ void TKmlTreePane::RunTreeMenuAction(const TTreeActionInfo& info) {
     case TTreeAction::Expand:
     case TTreeAction::Contract: {
       if (ShowsWaitPanel(TWorkKind::Unfold, KmlModel->Tree().NodeCount())) {
-        FHost.Feedback().ShowWaitPanel();
-        FHost.Feedback().ProcessEvents();
+        Host_.Feedback().ShowWaitPanel();
+        Host_.Feedback().ProcessEvents();
       }
       const QModelIndex node = TreeSelected;
       if (info.Action == TTreeAction::Expand) {
@@ -233,7 +173,7 @@ void TKmlTreePane::RunTreeMenuAction(const TTreeActionInfo& info) {
       return;
     }
     case TTreeAction::Count:
-      CountWaypointsCommand(KmlModel->Tree(), selected, FHost.Messages(), FHost.Feedback());
+      CountWaypointsCommand(KmlModel->Tree(), selected, Host_.Messages(), Host_.Feedback());
       return;
     default:
       emit AddingChosen(info, selected);
@@ -243,7 +183,107 @@ void TKmlTreePane::RunTreeMenuAction(const TTreeActionInfo& info) {
 
 void TKmlTreePane::ReleaseKmlTree() {
   std::unique_ptr<TKmlTree> old = KmlModel->ReplaceTree(nullptr);
-  marovel::ReleaseKmlTree(*old, FHost.Feedback());
+  marovel::ReleaseKmlTree(*old, Host_.Feedback());
+}
+
+void TKmlTreePane::KmlTreeMouseDown(const QPoint& pos) {
+  const QModelIndex index = ItemAreaAt(KmlTreeView, pos);
+  if (index.isValid()) {
+    KmlTreeView->setCurrentIndex(index);
+    TreeSelected = index;
+  } else {
+    KmlTreeView->clearSelection();
+    KmlTreeView->setCurrentIndex(QModelIndex());
+    TreeSelected = QPersistentModelIndex();
+  }
+}
+
+void TKmlTreePane::KmlTreeViewChange(const QModelIndex& node) {
+  TreeSelected = node;
+  const TKmlItem* item = node.isValid() ? Data(KmlModel->NodeRef(node)) : nullptr;
+  QString text;
+  if (item != nullptr) {
+    static const QString kBreak = QStringLiteral("\r\n");
+    const TRegionalFormats formats = SystemRegionalFormats();
+    text = QString::fromStdString(item->Snippet);
+    if (!item->Description.empty()) {
+      if (!text.isEmpty()) text += kBreak + kBreak;
+      text += QString::fromStdString(item->Description);
+    }
+    const TKmlDateTime& t = item->Time;
+    if (!text.isEmpty() && (t.TimeWhen.Exists || t.TimeBegin.Exists || t.TimeEnd.Exists))
+      text += kBreak + kBreak;
+    const std::pair<const char*, const TDateTimeZ*> times[] = {
+        {"Time: ", &t.TimeWhen}, {"Time begin: ", &t.TimeBegin}, {"Time end: ", &t.TimeEnd}};
+    for (const auto& [label, time] : times)
+      if (time->Exists)
+        text += QString::fromLatin1(label) +
+                QString::fromStdString(FormatDisplayDateTime(*time, formats)) + kBreak;
+  }
+  if (!text.isEmpty())
+    SetCmtText(text);
+  else if (CmtTag() == 1)
+    SetCmtPlaceholder();
+}
+
+void TKmlTreePane::KmlTreeViewCollapsing(const QModelIndex& node) {
+  // The first top-level node stays open, so the document's first level is
+  // always in sight.
+  if (node == KmlModel->index(0, 0)) KmlTreeView->expand(node);
+}
+
+void TKmlTreePane::KmlOptionsBtClick() {
+  if (TreeSelected.isValid()) {
+    const QPoint centre = KmlOptionsBt->rect().center();
+    PopupMenu(KmlTreePopup, KmlOptionsBt->mapToGlobal(centre));
+  } else {
+    Host_.Messages().ShowTaskMessage("", kSelectItemForMenu, "", IconInformation, ButtonOk);
+  }
+}
+
+void TKmlTreePane::SetCmtPlaceholder() {
+  CmtMemo->setPlainText("Additional information...");
+  SetColor(CmtMemo, QPalette::Text, QColor(0x80, 0x80, 0x80));
+  CmtMemo->setProperty("tag", 0);
+}
+
+void TKmlTreePane::SetCmtText(const QString& text) {
+  CmtMemo->setPlainText(text);
+  SetColor(CmtMemo, QPalette::Text, Qt::black);
+  CmtMemo->setProperty("tag", 1);
+}
+
+int TKmlTreePane::CmtTag() const {
+  return CmtMemo->property("tag").toInt();
+}
+
+void TKmlTreePane::ClearCmtText() {
+  if (CmtTag() == 1) SetCmtPlaceholder();
+}
+
+void TKmlTreePane::ClearSelection() {
+  TreeSelected = QPersistentModelIndex();
+  SetCmtPlaceholder();
+}
+
+void TKmlTreePane::ClearTree() {
+  // The view lets go of the tree before its records are released.
+  UtilPanel->hide();
+  ReleaseKmlTree();
+  SetCmtPlaceholder();
+  TreeSelected = QPersistentModelIndex();
+}
+
+void TKmlTreePane::ShowTree(std::unique_ptr<TKmlTree> tree, bool readWhole) {
+  KmlModel->ReplaceTree(std::move(tree));
+  if (readWhole && !KmlModel->Tree().Empty()) {
+    KmlTreeView->expand(KmlModel->index(0, 0));
+    UtilPanel->show();
+  }
+}
+
+void TKmlTreePane::SetMenuEnabled(bool enabled) {
+  KmlTreePopup->setEnabled(enabled);
 }
 
 bool TKmlTreePane::eventFilter(QObject* watched, QEvent* event) {
@@ -253,7 +293,7 @@ bool TKmlTreePane::eventFilter(QObject* watched, QEvent* event) {
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Asterisk &&
       QApplication::focusWidget() == KmlTreeView && KmlTreeView->currentIndex().isValid()) {
     ExpandBelow(KmlTreeView, KmlTreeView->currentIndex(), KmlModel->Tree().NodeCount(),
-                FHost.Feedback());
+                Host_.Feedback());
     return true;
   }
   // The menu from the keyboard, with Shift+F10 as with the Menu key, opens

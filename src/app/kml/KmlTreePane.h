@@ -1,20 +1,19 @@
-// The KML tree pane: the tree of the opened file with its comment area
-// below, the options button at its top-right corner, the tree's menu, and the
-// load command that fills it. Which node the item commands work on is
-// TreeSelected; the adding entries of the menu are handed on through
-// AddingChosen, as the GPX lists do the adding.
+// The KML tree pane: the workspace's KML tree with its comment area below,
+// the options button at its top-right corner and the tree's menu. Which node
+// the item commands work on is TreeSelected; the adding entries of the menu
+// are handed on through AddingChosen, as the GPX lists do the adding. A load
+// (TLoadCommand) clears the pane and then shows the tree it read.
 #pragma once
 
 #include <QObject>
 #include <QPersistentModelIndex>
 #include <QString>
-#include <random>
+#include <memory>
 
 #include "gpx/TreeActions.h"
 #include "kml/KmlTree.h"
 
 class QAction;
-class QFileDialog;
 class QFrame;
 class QMenu;
 class QPlainTextEdit;
@@ -26,20 +25,17 @@ class QWidget;
 
 namespace marovel {
 
-// The property of OpenVistaDialog that holds the file last opened or dropped.
-inline constexpr const char* kOpenFileNameProperty = "fileName";
-
 class IPaneHost;
 class TKmlTreeModel;
+class TWorkspace;
 
 class TKmlTreePane : public QObject {
   Q_OBJECT
  public:
   // The tree and its comment area are built in a splitter on panel, the
   // options button over panel's top-right corner (PlaceUtilPanel); the menu
-  // and the open dialog belong to panel's window. A load makes its temporary
-  // files in tempFolder, named with random.
-  TKmlTreePane(QWidget* panel, IPaneHost& host, const QString& tempFolder, std::mt19937& random);
+  // belongs to panel's window. The tree shown is the workspace's.
+  TKmlTreePane(QWidget* panel, IPaneHost& host, TWorkspace& workspace);
 
   QSplitter* TreeSplitter = nullptr;
   QTreeView* KmlTreeView = nullptr;
@@ -49,11 +45,6 @@ class TKmlTreePane : public QObject {
   QToolButton* KmlOptionsBt = nullptr;
   // The KML tree shown in KmlTreeView.
   TKmlTreeModel* KmlModel = nullptr;
-  // The open-file dialog, made at its first use; it keeps the last file
-  // name from one use to the next (as its kOpenFileNameProperty: the
-  // dialog's own selection follows the folder it shows, which it reads in
-  // the background).
-  QFileDialog* OpenVistaDialog = nullptr;
 
   // Context menu of the tree and of KmlOptionsBt, with its entries.
   QMenu* KmlTreePopup = nullptr;
@@ -104,22 +95,19 @@ class TKmlTreePane : public QObject {
   // information.
   void ClearCmtText();
 
-  // Opens a KML or KMZ file into the tree; an empty path asks the user.
-  void LoadKmlFile(QString path);
-  // The open dialog shows the file and keeps its name as the one last opened.
-  void RememberOpenedFile(const QString& path);
-  // The file name that the open dialog holds: the file last opened or
-  // dropped; empty before the first one.
-  QString OpenedFileName() const;
   // Lets go of the tree and releases its records.
   void ReleaseKmlTree();
-
- public slots:
-  void LoadBtClick();
+  // Nothing selected, the comment area back to its placeholder.
+  void ClearSelection();
+  // Before a load: the tree released, nothing selected, no options button.
+  void ClearTree();
+  // After a load: shows the tree read; when it was read whole, its first
+  // node opened and the options button shown.
+  void ShowTree(std::unique_ptr<TKmlTree> tree, bool readWhole);
+  // The menu's commands on or off while other work runs.
+  void SetMenuEnabled(bool enabled);
 
  signals:
-  // A load begins (the window comes to the front and its help goes).
-  void LoadStarting();
   // An adding entry of the menu was chosen for the node.
   void AddingChosen(const TTreeActionInfo& info, TKmlNodeRef node);
 
@@ -127,12 +115,7 @@ class TKmlTreePane : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QFileDialog* OpenDialog();
-
-  QWidget* FPanel;
-  IPaneHost& FHost;
-  const QString& FTempFolder;
-  std::mt19937& FRandom;
+  IPaneHost& Host_;
 };
 
 }  // namespace marovel

@@ -24,55 +24,55 @@ QString Text(const std::string& text) {
 
 TNoticePresenter::TNoticePresenter(QWidget* window, TShowMessage show, TOpenUrl open, TClock clock)
     : QObject(window),
-      FWindow(window),
-      FShow(std::move(show)),
-      FOpen(std::move(open)),
-      FClock(std::move(clock)) {
+      Window_(window),
+      Show_(std::move(show)),
+      Open_(std::move(open)),
+      Clock_(std::move(clock)) {
   setObjectName("NoticePresenter");
-  FRetry.setSingleShot(true);
-  FRetry.setInterval(RetryMs);
-  connect(&FRetry, &QTimer::timeout, this, &TNoticePresenter::ShowWhenFree);
+  Retry_.setSingleShot(true);
+  Retry_.setInterval(RetryMs);
+  connect(&Retry_, &QTimer::timeout, this, &TNoticePresenter::ShowWhenFree);
 }
 
 void TNoticePresenter::NoticeFileArrived(const TNoticeFile& file) {
-  if (FCancelled) return;
-  FWaiting = file;
+  if (Cancelled_) return;
+  Waiting_ = file;
   // Never in the middle of what delivered the file (it may be a command's
   // round of pending events): from the event loop, once it is free.
-  FRetry.start(0);
+  Retry_.start(0);
 }
 
 void TNoticePresenter::Cancel() {
-  FCancelled = true;
-  FWaiting.reset();
-  FRetry.stop();
+  Cancelled_ = true;
+  Waiting_.reset();
+  Retry_.stop();
 }
 
 bool TNoticePresenter::WindowFree() const {
-  return FWindow != nullptr && FWindow->isVisible() &&
+  return Window_ != nullptr && Window_->isVisible() &&
          QApplication::activeModalWidget() == nullptr &&
          QApplication::activePopupWidget() == nullptr &&
          QApplication::overrideCursor() == nullptr && QApplication::mouseButtons() == Qt::NoButton;
 }
 
 void TNoticePresenter::ShowWhenFree() {
-  if (FCancelled || !FWaiting) return;
+  if (Cancelled_ || !Waiting_) return;
   if (!WindowFree()) {
-    FRetry.start(RetryMs);
+    Retry_.start(RetryMs);
     return;
   }
-  const TNoticeFile file = std::move(*FWaiting);
-  FWaiting.reset();
+  const TNoticeFile file = std::move(*Waiting_);
+  Waiting_.reset();
   Present(file);
   emit Done();
 }
 
 void TNoticePresenter::Present(const TNoticeFile& file) {
   TNoticeStore store;
-  TNoticeSchedule schedule(store.Load(), FClock().toString(Qt::ISODate).toStdString());
+  TNoticeSchedule schedule(store.Load(), Clock_().toString(Qt::ISODate).toStdString());
   if (schedule.NoticeDue(file)) {
     if (const std::optional<TNoticeMessage> notice = NoticeMessage(file)) {
-      const int result = FShow(Text(notice->Instruction), Text(notice->Content), notice->Icon,
+      const int result = Show_(Text(notice->Instruction), Text(notice->Content), notice->Icon,
                                notice->Buttons, Text(notice->YesCaption));
       if (result != ResultNone) {
         schedule.NoticeShown(file);
@@ -82,10 +82,10 @@ void TNoticePresenter::Present(const TNoticeFile& file) {
     }
   }
   // The window may have been closed while the notice was up.
-  if (FCancelled || FWindow == nullptr || !FWindow->isVisible()) return;
+  if (Cancelled_ || Window_ == nullptr || !Window_->isVisible()) return;
   if (schedule.OfferDue(file, kProgramVersion)) {
     if (const std::optional<TNoticeMessage> offer = UpdateOffer(file, kProgramVersion)) {
-      const int result = FShow(Text(offer->Instruction), Text(offer->Content), offer->Icon,
+      const int result = Show_(Text(offer->Instruction), Text(offer->Content), offer->Icon,
                                offer->Buttons, Text(offer->YesCaption));
       if (result != ResultNone) {
         schedule.OfferShown(file);
@@ -97,7 +97,7 @@ void TNoticePresenter::Present(const TNoticeFile& file) {
 }
 
 void TNoticePresenter::OpenIfAsked(int result, const std::string& address) {
-  if (result == ResultYes && IsWebAddress(address)) FOpen(Text(address));
+  if (result == ResultYes && IsWebAddress(address)) Open_(Text(address));
 }
 
 }  // namespace marovel

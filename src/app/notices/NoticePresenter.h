@@ -52,13 +52,13 @@ class TNoticePresenter : public QObject {
   // Opens the address of an answered message, when it is a web address.
   void OpenIfAsked(int result, const std::string& address);
 
-  QPointer<QWidget> FWindow;
-  TShowMessage FShow;
-  TOpenUrl FOpen;
-  TClock FClock;
-  std::optional<TNoticeFile> FWaiting;
-  QTimer FRetry;
-  bool FCancelled = false;
+  QPointer<QWidget> Window_;
+  TShowMessage Show_;
+  TOpenUrl Open_;
+  TClock Clock_;
+  std::optional<TNoticeFile> Waiting_;
+  QTimer Retry_;
+  bool Cancelled_ = false;
 };
 
 }  // namespace marovel

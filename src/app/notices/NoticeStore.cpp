@@ -16,25 +16,25 @@ std::string Read(QSettings& settings, const char* key) {
 }  // namespace
 
 TNoticeStore::TNoticeStore()
-    : FSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Brelmont"),
+    : Settings_(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Brelmont"),
                 QStringLiteral("Marovel")) {}
 
 bool TNoticeStore::Enabled() const {
-  const QString value = FSettings.value(kEnabledKey).toString().trimmed().toLower();
+  const QString value = Settings_.value(kEnabledKey).toString().trimmed().toLower();
   return value != "false" && value != "no" && value != "off" && value != "0";
 }
 
 TNoticeMemory TNoticeStore::Load() const {
-  return {Read(FSettings, kNoticeIdKey), Read(FSettings, kNoticeDayKey),
-          Read(FSettings, kOfferVersionKey), Read(FSettings, kOfferDayKey)};
+  return {Read(Settings_, kNoticeIdKey), Read(Settings_, kNoticeDayKey),
+          Read(Settings_, kOfferVersionKey), Read(Settings_, kOfferDayKey)};
 }
 
 void TNoticeStore::Save(const TNoticeMemory& memory) {
-  FSettings.setValue(kNoticeIdKey, QString::fromStdString(memory.NoticeId));
-  FSettings.setValue(kNoticeDayKey, QString::fromStdString(memory.NoticeDay));
-  FSettings.setValue(kOfferVersionKey, QString::fromStdString(memory.OfferVersion));
-  FSettings.setValue(kOfferDayKey, QString::fromStdString(memory.OfferDay));
-  FSettings.sync();
+  Settings_.setValue(kNoticeIdKey, QString::fromStdString(memory.NoticeId));
+  Settings_.setValue(kNoticeDayKey, QString::fromStdString(memory.NoticeDay));
+  Settings_.setValue(kOfferVersionKey, QString::fromStdString(memory.OfferVersion));
+  Settings_.setValue(kOfferDayKey, QString::fromStdString(memory.OfferDay));
+  Settings_.sync();
 }
 
 }  // namespace marovel

@@ -29,7 +29,7 @@ class TNoticeStore {
   void Save(const TNoticeMemory& memory);
 
  private:
-  mutable QSettings FSettings;
+  mutable QSettings Settings_;
 };
 
 }  // namespace marovel

@@ -14,7 +14,7 @@
 namespace marovel {
 
 TNoticeWorker::TNoticeWorker(const QUrl& address, const TNoticeLimits& limits)
-    : FAddress(address), FLimits(limits) {
+    : Address_(address), Limits_(limits) {
   setObjectName("NoticeWorker");
   qRegisterMetaType<TNoticeFile>();
 }
@@ -51,8 +51,8 @@ std::optional<QByteArray> TNoticeWorker::Fetch() {
   QNetworkAccessManager manager;
   manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 
-  QNetworkRequest request(FAddress);
-  request.setMaximumRedirectsAllowed(FLimits.MaxRedirects);
+  QNetworkRequest request(Address_);
+  request.setMaximumRedirectsAllowed(Limits_.MaxRedirects);
   // Nothing that tells the user or the machine apart: the program's version
   // only, no language of the user's, no cookies, no cache.
   request.setHeader(QNetworkRequest::UserAgentHeader,
@@ -66,7 +66,7 @@ std::optional<QByteArray> TNoticeWorker::Fetch() {
   request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
 
   QNetworkReply* reply = manager.get(request);
-  reply->setReadBufferSize(FLimits.MaxBytes + 1);
+  reply->setReadBufferSize(Limits_.MaxBytes + 1);
   QByteArray body;
   bool tooLong = false;
   const auto refuse = [&] {
@@ -74,21 +74,21 @@ std::optional<QByteArray> TNoticeWorker::Fetch() {
     reply->abort();
   };
   const auto take = [&] {
-    body += reply->read(FLimits.MaxBytes + 1 - body.size());
-    if (body.size() > FLimits.MaxBytes) refuse();
+    body += reply->read(Limits_.MaxBytes + 1 - body.size());
+    if (body.size() > Limits_.MaxBytes) refuse();
   };
   QEventLoop loop;
   QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
     bool known = false;
     const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-    if (known && length > FLimits.MaxBytes) refuse();
+    if (known && length > Limits_.MaxBytes) refuse();
   });
   QObject::connect(reply, &QNetworkReply::readyRead, &loop, take);
   QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
   QTimer deadline;
   deadline.setSingleShot(true);
   QObject::connect(&deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
-  deadline.start(FLimits.TotalMs);
+  deadline.start(Limits_.TotalMs);
   // A stop request (QThread::quit) ends this loop too, even when it came
   // before the loop started.
   if (!reply->isFinished()) loop.exec();

@@ -50,8 +50,8 @@ class TNoticeWorker : public QThread {
   // fetch failed or the worker was told to end.
   std::optional<QByteArray> Fetch();
 
-  const QUrl FAddress;
-  const TNoticeLimits FLimits;
+  const QUrl Address_;
+  const TNoticeLimits Limits_;
 };
 
 }  // namespace marovel

@@ -14,8 +14,8 @@
 #include "common/ProgramInfo.h"
 #include "common/TaskMessage.h"
 #include "links/LinkCommands.h"
-#include "shell/FormStyle.h"
-#include "shell/Images.h"
+#include "widgets/FormStyle.h"
+#include "widgets/Images.h"
 
 namespace marovel {
 
@@ -111,11 +111,11 @@ IBlurBehind& SystemBlurBehind() {
 TAboutForm::TAboutForm(QWidget* owner, TOpenUrl openUrl, IBlurBehind* blur)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      FOpenUrl(std::move(openUrl)),
-      FBlur(blur != nullptr ? *blur : SystemBlurBehind()) {
+      OpenUrl_(std::move(openUrl)),
+      Blur_(blur != nullptr ? *blur : SystemBlurBehind()) {
   // Glass needs a window that can be see-through; it is made so before it
   // exists.
-  if (FBlur.Available()) setAttribute(Qt::WA_TranslucentBackground);
+  if (Blur_.Available()) setAttribute(Qt::WA_TranslucentBackground);
   CreateComponents();
   FormCreate();
 }
@@ -194,13 +194,13 @@ void TAboutForm::FormCreate() {
 
 void TAboutForm::FormShow() {
   const QRegion band(GlassLeft, 0, width() - GlassLeft - GlassRight, BlurBandHeight);
-  if (!FBlur.Available()) {
+  if (!Blur_.Available()) {
     SetColor(this, QPalette::Window, LightColor);
-    FGlassFrame = false;
+    GlassFrame_ = false;
     GoldPanel->hide();
   } else {
-    FBlur.EnableBlurBehind(this, band);
-    FGlassFrame = true;
+    Blur_.EnableBlurBehind(this, band);
+    GlassFrame_ = true;
   }
   BakImage->setPixmap(QPixmap::fromImage(PaintGradient(BakImage->size(), CornerColor, BakColor)));
 }
@@ -232,7 +232,7 @@ void TAboutForm::showEvent(QShowEvent* event) {
 }
 
 void TAboutForm::paintEvent(QPaintEvent* event) {
-  if (!FGlassFrame) {
+  if (!GlassFrame_) {
     QDialog::paintEvent(event);
     return;
   }
@@ -258,7 +258,7 @@ bool TAboutForm::eventFilter(QObject* watched, QEvent* event) {
 void TAboutForm::Open(const char* address) {
   // The clicked control repaints before the browser is looked for.
   QCoreApplication::processEvents();
-  if (FOpenUrl) FOpenUrl(QString::fromUtf8(address));
+  if (OpenUrl_) OpenUrl_(QString::fromUtf8(address));
 }
 
 void TAboutForm::QuonLabelClick() {

@@ -50,7 +50,7 @@ class TAboutForm : public QDialog {
   QPushButton* ContactBt = nullptr;
 
   // The frame margins are glass (only with the compositor's blur).
-  bool GlassFrame() const { return FGlassFrame; }
+  bool GlassFrame() const { return GlassFrame_; }
 
   void QuonLabelClick();
   void HomeBtClick();
@@ -77,9 +77,9 @@ class TAboutForm : public QDialog {
   void FormShow();
   void Open(const char* address);
 
-  TOpenUrl FOpenUrl;
-  IBlurBehind& FBlur;
-  bool FGlassFrame = false;
+  TOpenUrl OpenUrl_;
+  IBlurBehind& Blur_;
+  bool GlassFrame_ = false;
 };
 
 }  // namespace marovel

@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <utility>
 
-#include "shell/MultiRowTabBar.h"
+#include "widgets/MultiRowTabBar.h"
 
 namespace marovel {
 namespace {
@@ -53,15 +53,15 @@ class TAccessibleApplication final : public QAccessibleApplication {
 // when it is the current one, where the bar draws it, pressed to show it.
 class TAccessibleTab final : public QAccessibleInterface, public QAccessibleActionInterface {
  public:
-  TAccessibleTab(TMultiRowTabBar* bar, int index) : FBar(bar), FIndex(index) {}
+  TAccessibleTab(TMultiRowTabBar* bar, int index) : Bar_(bar), Index_(index) {}
 
-  bool isValid() const override { return FBar != nullptr && FIndex < FBar->count(); }
+  bool isValid() const override { return Bar_ != nullptr && Index_ < Bar_->count(); }
   QObject* object() const override { return nullptr; }
   QWindow* window() const override {
-    return FBar != nullptr ? FBar->window()->windowHandle() : nullptr;
+    return Bar_ != nullptr ? Bar_->window()->windowHandle() : nullptr;
   }
   QAccessibleInterface* parent() const override {
-    return QAccessible::queryAccessibleInterface(FBar.data());
+    return QAccessible::queryAccessibleInterface(Bar_.data());
   }
   QAccessibleInterface* child(int) const override { return nullptr; }
   QAccessibleInterface* childAt(int, int) const override { return nullptr; }
@@ -71,16 +71,16 @@ class TAccessibleTab final : public QAccessibleInterface, public QAccessibleActi
 
   QString text(QAccessible::Text t) const override {
     if (!isValid()) return QString();
-    if (t == QAccessible::Name) return FBar->tabText(FIndex).remove(QLatin1Char('&'));
-    if (t == QAccessible::Description) return FBar->tabToolTip(FIndex);
+    if (t == QAccessible::Name) return Bar_->tabText(Index_).remove(QLatin1Char('&'));
+    if (t == QAccessible::Description) return Bar_->tabToolTip(Index_);
     return QString();
   }
   void setText(QAccessible::Text, const QString&) override {}
 
   QRect rect() const override {
     if (!isValid()) return QRect();
-    const QRect tab = FBar->RowTabRect(FIndex);
-    return QRect(FBar->mapToGlobal(tab.topLeft()), tab.size());
+    const QRect tab = Bar_->RowTabRect(Index_);
+    return QRect(Bar_->mapToGlobal(tab.topLeft()), tab.size());
   }
 
   QAccessible::State state() const override {
@@ -91,10 +91,10 @@ class TAccessibleTab final : public QAccessibleInterface, public QAccessibleActi
     }
     s.selectable = true;
     s.focusable = true;
-    s.selected = FIndex == FBar->currentIndex();
-    s.focused = s.selected && FBar->hasFocus();
-    s.disabled = !FBar->isEnabled() || !FBar->isTabEnabled(FIndex);
-    s.invisible = !FBar->isVisible();
+    s.selected = Index_ == Bar_->currentIndex();
+    s.focused = s.selected && Bar_->hasFocus();
+    s.disabled = !Bar_->isEnabled() || !Bar_->isTabEnabled(Index_);
+    s.invisible = !Bar_->isVisible();
     return s;
   }
 
@@ -104,13 +104,13 @@ class TAccessibleTab final : public QAccessibleInterface, public QAccessibleActi
   }
   QStringList actionNames() const override { return {pressAction()}; }
   void doAction(const QString& name) override {
-    if (name == pressAction() && isValid()) FBar->setCurrentIndex(FIndex);
+    if (name == pressAction() && isValid()) Bar_->setCurrentIndex(Index_);
   }
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
  private:
-  QPointer<TMultiRowTabBar> FBar;
-  int FIndex;
+  QPointer<TMultiRowTabBar> Bar_;
+  int Index_;
 };
 
 // A TMultiRowTabBar: a page tab list, named by the bar's accessible name,
@@ -120,7 +120,7 @@ class TAccessibleTabBar final : public QAccessibleWidget {
   explicit TAccessibleTabBar(TMultiRowTabBar* bar)
       : QAccessibleWidget(bar, QAccessible::PageTabList) {}
   ~TAccessibleTabBar() override {
-    for (const QAccessible::Id id : std::as_const(FTabs))
+    for (const QAccessible::Id id : std::as_const(Tabs_))
       QAccessible::deleteAccessibleInterface(id);
   }
 
@@ -128,15 +128,15 @@ class TAccessibleTabBar final : public QAccessibleWidget {
 
   QAccessibleInterface* child(int index) const override {
     if (index < 0 || index >= Bar()->count()) return nullptr;
-    if (const auto it = FTabs.constFind(index); it != FTabs.constEnd())
+    if (const auto it = Tabs_.constFind(index); it != Tabs_.constEnd())
       return QAccessible::accessibleInterface(*it);
     auto* tab = new TAccessibleTab(Bar(), index);
-    FTabs.insert(index, QAccessible::registerAccessibleInterface(tab));
+    Tabs_.insert(index, QAccessible::registerAccessibleInterface(tab));
     return tab;
   }
 
   int indexOfChild(const QAccessibleInterface* child) const override {
-    for (auto it = FTabs.constBegin(); it != FTabs.constEnd(); ++it)
+    for (auto it = Tabs_.constBegin(); it != Tabs_.constEnd(); ++it)
       if (QAccessible::accessibleInterface(it.value()) == child) return it.key();
     return -1;
   }
@@ -148,7 +148,7 @@ class TAccessibleTabBar final : public QAccessibleWidget {
  private:
   TMultiRowTabBar* Bar() const { return static_cast<TMultiRowTabBar*>(widget()); }
 
-  mutable QHash<int, QAccessible::Id> FTabs;
+  mutable QHash<int, QAccessible::Id> Tabs_;
 };
 
 QAccessibleInterface* AccessibleFactory(const QString&, QObject* object) {

@@ -8,8 +8,8 @@
 #include <QStyleOptionFocusRect>
 
 #include "links/LinkCommands.h"
-#include "shell/FormStyle.h"
-#include "shell/Images.h"
+#include "widgets/FormStyle.h"
+#include "widgets/Images.h"
 
 namespace marovel {
 

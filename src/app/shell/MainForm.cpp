@@ -4,8 +4,8 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QDropEvent>
+#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -20,23 +20,29 @@
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <chrono>
+#include <optional>
+#include <string>
 
+#include "desktop/DesktopLinks.h"
 #include "gpx/GpxListsPane.h"
-#include "gpx/ItemEditorPane.h"
+#include "gpx/ItemEditor.h"
 #include "gpx/SaveCommand.h"
 #include "kml/KmlTreePane.h"
+#include "kml/LoadCommand.h"
+#include "links/LinkCommands.h"
+#include "shell/AboutForm.h"
 #if MAROVEL_ONLINE_NOTICES
 #include "notices/NoticePresenter.h"
 #include "notices/NoticeStore.h"
 #include "notices/NoticeWorker.h"
 #endif
 #include "shell/Accessibility.h"
-#include "shell/FormStyle.h"
 #include "shell/HelpPanel.h"
-#include "shell/Images.h"
-#include "shell/MessageDialogs.h"
 #include "shell/WindowFeedback.h"
+#include "widgets/FormStyle.h"
+#include "widgets/Images.h"
+#include "widgets/MessageDialogs.h"
+#include "workspace/Workspace.h"
 
 namespace marovel {
 namespace {
@@ -57,17 +63,36 @@ QString TrimControls(const QString& text) {
 
 }  // namespace
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+class TMainForm::THostReports final : public ITaskMessages, public IWorkFeedback {
+ public:
+  explicit THostReports(IPaneHost& host) : Host_(host) {}
+  int ShowTaskMessage(const std::string& caption, const std::string& instruction,
+                      const std::string& content, int icon, int buttons) override {
+    return Host_.Messages().ShowTaskMessage(caption, instruction, content, icon, buttons);
+  }
+  void SetBusyCursor(bool busy) override { Host_.Feedback().SetBusyCursor(busy); }
+  void ShowWaitPanel() override { Host_.Feedback().ShowWaitPanel(); }
+  void ProcessEvents() override { Host_.Feedback().ProcessEvents(); }
+  void SetActionsEnabled(bool enabled) override { Host_.Feedback().SetActionsEnabled(enabled); }
+
+ private:
+  IPaneHost& Host_;
+};
+
+TMainForm::TMainForm(QWidget* parent)
+    : QMainWindow(parent),
+      Reports_(std::make_unique<THostReports>(*this)),
+      Workspace_(std::make_unique<TWorkspace>(*Reports_, *Reports_)) {
   InstallAccessibleApplication();
   CreateComponents();
-  FMessages = std::make_unique<TDialogMessages>(this);
+  Messages_ = std::make_unique<TDialogMessages>(this);
   // While long work runs, nothing may start other work on the same data:
   // Open, Save and the tree's menu wait. Save comes back only with something
   // to save.
-  FFeedback = std::make_unique<TWindowFeedback>(WaitPanel, [this](bool enabled) {
+  Feedback_ = std::make_unique<TWindowFeedback>(WaitPanel, [this](bool enabled) {
     OpenBt->setEnabled(enabled);
-    SaveBt->setEnabled(enabled && GpxListsPane->GpxLists.NodeCount() > 0);
-    KmlTreePane->KmlTreePopup->setEnabled(enabled);
+    SaveBt->setEnabled(enabled && Workspace_->Lists.NodeCount() > 0);
+    KmlTreePane->SetMenuEnabled(enabled);
   });
   ConnectPanes();
   CreateLinks();
@@ -77,14 +102,23 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 TMainForm::~TMainForm() {
   if (qApp != nullptr) qApp->removeEventFilter(this);
   StopWorker();
+  // The views and the panes with their models show the workspace: they go
+  // before it does.
+  delete takeCentralWidget();
+  delete GpxListsPane;
+  delete KmlTreePane;
 }
 
 ITaskMessages& TMainForm::Messages() {
-  return *FMessages;
+  return *Messages_;
 }
 
 IWorkFeedback& TMainForm::Feedback() {
-  return *FFeedback;
+  return *Feedback_;
+}
+
+QString TMainForm::TempFolder() const {
+  return QFile::decodeName(QByteArray::fromStdString(Workspace_->LoadSettings.TempFolder));
 }
 
 void TMainForm::CreateComponents() {
@@ -111,7 +145,7 @@ void TMainForm::CreateComponents() {
   left->setContentsMargins(0, 0, 0, 0);
   left->setSpacing(0);
   CreateTopPanel();
-  KmlTreePane = new TKmlTreePane(BackPanel, *this, FTempFolder, FRandom);
+  KmlTreePane = new TKmlTreePane(BackPanel, *this, *Workspace_);
   left->addWidget(TopPanel);
   left->addWidget(KmlTreePane->TreeSplitter, 1);
   BackPanel->installEventFilter(this);
@@ -122,8 +156,8 @@ void TMainForm::CreateComponents() {
   auto* right = new QVBoxLayout(RightPanel);
   right->setContentsMargins(0, 0, 0, 0);
   right->setSpacing(0);
-  GpxListsPane = new TGpxListsPane(RightPanel, *this, *KmlTreePane);
-  ItemEditor = new TItemEditor(RightPanel, *this, *GpxListsPane);
+  GpxListsPane = new TGpxListsPane(RightPanel, *this, *Workspace_);
+  ItemEditor = new TItemEditor(RightPanel, *this, *Workspace_);
   right->addWidget(GpxListsPane->PageControl, 1);
   right->addWidget(ItemEditor, 0);
 
@@ -132,8 +166,9 @@ void TMainForm::CreateComponents() {
   // The options button over the tree comes last with Tab, after the editor.
   setTabOrder(ItemEditor->DelAllItemsBt, KmlTreePane->KmlOptionsBt);
 
-  SaveCommand = new TSaveCommand(this, GpxListsPane->GpxLists, *this,
-                                 [this] { return KmlTreePane->OpenedFileName(); });
+  LoadCommand = new TLoadCommand(this, *this, *Workspace_, *KmlTreePane);
+  SaveCommand = new TSaveCommand(this, Workspace_->Lists, *this,
+                                 [this] { return LoadCommand->OpenedFileName(); });
   GeOptionsPopup = MakePopup(this, "GeOptionsPopup");
   GeOptionsPopup->setAccessibleName(QStringLiteral("more options"));
   OpenGeBt = AddEntry(GeOptionsPopup, "OpenGeBt", "Open Google Earth", NamedImage("googleearth"));
@@ -183,14 +218,19 @@ void TMainForm::CreateOverlays() {
 void TMainForm::ConnectPanes() {
   TKmlTreePane* kml = KmlTreePane;
   TGpxListsPane* lists = GpxListsPane;
-  connect(OpenBt, &QPushButton::clicked, kml, &TKmlTreePane::LoadBtClick);
-  connect(kml, &TKmlTreePane::LoadStarting, HelpPanel, &QWidget::hide);
+  TItemEditor* editor = ItemEditor;
+  connect(OpenBt, &QPushButton::clicked, LoadCommand, &TLoadCommand::LoadBtClick);
+  connect(LoadCommand, &TLoadCommand::LoadStarting, HelpPanel, &QWidget::hide);
   connect(kml, &TKmlTreePane::AddingChosen, lists, &TGpxListsPane::AddFromTree);
   connect(lists, &TGpxListsPane::ListPressed, kml, &TKmlTreePane::ClearCmtText);
   connect(lists, &TGpxListsPane::CountsChanged, SaveBt, &QPushButton::setEnabled);
-  connect(lists, &TGpxListsPane::ActiveListChanged, ItemEditor, &TItemEditor::ResetFor);
-  connect(lists, &TGpxListsPane::SelectionChanged, ItemEditor, &TItemEditor::GpxTreeChange);
-  connect(ItemEditor, &TItemEditor::ItemsRemoved, lists, &TGpxListsPane::RefreshListCounts);
+  connect(lists, &TGpxListsPane::ActiveListChanged, editor, &TItemEditor::ResetFor);
+  connect(lists, &TGpxListsPane::CurrentNodeChanged, editor, &TItemEditor::GpxTreeChange);
+  connect(editor, &TItemEditor::NodeEdited, lists, &TGpxListsPane::ShowEdited);
+  connect(editor, &TItemEditor::RemoveRequested, lists, &TGpxListsPane::RemoveNode);
+  connect(editor, &TItemEditor::FreeRequested, lists, &TGpxListsPane::FreeList);
+  connect(editor, &TItemEditor::ItemsRemoved, lists, &TGpxListsPane::RefreshListCounts);
+  connect(editor, &TItemEditor::ListFocusRequested, lists, &TGpxListsPane::FocusActiveList);
   connect(SaveBt, &QPushButton::clicked, SaveCommand, &TSaveCommand::SaveBtClick);
 }
 
@@ -220,34 +260,29 @@ void TMainForm::FormCreate() {
   QToolTip::setPalette(tips);
   for (QWidget* w : findChildren<QWidget*>())
     if (!w->toolTip().isEmpty()) w->setToolTipDuration(TipDuration);
-  // 4. The temporary folder, with its trailing delimiter.
-  FTempFolder = QDir::tempPath();
-  if (!FTempFolder.endsWith(QLatin1Char('/'))) FTempFolder += QLatin1Char('/');
+  // 4. The temporary folder and the generator of temporary file names are
+  //    the workspace's.
   // 5. Files dropped on any part of the window: the application-wide event
   //    filter below sees the drag events of every control of the window.
   //    The same filter gives the window the key presses before the focused
   //    control (F1 from anywhere).
   setAcceptDrops(true);
   qApp->installEventFilter(this);
-  // 6. The random seed for temporary file names.
-  FRandom.seed(static_cast<std::mt19937::result_type>(
-      std::chrono::system_clock::now().time_since_epoch().count()));
-  // 7. The idle handler: QAbstractEventDispatcher::aboutToBlock is emitted
+  // 6. The idle handler: QAbstractEventDispatcher::aboutToBlock is emitted
   //    when the event loop has handled every pending event and is about to
   //    wait for new ones, which is the moment the application becomes idle.
   //    (A plain processEvents() call does not wait, so it does not count.)
   if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
     connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TMainForm::ApplicationIdle);
-  FInitialized = false;
+  Initialized_ = false;
 }
 
 void TMainForm::FormShow() {
   // Qt keeps no hidden owner window besides the main window, so the window
   // already is the only task-bar entry; only the first-show work remains.
-  if (FInitialized) return;
-  FInitialized = true;
-  KmlTreePane->TreeSelected = QPersistentModelIndex();
-  KmlTreePane->SetCmtPlaceholder();
+  if (Initialized_) return;
+  Initialized_ = true;
+  KmlTreePane->ClearSelection();
   StartWorker();
 }
 
@@ -271,7 +306,7 @@ void TMainForm::StartWorker() {
   if (WorkTh != nullptr || !TNoticeStore().Enabled()) return;
   const std::optional<QUrl> address = TNoticeWorker::NoticeAddress();
   if (!address) return;
-  FNoticePresenter = new TNoticePresenter(
+  NoticePresenter_ = new TNoticePresenter(
       this,
       [this](const QString& instruction, const QString& content, int icon, int buttons,
              const QString& yesCaption) {
@@ -280,7 +315,7 @@ void TMainForm::StartWorker() {
       },
       [this](const QString& url) { return OpenUrl(url); });
   auto* worker = new TNoticeWorker(*address);
-  connect(worker, &TNoticeWorker::NoticeFileArrived, FNoticePresenter,
+  connect(worker, &TNoticeWorker::NoticeFileArrived, NoticePresenter_,
           &TNoticePresenter::NoticeFileArrived, Qt::QueuedConnection);
   connect(worker, &QThread::finished, this, [this] { WorkWorking = false; });
   WorkTh = worker;
@@ -297,7 +332,7 @@ void TMainForm::StopWorker() {
     WorkTh->quit();
     WorkTh->disconnect();
 #if MAROVEL_ONLINE_NOTICES
-    if (FNoticePresenter != nullptr) FNoticePresenter->Cancel();
+    if (NoticePresenter_ != nullptr) NoticePresenter_->Cancel();
 #endif
     WorkTh->wait();
     delete WorkTh;
@@ -323,8 +358,8 @@ void TMainForm::WMDropFiles(const QStringList& paths) {
   // Only the first file of a drop is taken. Its path is kept whole: cutting
   // it to a fixed length would name another file.
   const QString path = TrimControls(paths.first());
-  KmlTreePane->RememberOpenedFile(path);
-  KmlTreePane->LoadKmlFile(path);
+  LoadCommand->RememberOpenedFile(path);
+  LoadCommand->LoadKmlFile(path);
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -398,6 +433,52 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
       break;
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- Google Earth, the web and the About box ----
+// What is looked up and which message follows is the core's
+// (links/LinkCommands.h); the system's side is the desktop's
+// (desktop/DesktopLinks.h).
+void TMainForm::CreateLinks() {
+  connect(GeOptionsBt, &QPushButton::clicked, this, &TMainForm::GeOptionsBtClick);
+  connect(OpenGeBt, &QAction::triggered, this, &TMainForm::OpenGeBtClick);
+  connect(LoadMyPlacesBt, &QAction::triggered, this, &TMainForm::LoadMyPlacesBtClick);
+  connect(AboutBt, &QToolButton::clicked, this, &TMainForm::AboutBtClick);
+  connect(HelpPanel, &THelpPanel::OpenAddress, this, &TMainForm::OpenUrl);
+}
+
+ILinkSystem& TMainForm::LinkSystem() {
+  if (!LinkSystem_) LinkSystem_ = MakeSystemLinks();
+  return *LinkSystem_;
+}
+
+void TMainForm::GeOptionsBtClick() {
+  // A busy cursor left behind by earlier work goes.
+  Feedback_->ClearBusyCursors();
+  const QRect button = GeOptionsBt->geometry();
+  const QPoint centre(button.left() + button.width() / 2, button.top() + button.height() / 2);
+  PopupMenu(GeOptionsPopup, GeOptionsBt->parentWidget()->mapToGlobal(centre));
+}
+
+void TMainForm::OpenGeBtClick() {
+  TLinkCommands(LinkSystem(), Messages()).OpenGoogleEarth();
+}
+
+void TMainForm::LoadMyPlacesBtClick() {
+  // Loaded like a file given by name: no dialog, and the name the open
+  // dialog remembers stays what the user last chose or dropped.
+  if (const std::optional<std::string> path =
+          TLinkCommands(LinkSystem(), Messages()).FindMyPlaces())
+    LoadCommand->LoadKmlFile(QFile::decodeName(QByteArray::fromStdString(*path)));
+}
+
+bool TMainForm::OpenUrl(const QString& address) {
+  return TLinkCommands(LinkSystem(), Messages()).OpenUrl(address.toStdString());
+}
+
+void TMainForm::AboutBtClick() {
+  TAboutForm box(this, [this](const QString& address) { return OpenUrl(address); });
+  box.exec();
 }
 
 }  // namespace marovel

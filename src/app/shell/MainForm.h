@@ -1,18 +1,19 @@
 // The main window: the KML tree pane on the left under the button bar, the
 // GPX lists pane and the item editor on the right, the help panel and the
-// "Please wait..." panel. The panes own their widgets and handlers and are
-// wired here by their signals; the window itself only decides its own
-// start-up, idle, help, file drop and shut-down behaviour.
+// "Please wait..." panel. The window holds the workspace that the panes show
+// and change; the panes own their widgets and handlers and are wired here by
+// their signals. The window itself decides its own start-up, idle, help, file
+// drop and shut-down behaviour, and the commands of its button bar: Google
+// Earth, the web and the About box.
 #pragma once
 
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
 #include <memory>
-#include <random>
 
 #include "links/LinkSystem.h"
-#include "shell/PaneHost.h"
+#include "widgets/PaneHost.h"
 
 class QFrame;
 class QLabel;
@@ -31,9 +32,11 @@ class TGpxListsPane;
 class THelpPanel;
 class TItemEditor;
 class TKmlTreePane;
+class TLoadCommand;
 class TNoticePresenter;
 class TSaveCommand;
 class TWindowFeedback;
+class TWorkspace;
 
 class TMainForm : public QMainWindow, public IPaneHost {
   Q_OBJECT
@@ -56,15 +59,18 @@ class TMainForm : public QMainWindow, public IPaneHost {
   QAction* OpenGeBt = nullptr;
   QAction* LoadMyPlacesBt = nullptr;
 
-  // The panes.
+  // The panes and the commands of the button bar.
   TKmlTreePane* KmlTreePane = nullptr;
   TGpxListsPane* GpxListsPane = nullptr;
   TItemEditor* ItemEditor = nullptr;
+  TLoadCommand* LoadCommand = nullptr;
   TSaveCommand* SaveCommand = nullptr;
   THelpPanel* HelpPanel = nullptr;
 
-  // The system temporary folder with a trailing '/', fetched at creation.
-  const QString& TempFolder() const { return FTempFolder; }
+  // What the user works on: the KML tree, the GPX lists, the load settings.
+  TWorkspace& Workspace() { return *Workspace_; }
+  // The temporary folder of the loads, with a trailing '/'.
+  QString TempFolder() const;
 
   // Messages and busy feedback of the core, shown on this window.
   ITaskMessages& Messages() override;
@@ -110,17 +116,20 @@ class TMainForm : public QMainWindow, public IPaneHost {
   void StopWorker();
   bool HandleDrag(QEvent* event);
 
-  bool FInitialized = false;
+  bool Initialized_ = false;
   // The background worker of the online notices, while it runs, and what
   // shows the notice it brings.
   bool WorkWorking = false;
   QThread* WorkTh = nullptr;
-  TNoticePresenter* FNoticePresenter = nullptr;
-  QString FTempFolder;
-  std::mt19937 FRandom;  // temporary file names
-  std::unique_ptr<TDialogMessages> FMessages;
-  std::unique_ptr<TWindowFeedback> FFeedback;
-  std::unique_ptr<ILinkSystem> FLinkSystem;
+  TNoticePresenter* NoticePresenter_ = nullptr;
+  std::unique_ptr<TDialogMessages> Messages_;
+  std::unique_ptr<TWindowFeedback> Feedback_;
+  // What the workspace reports goes to Messages() and Feedback() as they are
+  // when it reports.
+  class THostReports;
+  std::unique_ptr<THostReports> Reports_;
+  std::unique_ptr<TWorkspace> Workspace_;
+  std::unique_ptr<ILinkSystem> LinkSystem_;
 };
 
 }  // namespace marovel

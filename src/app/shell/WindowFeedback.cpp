@@ -10,18 +10,23 @@ TWindowFeedback::~TWindowFeedback() {
 }
 
 void TWindowFeedback::SetBusyCursor(bool busy) {
-  if (busy == FBusy) return;
-  FBusy = busy;
+  if (busy == Busy_) return;
+  Busy_ = busy;
   if (busy)
     QApplication::setOverrideCursor(Qt::WaitCursor);
   else
     QApplication::restoreOverrideCursor();
 }
 
+void TWindowFeedback::ClearBusyCursors() {
+  SetBusyCursor(false);
+  while (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
+}
+
 void TWindowFeedback::ShowWaitPanel() {
-  FWaitPanel->show();
-  FWaitPanel->raise();
-  FWaitPanel->repaint();
+  WaitPanel_->show();
+  WaitPanel_->raise();
+  WaitPanel_->repaint();
 }
 
 void TWindowFeedback::ProcessEvents() {
@@ -29,13 +34,13 @@ void TWindowFeedback::ProcessEvents() {
 }
 
 void TWindowFeedback::SetActionsEnabled(bool enabled) {
-  if (!enabled && !FActionsOff) FFocusBefore = QApplication::focusWidget();
-  FActionsOff = !enabled;
-  FSetActions(enabled);
-  if (enabled && FFocusBefore != nullptr && FFocusBefore->isEnabled() &&
-      FFocusBefore->isVisible() && QApplication::focusWidget() != FFocusBefore)
-    FFocusBefore->setFocus(Qt::OtherFocusReason);
-  if (enabled) FFocusBefore.clear();
+  if (!enabled && !ActionsOff_) FocusBefore_ = QApplication::focusWidget();
+  ActionsOff_ = !enabled;
+  SetActions_(enabled);
+  if (enabled && FocusBefore_ != nullptr && FocusBefore_->isEnabled() &&
+      FocusBefore_->isVisible() && QApplication::focusWidget() != FocusBefore_)
+    FocusBefore_->setFocus(Qt::OtherFocusReason);
+  if (enabled) FocusBefore_.clear();
 }
 
 }  // namespace marovel

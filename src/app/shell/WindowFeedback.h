@@ -14,7 +14,7 @@ class TWindowFeedback : public IWorkFeedback {
  public:
   // setActions enables or disables the window's actions that must wait.
   TWindowFeedback(QWidget* waitPanel, std::function<void(bool)> setActions)
-      : FWaitPanel(waitPanel), FSetActions(std::move(setActions)) {}
+      : WaitPanel_(waitPanel), SetActions_(std::move(setActions)) {}
   ~TWindowFeedback() override;
   TWindowFeedback(const TWindowFeedback&) = delete;
   TWindowFeedback& operator=(const TWindowFeedback&) = delete;
@@ -22,6 +22,8 @@ class TWindowFeedback : public IWorkFeedback {
   // Repeated calls with the same value change nothing, so the application's
   // cursor stack stays balanced.
   void SetBusyCursor(bool busy) override;
+  // The cursor back to the default shape, whatever work left it busy.
+  void ClearBusyCursors();
   // Shows the panel over the tree, painted at once: a round of pending events
   // does not always paint it before the work starts (a key press's work, say,
   // as "*" starts it). The window's idle handler hides it again.
@@ -34,11 +36,11 @@ class TWindowFeedback : public IWorkFeedback {
   void SetActionsEnabled(bool enabled) override;
 
  private:
-  QWidget* FWaitPanel;
-  std::function<void(bool)> FSetActions;
-  bool FBusy = false;
-  bool FActionsOff = false;
-  QPointer<QWidget> FFocusBefore;
+  QWidget* WaitPanel_;
+  std::function<void(bool)> SetActions_;
+  bool Busy_ = false;
+  bool ActionsOff_ = false;
+  QPointer<QWidget> FocusBefore_;
 };
 
 }  // namespace marovel

@@ -8,4 +8,8 @@ std::string SystemTempFolder() {
   return TempFolder();
 }
 
+std::mt19937::result_type SystemRandomSeed() {
+  return std::random_device{}();
+}
+
 }  // namespace marovel

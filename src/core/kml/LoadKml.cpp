@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/AsciiText.h"
+#include "common/Environment.h"
 #include "kml/KmlReader.h"
 #include "kml/TextDecode.h"
 #include "kml/Zip.h"
@@ -31,7 +32,7 @@ TLoadOutcome LoadKmlInto(const std::string& path, TKmlTree& tree, const TLoadEnv
     textFile.emplace(path);
   } else if (ext == ".kmz") {
     std::optional<std::mt19937> own;  // only when the caller gives no generator
-    if (!env.Random) own.emplace(std::random_device{}());
+    if (!env.Random) own.emplace(SystemRandomSeed());
     std::mt19937& random = env.Random ? *env.Random : *own;
     if (!ExtractKmlFromKmz(path, env.TempFolder, random, messages, extracted,
                            env.MaxDocumentSize)) {

@@ -1,4 +1,4 @@
-#include "shell/MessageDialogs.h"
+#include "widgets/MessageDialogs.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -185,7 +185,7 @@ class TTaskDialog : public QDialog {
     main->setSizeConstraint(QLayout::SetFixedSize);
   }
 
-  int Result() const { return FResult; }
+  int Result() const { return Result_; }
 
  private:
   QLabel* MakeText(const char* name, const QString& text, bool emphasised) {
@@ -222,13 +222,13 @@ class TTaskDialog : public QDialog {
       button->setAutoDefault(false);
     }
     connect(button, &QPushButton::clicked, this, [this, result] {
-      FResult = result;
+      Result_ = result;
       accept();
     });
   }
 
   // Escape, the window's close button and any other way out count as Cancel.
-  int FResult = ResultCancel;
+  int Result_ = ResultCancel;
 };
 
 }  // namespace
@@ -313,7 +313,7 @@ int ShowMessageBoxForm(QWidget* owner, const QString& instruction, const QString
 
 int TDialogMessages::ShowTaskMessage(const std::string& caption, const std::string& instruction,
                                      const std::string& content, int icon, int buttons) {
-  return marovel::ShowTaskMessage(FOwner, QString::fromStdString(caption),
+  return marovel::ShowTaskMessage(Owner_, QString::fromStdString(caption),
                                   QString::fromStdString(instruction),
                                   QString::fromStdString(content), icon, buttons);
 }

@@ -1,31 +1,30 @@
-// The GPX lists pane: the three trees over the core's lists, their tab
+// The GPX lists pane: the three trees over the workspace's lists, their tab
 // captions, the adding entries of the KML tree's menu, and KML nodes dragged
 // onto the lists. Every rule is the core's (TreeActions, ConvertCommands);
 // the pane shows, asks and forwards.
+#include "gpx/GpxListsPane.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <new>
 
-#include "common/ConvertError.h"
-#include "common/TaskMessage.h"
 #include "common/WorkFeedback.h"
 #include "convert/RegionalFormats.h"
 #include "gpx/GpxListModel.h"
-#include "gpx/GpxListsPane.h"
 #include "gpx/ItemEditing.h"
 #include "kml/KmlTreeModel.h"
-#include "kml/KmlTreePane.h"
-#include "shell/FormStyle.h"
-#include "shell/Images.h"
-#include "shell/MultiRowTabBar.h"
-#include "shell/PaneHost.h"
-#include "shell/TreeExpand.h"
+#include "widgets/FormStyle.h"
+#include "widgets/Images.h"
+#include "widgets/MultiRowTabWidget.h"
+#include "widgets/PaneHost.h"
+#include "widgets/TreeExpand.h"
+#include "workspace/Workspace.h"
 
 namespace marovel {
 
@@ -33,26 +32,26 @@ namespace {
 
 const char* const kTabTitles[] = {"Waypoints (", "Routes (", "Tracks ("};
 
-// The tabs are 115 x 23 and wrap to a second row when their captions need
-// more room than one row has. QTabWidget takes another tab bar only from a
-// subclass.
-class TPageControl : public QTabWidget {
- public:
-  explicit TPageControl(QWidget* parent) : QTabWidget(parent) {
-    auto* bar = new TMultiRowTabBar(QSize(115, 23), this);
-    bar->setObjectName("PageControlTabs");
-    bar->setAccessibleName(QStringLiteral("GPX lists"));
-    setTabBar(bar);
-  }
-};
+// The current node of the view a drag comes from, when that view shows the
+// KML tree; a null node otherwise.
+TKmlNodeRef DraggedKmlNode(const QObject* source) {
+  const auto* view = qobject_cast<const QAbstractItemView*>(source);
+  if (view == nullptr) return {};
+  const auto* model = qobject_cast<const TKmlTreeModel*>(view->model());
+  return model != nullptr ? model->NodeRef(view->currentIndex()) : TKmlNodeRef{};
+}
 
 }  // namespace
 
-TGpxListsPane::TGpxListsPane(QWidget* panel, IPaneHost& host, const TKmlTreePane& kmlPane)
-    : QObject(panel->window()), FHost(host), FKmlPane(kmlPane) {
+TGpxListsPane::TGpxListsPane(QWidget* panel, IPaneHost& host, TWorkspace& workspace)
+    : QObject(panel->window()), Host_(host), Workspace_(workspace) {
   setObjectName("GpxListsPane");
-  PageControl = new TPageControl(panel);
+  // The tabs are 115 x 23 and wrap to a second row when their captions need
+  // more room than one row has.
+  PageControl = new TMultiRowTabWidget(QSize(115, 23), panel);
   PageControl->setObjectName("PageControl");
+  PageControl->tabBar()->setObjectName("PageControlTabs");
+  PageControl->tabBar()->setAccessibleName(QStringLiteral("GPX lists"));
   PageControl->setIconSize(QSize(16, 16));
   struct TPage {
     const char* tab;
@@ -85,7 +84,7 @@ TGpxListsPane::TGpxListsPane(QWidget* panel, IPaneHost& host, const TKmlTreePane
   TGpxListModel** models[] = {&WaypointsModel, &RoutesModel, &TracksModel};
   for (int l = 0; l < 3; ++l) {
     const auto list = static_cast<TGpxListKind>(l);
-    auto* model = new TGpxListModel(GpxLists, list, this);
+    auto* model = new TGpxListModel(Workspace_.Lists, list, this);
     model->SetFormats(formats);
     *models[l] = model;
     QTreeView* tree = GpxTree(list);
@@ -94,19 +93,24 @@ TGpxListsPane::TGpxListsPane(QWidget* panel, IPaneHost& host, const TKmlTreePane
     // before the view (GpxTreetDragOver, GpxTreeDragDrop).
     tree->setAcceptDrops(true);
     tree->setDragDropMode(QAbstractItemView::DropOnly);
-    connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &TGpxListsPane::SelectionChanged);
+    // A change reported by a hidden list's tree names no node of the active
+    // list.
+    connect(
+        tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+        [this, model](const QModelIndex& current) {
+          emit CurrentNodeChanged(model == ActiveModel() ? model->NodeRef(current) : TGpxNodeRef{});
+        });
     tree->installEventFilter(this);
     tree->viewport()->installEventFilter(this);
   }
-  FGpxObserver = std::make_unique<TGpxListsObserver>(
+  GpxObserver_ = std::make_unique<TGpxListsObserver>(
       std::array<TGpxListModel*, 3>{WaypointsModel, RoutesModel, TracksModel});
-  GpxLists.SetObserver(FGpxObserver.get());
+  Workspace_.Lists.SetObserver(GpxObserver_.get());
   connect(PageControl, &QTabWidget::currentChanged, this, [this] { PageControlChange(); });
 }
 
 TGpxListsPane::~TGpxListsPane() {
-  GpxLists.SetObserver(nullptr);
+  Workspace_.Lists.SetObserver(nullptr);
 }
 
 QTreeView* TGpxListsPane::GpxTree(TGpxListKind list) const {
@@ -125,9 +129,13 @@ TGpxListKind TGpxListsPane::ActiveList() const {
   return static_cast<TGpxListKind>(page < 0 ? 0 : page);
 }
 
+TGpxListModel* TGpxListsPane::ActiveModel() const {
+  return static_cast<TGpxListModel*>(GpxTree(ActiveList())->model());
+}
+
 void TGpxListsPane::RefreshListCounts() {
-  const size_t counts[] = {GpxLists.Waypoints.size(), GpxLists.Routes.size(),
-                           GpxLists.Tracks.size()};
+  const TGpxLists& lists = Workspace_.Lists;
+  const size_t counts[] = {lists.Waypoints.size(), lists.Routes.size(), lists.Tracks.size()};
   for (int l = 0; l < 3; ++l)
     PageControl->setTabText(
         l, QString::fromLatin1(kTabTitles[l]) + QString::number(counts[l]) + QLatin1Char(')'));
@@ -143,25 +151,12 @@ void TGpxListsPane::PageControlChange() {
   tree->setCurrentIndex(QModelIndex());
 }
 
-TFinishedOn TGpxListsPane::RunConversion(
-    const std::function<TFinishedOn(TConvertContext&)>& command) {
-  TConvertContext context{GpxLists, FHost.Messages(), FHost.Feedback(), {}};
-  try {
-    return command(context);
-  } catch (const EConvertError& e) {
-    // The record under construction is gone; waypoints added before the
-    // error stay, and the counts are not refreshed.
-    FHost.Messages().ShowTaskMessage(MessageCaption, kConversionFailed, e.what(), IconError,
-                                     ButtonOk);
-  } catch (const std::bad_alloc&) {
-    ShowMessage(FHost.Messages(), kNoMemoryForCommand, IconError);
-  }
-  return TFinishedOn::Nothing;
-}
-
 void TGpxListsPane::AddFromTree(const TTreeActionInfo& info, TKmlNodeRef node) {
-  FinishConversion(
-      RunConversion([&](TConvertContext& context) { return RunTreeAction(info, context, node); }));
+  TFinishedOn finished = TFinishedOn::Nothing;
+  // After a conversion error the counts are not refreshed.
+  Workspace_.Convert(
+      [&](TConvertContext& context) { finished = RunTreeAction(info, context, node); });
+  FinishConversion(finished);
 }
 
 void TGpxListsPane::FinishConversion(TFinishedOn finished) {
@@ -176,16 +171,16 @@ void TGpxListsPane::FinishConversion(TFinishedOn finished) {
 }
 
 bool TGpxListsPane::GpxTreetDragOver(const QObject* source) {
-  const QTreeView* kml = FKmlPane.KmlTreeView;
-  return source == kml && DropAccepted(FKmlPane.KmlModel->NodeRef(kml->currentIndex()));
+  const TKmlNodeRef node = DraggedKmlNode(source);
+  return !node.IsNull() && DropAccepted(node);
 }
 
 void TGpxListsPane::GpxTreeDragDrop(const QObject* source) {
-  if (source != FKmlPane.KmlTreeView) return;
-  const TKmlNodeRef node = FKmlPane.KmlModel->NodeRef(FKmlPane.KmlTreeView->currentIndex());
-  if (!DropAccepted(node)) return;
-  FinishConversion(
-      RunConversion([&](TConvertContext& context) { return DropKmlNode(context, node); }));
+  const TKmlNodeRef node = DraggedKmlNode(source);
+  if (node.IsNull() || !DropAccepted(node)) return;
+  TFinishedOn finished = TFinishedOn::Nothing;
+  Workspace_.Convert([&](TConvertContext& context) { finished = DropKmlNode(context, node); });
+  FinishConversion(finished);
 }
 
 void TGpxListsPane::GpxTreeMouseDown(QTreeView* tree, const QPoint& pos) {
@@ -218,7 +213,8 @@ bool TGpxListsPane::eventFilter(QObject* watched, QEvent* event) {
         QApplication::focusWidget() == t && t->currentIndex().isValid()) {
       // Everything below the current node, as "Expand items" does.
       const auto* model = static_cast<TGpxListModel*>(t->model());
-      ExpandBelow(t, t->currentIndex(), ListNodeCount(GpxLists, model->List()), FHost.Feedback());
+      ExpandBelow(t, t->currentIndex(), ListNodeCount(Workspace_.Lists, model->List()),
+                  Host_.Feedback());
       return true;
     }
     if (watched == t->viewport()) tree = t;
@@ -261,11 +257,61 @@ bool TGpxListsPane::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TGpxListsPane::FreeGpxItems() {
-  if (ShowsWaitPanel(TWorkKind::Build, GpxLists.NodeCount())) {
-    FHost.Feedback().ShowWaitPanel();
-    FHost.Feedback().ProcessEvents();
+  if (ShowsWaitPanel(TWorkKind::Build, Workspace_.Lists.NodeCount())) {
+    Host_.Feedback().ShowWaitPanel();
+    Host_.Feedback().ProcessEvents();
   }
-  marovel::FreeGpxItems(GpxLists, TFreeWhich::All);
+  marovel::FreeGpxItems(Workspace_.Lists, TFreeWhich::All);
+}
+
+void TGpxListsPane::ShowEdited(const TGpxNodeRef& record, bool select) {
+  QTreeView* tree = GpxTree(record.List);
+  auto* model = static_cast<TGpxListModel*>(tree->model());
+  model->NodeChanged(record);
+  if (select) {
+    const QModelIndex index = model->IndexOf(record);
+    tree->expand(index);
+    tree->setCurrentIndex(index);
+  }
+}
+
+void TGpxListsPane::RemoveNode(const TGpxNodeRef& node) {
+  if (node.Level() > 0) {
+    static_cast<TGpxListModel*>(GpxTree(node.List)->model())->RemoveBelowItem(node);
+    return;
+  }
+  const auto row = static_cast<size_t>(node.Item);
+  switch (node.List) {
+    case TGpxListKind::Waypoints:
+      Workspace_.Lists.Waypoints.Remove(row);
+      break;
+    case TGpxListKind::Routes:
+      Workspace_.Lists.Routes.Remove(row);
+      break;
+    case TGpxListKind::Tracks:
+      Workspace_.Lists.Tracks.Remove(row);
+      break;
+  }
+}
+
+void TGpxListsPane::FreeList(TGpxListKind list) {
+  // The view lets go of its rows in one step, not row by row.
+  QTreeView* tree = GpxTree(list);
+  tree->clearSelection();
+  tree->setCurrentIndex(QModelIndex());
+  tree->setUpdatesEnabled(false);
+  const TFreeWhich which[] = {TFreeWhich::Waypoints, TFreeWhich::Routes, TFreeWhich::Tracks};
+  try {
+    marovel::FreeGpxItems(Workspace_.Lists, which[static_cast<int>(list)]);
+  } catch (...) {
+    tree->setUpdatesEnabled(true);
+    throw;
+  }
+  tree->setUpdatesEnabled(true);
+}
+
+void TGpxListsPane::FocusActiveList() {
+  GpxTree(ActiveList())->setFocus();
 }
 
 }  // namespace marovel

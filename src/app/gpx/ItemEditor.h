@@ -1,5 +1,7 @@
-// The item editor under the GPX lists: the fields of the node selected in
-// the active list, "Apply changes" and the two delete commands.
+// The item editor under the GPX lists: the fields of the current node of the
+// active list, "Apply changes" and the two delete commands. It changes the
+// workspace's lists and tells the lists pane through its signals what the
+// views must show.
 #pragma once
 
 #include <QFrame>
@@ -8,20 +10,19 @@
 
 class QLabel;
 class QLineEdit;
-class QModelIndex;
 class QPushButton;
 class QToolButton;
 
 namespace marovel {
 
 class IPaneHost;
-class TGpxListsPane;
+class TWorkspace;
 
 class TItemEditor : public QFrame {
   Q_OBJECT
  public:
-  // Edits the nodes of lists' trees; deletes report through ItemsRemoved.
-  TItemEditor(QWidget* parent, IPaneHost& host, TGpxListsPane& lists);
+  // Edits the nodes of the workspace's lists.
+  TItemEditor(QWidget* parent, IPaneHost& host, TWorkspace& workspace);
 
   QLabel* Label1 = nullptr;
   QLabel* Label5 = nullptr;
@@ -39,10 +40,11 @@ class TItemEditor : public QFrame {
   QPushButton* DelItemBt = nullptr;
   QPushButton* DelAllItemsBt = nullptr;
 
-  // Nothing to edit: the fields empty and off, "Delete all items" on when
-  // the list has items.
+  // The list shown is list, with no current node: the fields empty and off,
+  // "Delete all items" on when the list has items.
   void ResetFor(TGpxListKind list);
-  void GpxTreeChange(const QModelIndex& node);
+  // The current node of the active list (a null node for none).
+  void GpxTreeChange(const TGpxNodeRef& node);
   void EditKeyDown();
   void TimeNowBtClick();
   void ClearTimeBtClick();
@@ -53,8 +55,15 @@ class TItemEditor : public QFrame {
   void DelAllItemsBtClick();
 
  signals:
+  // A record was changed (and is to be the current node when select).
+  void NodeEdited(const TGpxNodeRef& record, bool select);
+  // The node is to go, with its rows; the list's items are to go.
+  void RemoveRequested(const TGpxNodeRef& node);
+  void FreeRequested(TGpxListKind list);
   // Items were deleted from the lists.
   void ItemsRemoved();
+  // The focus belongs on the active list.
+  void ListFocusRequested();
 
  protected:
   // Sees the key presses of the four fields before they do.
@@ -63,8 +72,10 @@ class TItemEditor : public QFrame {
  private:
   void KeepFocusOff(QWidget* pressed, bool hadFocus);
 
-  IPaneHost& FHost;
-  TGpxListsPane& FLists;
+  IPaneHost& Host_;
+  TWorkspace& Workspace_;
+  TGpxListKind List_ = TGpxListKind::Waypoints;
+  TGpxNodeRef Current_;
 };
 
 }  // namespace marovel

@@ -42,9 +42,9 @@ class TMultiRowTabBar : public QTabBar {
   // The width the tabs are laid out in: the tab widget's around the bar.
   int RowWidth() const;
 
-  QSize FMinimumTab;
-  int FHover = -1;
-  int FRows = 1;
+  QSize MinimumTab_;
+  int Hover_ = -1;
+  int Rows_ = 1;
 };
 
 }  // namespace marovel

@@ -1,4 +1,4 @@
-#include "shell/MultiRowTabBar.h"
+#include "widgets/MultiRowTabBar.h"
 
 #include <QHoverEvent>
 #include <QIcon>
@@ -19,7 +19,7 @@ constexpr int kIconGap = 4;
 }  // namespace
 
 TMultiRowTabBar::TMultiRowTabBar(QSize minimumTab, QWidget* parent)
-    : QTabBar(parent), FMinimumTab(minimumTab) {
+    : QTabBar(parent), MinimumTab_(minimumTab) {
   // Captions are never shortened: a tab grows, and the row wraps.
   setElideMode(Qt::ElideNone);
   setUsesScrollButtons(false);
@@ -33,7 +33,7 @@ QSize TMultiRowTabBar::tabSizeHint(int index) const {
   const QSize icon = tabIcon(index).isNull() ? QSize() : iconSize();
   const int caption = fontMetrics().horizontalAdvance(tabText(index));
   const int needed = icon.width() + (icon.isEmpty() ? 0 : kIconGap) + caption + 2 * kCaptionMargin;
-  return {std::max(FMinimumTab.width(), needed), FMinimumTab.height()};
+  return {std::max(MinimumTab_.width(), needed), MinimumTab_.height()};
 }
 
 QSize TMultiRowTabBar::minimumTabSizeHint(int index) const {
@@ -64,7 +64,7 @@ QList<QRect> TMultiRowTabBar::Layout(int width) const {
   const int current = rowOf.value(currentIndex(), rows - 1);
   for (int i = 0; i < rects.size(); ++i) {
     const int place = rowOf[i] == current ? rows - 1 : rowOf[i] < current ? rowOf[i] : rowOf[i] - 1;
-    rects[i].moveTop(place * FMinimumTab.height());
+    rects[i].moveTop(place * MinimumTab_.height());
   }
   return rects;
 }
@@ -74,7 +74,7 @@ QRect TMultiRowTabBar::RowTabRect(int index) const {
 }
 
 int TMultiRowTabBar::RowCount() const {
-  return sizeHint().height() / FMinimumTab.height();
+  return sizeHint().height() / MinimumTab_.height();
 }
 
 int TMultiRowTabBar::RowTabAt(const QPoint& pos) const {
@@ -86,7 +86,7 @@ int TMultiRowTabBar::RowTabAt(const QPoint& pos) const {
 
 QSize TMultiRowTabBar::sizeHint() const {
   const QList<QRect> rects = Layout(RowWidth());
-  int right = 0, bottom = FMinimumTab.height();
+  int right = 0, bottom = MinimumTab_.height();
   for (const QRect& r : rects) {
     right = std::max(right, r.right() + 1);
     bottom = std::max(bottom, r.bottom() + 1);
@@ -106,7 +106,7 @@ void TMultiRowTabBar::paintEvent(QPaintEvent*) {
     QStyleOptionTab tab;
     initStyleOption(&tab, i);
     tab.rect = rects[i];
-    tab.state.setFlag(QStyle::State_MouseOver, i == FHover && isTabEnabled(i));
+    tab.state.setFlag(QStyle::State_MouseOver, i == Hover_ && isTabEnabled(i));
     // A style may paint below a tab (the current one's join with its page),
     // never above it, over the row before.
     painter.setClipRect(QRect(0, rects[i].top(), width(), height() - rects[i].top()));
@@ -159,8 +159,8 @@ void TMultiRowTabBar::resizeEvent(QResizeEvent* event) {
   // A new width may take another number of rows: the tab widget places its
   // page anew.
   const int rows = RowCount();
-  if (rows != FRows) {
-    FRows = rows;
+  if (rows != Rows_) {
+    Rows_ = rows;
     updateGeometry();
   }
   update();
@@ -174,8 +174,8 @@ bool TMultiRowTabBar::event(QEvent* event) {
       const int hover = event->type() == QEvent::HoverLeave
                             ? -1
                             : RowTabAt(static_cast<QHoverEvent*>(event)->position().toPoint());
-      if (hover != FHover) {
-        FHover = hover;
+      if (hover != Hover_) {
+        Hover_ = hover;
         update();
       }
       break;

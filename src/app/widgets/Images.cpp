@@ -1,4 +1,4 @@
-#include "shell/Images.h"
+#include "widgets/Images.h"
 
 #include <QList>
 

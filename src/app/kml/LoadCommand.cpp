@@ -1,5 +1,5 @@
-// The load command of the KML tree pane: the Open button, files dropped on
-// the window, and the road of a file into the KML tree.
+#include "kml/LoadCommand.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
@@ -8,15 +8,12 @@
 #include <QFileInfo>
 #include <QTreeView>
 #include <QWidget>
-#include <new>
 
-#include "common/TaskMessage.h"
 #include "kml/KmlReader.h"
-#include "kml/KmlTreeModel.h"
 #include "kml/KmlTreePane.h"
-#include "kml/LoadKml.h"
-#include "shell/FormStyle.h"
-#include "shell/PaneHost.h"
+#include "widgets/FormStyle.h"
+#include "widgets/PaneHost.h"
+#include "workspace/Workspace.h"
 
 namespace marovel {
 
@@ -33,13 +30,17 @@ const QStringList& KmlFileTypes() {
 
 }  // namespace
 
-void TKmlTreePane::LoadBtClick() {
+TLoadCommand::TLoadCommand(QWidget* window, IPaneHost& host, TWorkspace& workspace,
+                           TKmlTreePane& pane)
+    : QObject(window), Window_(window), Host_(host), Workspace_(workspace), Pane_(pane) {}
+
+void TLoadCommand::LoadBtClick() {
   LoadKmlFile(QString());
 }
 
-QFileDialog* TKmlTreePane::OpenDialog() {
+QFileDialog* TLoadCommand::OpenDialog() {
   if (OpenVistaDialog == nullptr) {
-    OpenVistaDialog = new QFileDialog(FPanel->window());
+    OpenVistaDialog = new QFileDialog(Window_);
     OpenVistaDialog->setObjectName(QStringLiteral("OpenVistaDialog"));
     OpenVistaDialog->setAcceptMode(QFileDialog::AcceptOpen);
     OpenVistaDialog->setFileMode(QFileDialog::ExistingFile);
@@ -48,21 +49,21 @@ QFileDialog* TKmlTreePane::OpenDialog() {
   return OpenVistaDialog;
 }
 
-void TKmlTreePane::RememberOpenedFile(const QString& path) {
+void TLoadCommand::RememberOpenedFile(const QString& path) {
   OpenDialog()->selectFile(path);
   OpenDialog()->setProperty(kOpenFileNameProperty, QFileInfo(path).absoluteFilePath());
 }
 
-QString TKmlTreePane::OpenedFileName() const {
+QString TLoadCommand::OpenedFileName() const {
   if (OpenVistaDialog == nullptr) return QString();
   return OpenVistaDialog->property(kOpenFileNameProperty).toString();
 }
 
-void TKmlTreePane::LoadKmlFile(QString path) {
-  FPanel->window()->raise();
-  FPanel->window()->activateWindow();
+void TLoadCommand::LoadKmlFile(QString path) {
+  Window_->raise();
+  Window_->activateWindow();
   emit LoadStarting();
-  FHost.Feedback().ProcessEvents();
+  Host_.Feedback().ProcessEvents();
 
   if (path.isEmpty()) {
     QFileDialog* dialog = OpenDialog();
@@ -89,35 +90,14 @@ void TKmlTreePane::LoadKmlFile(QString path) {
   if (path.isEmpty()) return;
 
   // The old tree goes before anything of the new file is read, so a failed
-  // load never leaves the old content on screen. The view lets go of the
-  // tree before its records are released.
-  UtilPanel->hide();
-  ReleaseKmlTree();
-  SetCmtPlaceholder();
-  TreeSelected = QPersistentModelIndex();
+  // load never leaves the old content on screen.
+  Pane_.ClearTree();
 
   // The new tree is read apart from the view and shown in one step when it is
   // complete (also the part read before a failure).
   auto tree = std::make_unique<TKmlTree>();
-  TLoadEnvironment env;
-  env.TempFolder = QFile::encodeName(FTempFolder).toStdString();
-  env.Random = &FRandom;
-  env.Time = SystemTimeContext();
-  env.Messages = &FHost.Messages();
-  env.Feedback = &FHost.Feedback();
-  TLoadOutcome outcome;
-  try {
-    outcome = LoadKmlInto(QFile::encodeName(path).toStdString(), *tree, env);
-  } catch (const std::bad_alloc&) {
-    tree->Clear();
-    ShowMessage(FHost.Messages(), kNoMemoryToLoad, IconError);
-    return;
-  }
-  KmlModel->ReplaceTree(std::move(tree));
-  if (outcome.ReadResult == TKmlReadResult::Ok && !KmlModel->Tree().Empty()) {
-    KmlTreeView->expand(KmlModel->index(0, 0));
-    UtilPanel->show();
-  }
+  const TLoadOutcome outcome = Workspace_.Read(QFile::encodeName(path).toStdString(), *tree);
+  Pane_.ShowTree(std::move(tree), outcome.ReadResult == TKmlReadResult::Ok);
 }
 
 }  // namespace marovel

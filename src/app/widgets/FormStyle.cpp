@@ -1,4 +1,4 @@
-#include "shell/FormStyle.h"
+#include "widgets/FormStyle.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -14,7 +14,7 @@
 #include <QTreeView>
 #include <algorithm>
 
-#include "shell/Images.h"
+#include "widgets/Images.h"
 
 namespace marovel {
 

@@ -1,4 +1,4 @@
-#include "shell/TreeExpand.h"
+#include "widgets/TreeExpand.h"
 
 #include <QTreeView>
 #include <vector>

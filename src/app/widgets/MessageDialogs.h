@@ -49,12 +49,12 @@ QString CutTaskText(const QString& text);
 // ITaskMessages for the core, showing its messages over owner.
 class TDialogMessages : public ITaskMessages {
  public:
-  explicit TDialogMessages(QWidget* owner) : FOwner(owner) {}
+  explicit TDialogMessages(QWidget* owner) : Owner_(owner) {}
   int ShowTaskMessage(const std::string& caption, const std::string& instruction,
                       const std::string& content, int icon, int buttons) override;
 
  private:
-  QWidget* FOwner;
+  QWidget* Owner_;
 };
 
 }  // namespace marovel
