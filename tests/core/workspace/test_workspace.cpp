@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -15,26 +16,67 @@
 
 using namespace marovel;
 using marovel::testing::ErrorShown;
+using marovel::testing::PathOf;
 using marovel::testing::ScratchDir;
 using marovel::testing::TRecordingMessages;
 
 namespace {
 
+// The variable that names the temporary folder, set for one scope.
+class TTempFolderVariable {
+ public:
+#ifdef _WIN32
+  // GetTempPathW reads TMP first.
+  static constexpr const char* kName = "TMP";
+  static void Set(const char* value) {
+    ::_putenv_s(kName, value);
+  }
+  static void Unset() {
+    ::_putenv_s(kName, "");
+  }
+#else
+  static constexpr const char* kName = "TMPDIR";
+  static void Set(const char* value) {
+    ::setenv(kName, value, 1);
+  }
+  static void Unset() {
+    ::unsetenv(kName);
+  }
+#endif
+  explicit TTempFolderVariable(const std::string& value) {
+    const char* before = std::getenv(kName);
+    HadValue_ = before != nullptr;
+    if (before) Saved_ = before;
+    Set(value.c_str());
+  }
+  ~TTempFolderVariable() {
+    if (HadValue_)
+      Set(Saved_.c_str());
+    else
+      Unset();
+  }
+
+ private:
+  bool HadValue_ = false;
+  std::string Saved_;
+};
+
 TEST(Workspace, TakesItsLoadSettingsFromTheSystem) {
   ScratchDir scratch;
   std::string folder = scratch.Folder();
-  folder.pop_back();  // without its trailing "/"
-  const char* before = std::getenv("TMPDIR");
-  const std::string saved = before ? before : "";
-  ::setenv("TMPDIR", folder.c_str(), 1);
+  folder.pop_back();  // without its trailing separator
   TRecordingMessages messages;
-  TWorkspace workspace(messages);
-  if (before)
-    ::setenv("TMPDIR", saved.c_str(), 1);
-  else
-    ::unsetenv("TMPDIR");
+  std::unique_ptr<TWorkspace> made;
+  {
+    TTempFolderVariable variable(folder);
+    made = std::make_unique<TWorkspace>(messages);
+  }
+  TWorkspace& workspace = *made;
 
-  EXPECT_EQ(workspace.LoadSettings.TempFolder, folder + "/");
+  const std::string& temp = workspace.LoadSettings.TempFolder;
+  ASSERT_FALSE(temp.empty());
+  EXPECT_TRUE(temp.back() == '/' || temp.back() == '\\') << temp;
+  EXPECT_TRUE(std::filesystem::equivalent(PathOf(temp), PathOf(folder))) << temp;
   EXPECT_NE(workspace.LoadSettings.Random, nullptr);
   EXPECT_EQ(workspace.LoadSettings.Messages, &messages);
   EXPECT_NE(workspace.LoadSettings.Feedback, nullptr);
@@ -45,7 +87,7 @@ TEST(Workspace, TakesItsLoadSettingsFromTheSystem) {
       workspace.Read(std::string(MAROVEL_TEST_DATA) + "/trip.kmz", workspace.Tree());
   EXPECT_EQ(outcome.Status, TLoadStatus::Loaded);
   EXPECT_FALSE(workspace.Tree().Empty());
-  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  EXPECT_TRUE(std::filesystem::is_empty(PathOf(folder)));
   EXPECT_TRUE(messages.Shown.empty());
 
   // The tree handed back is the one loaded; an empty one takes its place.
