@@ -76,7 +76,8 @@ TEST(Workspace, TakesItsLoadSettingsFromTheSystem) {
   const std::string& temp = workspace.LoadSettings.TempFolder;
   ASSERT_FALSE(temp.empty());
   EXPECT_TRUE(temp.back() == '/' || temp.back() == '\\') << temp;
-  EXPECT_TRUE(std::filesystem::equivalent(PathOf(temp), PathOf(folder))) << temp;
+  EXPECT_EQ(PathOf(temp.substr(0, temp.size() - 1)).lexically_normal(),
+            PathOf(folder).lexically_normal());
   EXPECT_NE(workspace.LoadSettings.Random, nullptr);
   EXPECT_EQ(workspace.LoadSettings.Messages, &messages);
   EXPECT_NE(workspace.LoadSettings.Feedback, nullptr);
