@@ -20,21 +20,44 @@ using marovel::testing::TRecordingMessages;
 
 namespace {
 
+// The variable that names the temporary folder, and the separator the
+// system's answer ends in: $TMPDIR on POSIX systems; on Windows $TMP, the
+// first that GetTempPathW reads.
+#ifdef _WIN32
+const char* const kTempVariable = "TMP";
+const char kSeparator = '\\';
+void SetVariable(const char* name, const std::string& value) {
+  ::_putenv_s(name, value.c_str());
+}
+void UnsetVariable(const char* name) {
+  ::_putenv_s(name, "");  // an empty value removes it
+}
+#else
+const char* const kTempVariable = "TMPDIR";
+const char kSeparator = '/';
+void SetVariable(const char* name, const std::string& value) {
+  ::setenv(name, value.c_str(), 1);
+}
+void UnsetVariable(const char* name) {
+  ::unsetenv(name);
+}
+#endif
+
 TEST(Workspace, TakesItsLoadSettingsFromTheSystem) {
   ScratchDir scratch;
   std::string folder = scratch.Folder();
   folder.pop_back();  // without its trailing "/"
-  const char* before = std::getenv("TMPDIR");
+  const char* before = std::getenv(kTempVariable);
   const std::string saved = before ? before : "";
-  ::setenv("TMPDIR", folder.c_str(), 1);
+  SetVariable(kTempVariable, folder);
   TRecordingMessages messages;
   TWorkspace workspace(messages);
   if (before)
-    ::setenv("TMPDIR", saved.c_str(), 1);
+    SetVariable(kTempVariable, saved);
   else
-    ::unsetenv("TMPDIR");
+    UnsetVariable(kTempVariable);
 
-  EXPECT_EQ(workspace.LoadSettings.TempFolder, folder + "/");
+  EXPECT_EQ(workspace.LoadSettings.TempFolder, folder + kSeparator);
   EXPECT_NE(workspace.LoadSettings.Random, nullptr);
   EXPECT_EQ(workspace.LoadSettings.Messages, &messages);
   EXPECT_NE(workspace.LoadSettings.Feedback, nullptr);
