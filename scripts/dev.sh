@@ -552,16 +552,26 @@ win_qt_built() {
   win_stamp_ok qt "qt6-base $version recipe $WIN_QT_RECIPE" && [ -f "$WIN_QT/lib/cmake/Qt6/Qt6Config.cmake" ]
 }
 
-# The window, marovel.exe, against the cache's Qt for Windows (with the
-# build machine's moc, rcc and uic), in a tree of its own: build-windows
-# stays what it is without Qt.
+# The window, marovel.exe, and its test of Windows' own message dialog
+# against the cache's Qt for Windows (with the build machine's moc, rcc and
+# uic), in a tree of its own: build-windows stays what it is without Qt.
 WIN_APP_BUILD=build-windows-app
+WIN_APP_TESTS=tst_systemtaskdialog
 windows_app_build() {
   cmake -S . -B "$WIN_APP_BUILD" -G Ninja -DMAROVEL_WERROR=ON \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DCMAKE_FIND_ROOT_PATH="$WIN_DEPS;$WIN_QT" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DMAROVEL_BUILD_TESTS=OFF -DMAROVEL_BUILD_BENCH=OFF >/dev/null
-  nice cmake --build "$WIN_APP_BUILD" --target marovel
+    -DMAROVEL_BUILD_TESTS=ON -DMAROVEL_BUILD_BENCH=OFF >/dev/null
+  nice cmake --build "$WIN_APP_BUILD" --target marovel $WIN_APP_TESTS
+}
+
+# The window's test runs under wine on a virtual screen (Xvfb): the task
+# dialog is a window of the system's, which wine makes only with a display.
+win_app_ctest() {
+  win_wine_server
+  local qt_bin
+  qt_bin="Z:$(echo "$WIN_QT/bin" | tr / '\\')"
+  WINEPATH="$qt_bin" xvfb-run -a ctest --test-dir "$WIN_APP_BUILD" --output-on-failure -R "^($WIN_APP_TESTS)\$"
 }
 
 win_fail() {
@@ -856,6 +866,7 @@ case "$cmd" in
       win_log "Qt for Windows is not in $WIN_QT (dev.sh windows-qt builds it): marovel.exe is left out, the zip holds marovel-cli.exe"
     fi
     win_ctest "$WIN_BUILD"
+    if [ "$with_app" = 1 ]; then win_app_ctest; fi
     windows_check_cli
     windows_package "$with_app"
     ;;
