@@ -18,9 +18,10 @@
 #                                cross-built for Windows under wine
 #   scripts/dev.sh windows       windows-deps, then build the core, marovel-cli.exe
 #                                and the core tests for Windows (build-windows/),
-#                                run the tests under wine, check marovel-cli.exe
-#                                against the Linux build, and make
-#                                dist/marovel-VERSION-win64.zip
+#                                and marovel.exe (build-windows-app/) when Qt for
+#                                Windows is in the cache, run the tests under
+#                                wine, check marovel-cli.exe against the Linux
+#                                build, and make dist/marovel-VERSION-win64.zip
 #   scripts/dev.sh setup  only install what is missing
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -313,7 +314,7 @@ fuzz() {  # fuzz SECONDS
 # A step whose stamp matches is skipped; remove a stamp (or the cache) to
 # build that part again.
 WINDOWS_TOOLS=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  mingw-w64-x86-64-dev libz-mingw-w64-dev wine wine64 dpkg-dev perl)
+  mingw-w64-x86-64-dev libz-mingw-w64-dev wine wine64 dpkg-dev perl xvfb xauth xdotool)
 WIN_CACHE=${MAROVEL_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/marovel-windows}
 # The cache's builds use a copy of the toolchain file (and its wine wrapper)
 # kept in the cache, so that they do not depend on where the clone that
@@ -544,6 +545,35 @@ windows_build() {
   nice cmake --build "$WIN_BUILD"
 }
 
+# Qt for Windows is in the cache, as dev.sh windows-qt builds it.
+win_qt_built() {
+  local version
+  version=$(cat "$WIN_CACHE/src/qt6-base.version" 2>/dev/null) || return 1
+  win_stamp_ok qt "qt6-base $version recipe $WIN_QT_RECIPE" && [ -f "$WIN_QT/lib/cmake/Qt6/Qt6Config.cmake" ]
+}
+
+# The window, marovel.exe, and its test of Windows' own message dialog
+# against the cache's Qt for Windows (with the build machine's moc, rcc and
+# uic), in a tree of its own: build-windows stays what it is without Qt.
+WIN_APP_BUILD=build-windows-app
+WIN_APP_TESTS=tst_systemtaskdialog
+windows_app_build() {
+  cmake -S . -B "$WIN_APP_BUILD" -G Ninja -DMAROVEL_WERROR=ON \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DCMAKE_FIND_ROOT_PATH="$WIN_DEPS;$WIN_QT" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DMAROVEL_BUILD_TESTS=ON -DMAROVEL_BUILD_BENCH=OFF >/dev/null
+  nice cmake --build "$WIN_APP_BUILD" --target marovel $WIN_APP_TESTS
+}
+
+# The window's test runs under wine on a virtual screen (Xvfb): the task
+# dialog is a window of the system's, which wine makes only with a display.
+win_app_ctest() {
+  win_wine_server
+  local qt_bin
+  qt_bin="Z:$(echo "$WIN_QT/bin" | tr / '\\')"
+  WINEPATH="$qt_bin" xvfb-run -a ctest --test-dir "$WIN_APP_BUILD" --output-on-failure -R "^($WIN_APP_TESTS)\$"
+}
+
 win_fail() {
   echo "windows: $*" >&2
   exit 1
@@ -614,21 +644,53 @@ windows_check_cli() {
 }
 
 # DLLs that every Windows has: an import of one of these needs no file in the
-# zip.
+# zip. Those of Qt 6 are all there from Windows 10 on, which Qt 6 needs (the
+# api-ms-win-* names are the system's API sets).
 WIN_SYSTEM_DLLS=" kernel32.dll msvcrt.dll shell32.dll user32.dll advapi32.dll gdi32.dll ole32.dll
-  oleaut32.dll ws2_32.dll shlwapi.dll "
+  oleaut32.dll ws2_32.dll shlwapi.dll authz.dll mpr.dll netapi32.dll userenv.dll version.dll
+  winmm.dll d3d9.dll d3d11.dll dxgi.dll dwmapi.dll uxtheme.dll comdlg32.dll comctl32.dll imm32.dll
+  shcore.dll wtsapi32.dll dnsapi.dll iphlpapi.dll secur32.dll winhttp.dll crypt32.dll bcrypt.dll
+  api-ms-win-core-synch-l1-2-0.dll api-ms-win-core-winrt-l1-1-0.dll
+  api-ms-win-core-winrt-string-l1-1-0.dll "
+# One line: each name between blanks.
+WIN_SYSTEM_DLLS=${WIN_SYSTEM_DLLS//$'\n'/ }
+
+# The Qt plugins marovel.exe loads, below the folder of the executable (where
+# Qt looks for them without a qt.conf): the Windows platform and its native
+# style, and TLS through Schannel for the online notices. Its pictures are
+# PNG, which Qt Gui reads itself: no image format plugin is needed.
+WIN_QT_PLUGINS=(platforms/qwindows.dll styles/qwindowsvistastyle.dll)
+WIN_QT_NOTICE_PLUGINS=(tls/qschannelbackend.dll)
 
 win_imports() {  # win_imports FILE: its imported DLLs, in lower case
   x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z'
 }
 
+win_staged() {  # win_staged FOLDER DLL: the folder holds the DLL (names compared as Windows does)
+  [ -n "$(find "$1" -maxdepth 1 -iname "$2")" ]
+}
+
+# Where a DLL that Windows lacks comes from: Qt's own from the cache's Qt,
+# the others from beside the compilers.
+win_find_dll() {  # win_find_dll DLL
+  local found
+  if [ -d "$WIN_QT/bin" ]; then
+    found=$(find "$WIN_QT/bin" -maxdepth 1 -iname "$1" | head -1)
+    [ -n "$found" ] && { echo "$found"; return; }
+  fi
+  x86_64-w64-mingw32-g++-posix -print-file-name="$1"
+}
+
 # dist/marovel-VERSION-win64.zip: a folder of that name with marovel-cli.exe,
-# every DLL it needs that Windows does not have (found beside the compilers),
-# all without their debugging symbols, and README.txt. Each executable's imports are checked against the folder
-# and the system DLLs, and marovel-cli.exe runs from the unpacked zip in a
-# fresh wine prefix, without the compilers' folders on its path.
-windows_package() {
-  local version name stage zip
+# and marovel.exe with its Qt plugins when the window was built (WITH_APP=1),
+# every DLL they need that Windows does not have (Qt's from the cache, the
+# others found beside the compilers), all without their debugging symbols,
+# and README.txt. Every executable's and DLL's imports (the plugins' too) are
+# checked against the folder and the system DLLs; marovel-cli.exe runs from
+# the unpacked zip in a fresh wine prefix, without the compilers' folders on
+# its path, and so does marovel.exe on a virtual screen (Xvfb).
+windows_package() {  # windows_package WITH_APP
+  local with_app=$1 version name stage zip
   version=$(sed -n 's/^project(marovel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
   name=marovel-$version-win64
   stage=$PWD/$WIN_BUILD/package/$name
@@ -636,34 +698,57 @@ windows_package() {
   rm -rf "$WIN_BUILD/package"
   mkdir -p "$stage"
   x86_64-w64-mingw32-strip -o "$stage/marovel-cli.exe" "$WIN_BUILD/src/cli/marovel-cli.exe"
-  local pending=("$stage/marovel-cli.exe") f dll found
+  local pending=("$stage/marovel-cli.exe") f dll found plugin
+  if [ "$with_app" = 1 ]; then
+    x86_64-w64-mingw32-strip -o "$stage/marovel.exe" "$WIN_APP_BUILD/src/app/marovel.exe"
+    pending+=("$stage/marovel.exe")
+    local plugins=("${WIN_QT_PLUGINS[@]}")
+    grep -q '^MAROVEL_ONLINE_NOTICES:BOOL=ON' "$WIN_APP_BUILD/CMakeCache.txt" &&
+      plugins+=("${WIN_QT_NOTICE_PLUGINS[@]}")
+    for plugin in "${plugins[@]}"; do
+      mkdir -p "$stage/$(dirname "$plugin")"
+      x86_64-w64-mingw32-strip --strip-unneeded -o "$stage/$plugin" "$WIN_QT/plugins/$plugin"
+      pending+=("$stage/$plugin")
+    done
+  fi
+  # DLLs are looked up in the executable's folder: the plugins' too.
   while ((${#pending[@]})); do
     f=${pending[0]}
     pending=("${pending[@]:1}")
     for dll in $(win_imports "$f"); do
       [[ "$WIN_SYSTEM_DLLS" == *" $dll "* ]] && continue
-      [ -e "$stage/$dll" ] && continue
-      found=$(x86_64-w64-mingw32-g++-posix -print-file-name="$dll")
+      win_staged "$stage" "$dll" && continue
+      found=$(win_find_dll "$dll")
       [ -f "$found" ] || win_fail "$(basename "$f") needs $dll, which is nowhere to be found"
-      x86_64-w64-mingw32-strip --strip-unneeded -o "$stage/$dll" "$(readlink -f "$found")"
-      pending+=("$stage/$dll")
+      found=$(readlink -f "$found")
+      x86_64-w64-mingw32-strip --strip-unneeded -o "$stage/$(basename "$found")" "$found"
+      pending+=("$stage/$(basename "$found")")
     done
   done
-  sed "s/@VERSION@/$version/; s/\$/\r/" dist/windows/README.txt >"$stage/README.txt"
+  # README.txt: the lines marked @WINDOW@ only with the window, those marked
+  # @CLI@ only without it.
+  local keep=CLI drop=WINDOW
+  [ "$with_app" = 1 ] && keep=WINDOW drop=CLI
+  sed "s/@VERSION@/$version/; /^@$drop@/d; s/^@$keep@//; s/\$/\r/" dist/windows/README.txt \
+    >"$stage/README.txt"
   # Every import is in the folder or a system DLL.
-  for f in "$stage"/*.exe "$stage"/*.dll; do
+  while IFS= read -r f; do
     for dll in $(win_imports "$f"); do
-      [[ "$WIN_SYSTEM_DLLS" == *" $dll "* ]] || [ -e "$stage/$dll" ] ||
-        win_fail "$(basename "$f") imports $dll, which the zip lacks"
+      [[ "$WIN_SYSTEM_DLLS" == *" $dll "* ]] || win_staged "$stage" "$dll" ||
+        win_fail "${f#"$stage"/} imports $dll, which the zip lacks"
     done
-  done
+  done < <(find "$stage" -iname '*.exe' -o -iname '*.dll')
   rm -f "$zip"
   python3 - "$zip" "$WIN_BUILD/package" "$name" <<'PY'
 import os, sys, zipfile
 zip_path, root, name = sys.argv[1:]
 with zipfile.ZipFile(zip_path, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
-    for f in sorted(os.listdir(os.path.join(root, name))):
-        z.write(os.path.join(root, name, f), f"{name}/{f}")
+    folder = os.path.join(root, name)
+    for top, dirs, files in os.walk(folder):
+        dirs.sort()
+        for f in sorted(files):
+            path = os.path.join(top, f)
+            z.write(path, f"{name}/{os.path.relpath(path, folder)}")
 PY
 
   # A fresh wine prefix, the zip unpacked into it, and a conversion.
@@ -683,9 +768,37 @@ PY
     wineserver --kill 2>/dev/null || true
     cmp -s "$fresh/out.gpx" "tests/data/golden/$gold" ||
       win_fail "marovel-cli.exe from the unpacked zip does not write $gold"
+    if [ "$with_app" = 1 ]; then
+      win_check_window "$fresh/unpacked/$name/marovel.exe" "$fresh/window.log"
+      wineserver --kill 2>/dev/null || true
+    fi
   )
   rm -rf "$fresh"
   win_log "$zip: $(cd "$stage" && ls | tr '\n' ' ')($(du -k "$zip" | cut -f1) KiB); runs in a fresh wine prefix"
+}
+
+# marovel.exe, started on a virtual screen with trip.kmz, shows its main
+# window and is still up 10 seconds later; then it is ended. A missing DLL
+# ends it at once; without its platform plugin Qt shows only a message box
+# (captioned "marovel", not "Marovel").
+win_check_window() {  # win_check_window EXE LOG (in the prefix of WINEPREFIX)
+  local exe=$1 log=$2
+  MAROVEL_NOTICE_URL=off WINEDEBUG=err+module xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+    wine "$1" tests/data/trip.kmz </dev/null >"$2" 2>&1 &
+    pid=$!
+    sleep 10
+    kill -0 $pid 2>/dev/null || exit 1
+    xdotool search --name "^marovel\$" getwindowname %@ 2>/dev/null | grep -qx Marovel ||
+      { echo "no main window" >>"$2"; wineserver --kill; exit 1; }
+    wineserver --kill
+    wait $pid 2>/dev/null
+    exit 0
+  ' _ "$exe" "$log" || { cat "$log" >&2; win_fail "marovel.exe does not stay up from the unpacked zip"; }
+  if grep -q "err:module\|Qt platform plugin" "$log"; then
+    cat "$log" >&2
+    win_fail "marovel.exe misses a DLL or a plugin from the unpacked zip"
+  fi
+  win_log "marovel.exe runs from the unpacked zip (up 10 s on a virtual screen with trip.kmz)"
 }
 
 cmd=${1:-test}
@@ -745,9 +858,17 @@ case "$cmd" in
     cmake -S . -B build -G Ninja -DMAROVEL_WERROR=ON >/dev/null
     nice cmake --build build --target marovel-cli
     windows_build
+    with_app=0
+    if win_qt_built; then
+      windows_app_build
+      with_app=1
+    else
+      win_log "Qt for Windows is not in $WIN_QT (dev.sh windows-qt builds it): marovel.exe is left out, the zip holds marovel-cli.exe"
+    fi
     win_ctest "$WIN_BUILD"
+    if [ "$with_app" = 1 ]; then win_app_ctest; fi
     windows_check_cli
-    windows_package
+    windows_package "$with_app"
     ;;
   *)
     echo "usage: scripts/dev.sh run|test|asan|package|package-test|fuzz [SECONDS]|windows|windows-deps|windows-qt|windows-ctest DIR|setup" >&2

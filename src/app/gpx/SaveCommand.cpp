@@ -1,6 +1,5 @@
 #include "gpx/SaveCommand.h"
 
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -9,6 +8,7 @@
 #include "common/TaskMessage.h"
 #include "convert/Iso8601.h"
 #include "gpx/GpxWriter.h"
+#include "platform/FilePaths.h"
 #include "widgets/FormStyle.h"
 #include "widgets/MessageDialogs.h"
 #include "widgets/PaneHost.h"
@@ -146,8 +146,8 @@ void TSaveCommand::SaveBtClick() {
     fileName += QStringLiteral(".gpx");
   if (fileName.isEmpty()) return;
 
-  if (!WriteGpxFile(QFile::encodeName(fileName).toStdString(), Lists_,
-                    GpxWriteTime(SystemTimeContext()), Host_.Feedback())) {
+  if (!WriteGpxFile(CorePath(fileName), Lists_, GpxWriteTime(SystemTimeContext()),
+                    Host_.Feedback())) {
     ShowMessage(Host_.Messages(), kErrorSavingGpx, IconError);
     return;
   }

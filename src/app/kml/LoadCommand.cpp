@@ -3,7 +3,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QTreeView>
@@ -11,6 +10,7 @@
 
 #include "kml/KmlReader.h"
 #include "kml/KmlTreePane.h"
+#include "platform/FilePaths.h"
 #include "widgets/FormStyle.h"
 #include "widgets/PaneHost.h"
 #include "workspace/Workspace.h"
@@ -96,7 +96,7 @@ void TLoadCommand::LoadKmlFile(QString path) {
   // The new tree is read apart from the view and shown in one step when it is
   // complete (also the part read before a failure).
   auto tree = std::make_unique<TKmlTree>();
-  const TLoadOutcome outcome = Workspace_.Read(QFile::encodeName(path).toStdString(), *tree);
+  const TLoadOutcome outcome = Workspace_.Read(CorePath(path), *tree);
   Pane_.ShowTree(std::move(tree), outcome.ReadResult == TKmlReadResult::Ok);
 }
 

@@ -36,12 +36,6 @@ constexpr int BlurBandHeight = 50;
 // The maker's two lines under the version.
 const char* const kMakerLines[] = {"(c) Brelmont technologies", "All rights reserved."};
 
-class TNoBlurBehind : public IBlurBehind {
- public:
-  bool Available() override { return false; }
-  void EnableBlurBehind(QWidget*, const QRegion&) override {}
-};
-
 // A panel with a lowered inner bevel on its right and bottom edges only.
 class TBevelPanel : public QFrame {
  public:
@@ -102,11 +96,6 @@ int RoundHalfToEven(double value) {
 }
 
 }  // namespace
-
-IBlurBehind& SystemBlurBehind() {
-  static TNoBlurBehind none;
-  return none;
-}
 
 TAboutForm::TAboutForm(QWidget* owner, TOpenUrl openUrl, IBlurBehind* blur)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -200,6 +189,7 @@ void TAboutForm::FormShow() {
     GoldPanel->hide();
   } else {
     Blur_.EnableBlurBehind(this, band);
+    Blur_.ExtendFrame(this, QMargins(GlassLeft, 0, GlassRight, GlassBottom));
     GlassFrame_ = true;
   }
   BakImage->setPixmap(QPixmap::fromImage(PaintGradient(BakImage->size(), CornerColor, BakColor)));

@@ -7,27 +7,13 @@
 #include <QImage>
 #include <functional>
 
+#include "platform/BlurBehind.h"
+
 class QFrame;
 class QLabel;
 class QPushButton;
-class QRegion;
 
 namespace marovel {
-
-// The compositor's blur behind a window.
-class IBlurBehind {
- public:
-  virtual ~IBlurBehind() = default;
-  // Whether the system has the call at all.
-  virtual bool Available() = 0;
-  // Asks the compositor to blur what lies behind region of window; what it
-  // answers changes nothing.
-  virtual void EnableBlurBehind(QWidget* window, const QRegion& region) = 0;
-};
-
-// The system's blur behind: free desktops share no such call (KWin's is its
-// own), so it is never available.
-IBlurBehind& SystemBlurBehind();
 
 class TAboutForm : public QDialog {
   Q_OBJECT

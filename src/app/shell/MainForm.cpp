@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -23,19 +22,21 @@
 #include <optional>
 #include <string>
 
-#include "desktop/DesktopLinks.h"
 #include "gpx/GpxListsPane.h"
 #include "gpx/ItemEditor.h"
 #include "gpx/SaveCommand.h"
 #include "kml/KmlTreePane.h"
 #include "kml/LoadCommand.h"
 #include "links/LinkCommands.h"
+#include "links/SystemLinks.h"
 #include "shell/AboutForm.h"
 #if MAROVEL_ONLINE_NOTICES
 #include "notices/NoticePresenter.h"
 #include "notices/NoticeStore.h"
 #include "notices/NoticeWorker.h"
 #endif
+#include "platform/FilePaths.h"
+#include "platform/NativeWindow.h"
 #include "shell/Accessibility.h"
 #include "shell/HelpPanel.h"
 #include "shell/WindowFeedback.h"
@@ -118,7 +119,7 @@ IWorkFeedback& TMainForm::Feedback() {
 }
 
 QString TMainForm::TempFolder() const {
-  return QFile::decodeName(QByteArray::fromStdString(Workspace_->LoadSettings.TempFolder));
+  return QtPath(Workspace_->LoadSettings.TempFolder);
 }
 
 void TMainForm::CreateComponents() {
@@ -448,7 +449,7 @@ void TMainForm::CreateLinks() {
 }
 
 ILinkSystem& TMainForm::LinkSystem() {
-  if (!LinkSystem_) LinkSystem_ = MakeSystemLinks();
+  if (!LinkSystem_) LinkSystem_ = MakeSystemLinks(NativeWindowHandle(this));
   return *LinkSystem_;
 }
 
@@ -469,7 +470,7 @@ void TMainForm::LoadMyPlacesBtClick() {
   // dialog remembers stays what the user last chose or dropped.
   if (const std::optional<std::string> path =
           TLinkCommands(LinkSystem(), Messages()).FindMyPlaces())
-    LoadCommand->LoadKmlFile(QFile::decodeName(QByteArray::fromStdString(*path)));
+    LoadCommand->LoadKmlFile(QtPath(*path));
 }
 
 bool TMainForm::OpenUrl(const QString& address) {

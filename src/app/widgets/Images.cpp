@@ -32,7 +32,7 @@ QList<QIcon> LoadIcons(const QStringList& names) {
 
 QString ImagePath(const QString& name) {
   InitImageResources();
-  return QStringLiteral(":/images/%1.svg").arg(name);
+  return QStringLiteral(":/images/%1." MAROVEL_IMAGE_EXTENSION).arg(name);
 }
 
 QIcon NamedImage(const QString& name) {

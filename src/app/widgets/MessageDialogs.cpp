@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/SystemTaskDialog.h"
+
 namespace marovel {
 namespace {
 
@@ -234,7 +236,7 @@ class TTaskDialog : public QDialog {
 }  // namespace
 
 bool IsVistaOrLater() {
-  return true;
+  return SystemIsVistaOrLater();
 }
 
 void SetExplorerTheme(QWidget* control) {
@@ -261,6 +263,10 @@ int ShowTaskMessage(QWidget* owner, const QString& caption, const QString& instr
   if (!CanShowDialog()) return ResultNone;
   if (!IsVistaOrLater())
     return ShowMessageBoxForm(owner, instruction, content, icon, buttons, captions);
+  // The system's own task dialog where it has one; else one drawn with Qt.
+  if (const std::optional<int> chosen = ShowSystemTaskDialog(
+          owner, caption, CutTaskText(instruction), CutTaskText(content), icon, buttons, captions))
+    return *chosen;
   TTaskDialog dialog(owner, caption, instruction, content, icon, buttons, captions);
   dialog.exec();
   return dialog.Result();

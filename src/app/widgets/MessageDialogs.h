@@ -15,9 +15,11 @@ namespace marovel {
 // Texts of the task-dialog form longer than this many characters are cut.
 constexpr int TaskTextLimit = 1024;
 
-// Whether the modern system dialogs are the ones to use. On Linux the answer
-// is always true: the task-dialog form drawn with Qt is the natural dialog
-// here, and there is no older system facility to fall back to.
+// Whether the modern system dialogs are the ones to use: on Windows from
+// Vista on (the task dialog, where Common Controls 6 has it, else the
+// task-dialog form drawn with Qt); on Linux always, the task-dialog form
+// drawn with Qt being the natural dialog here, with no older system facility
+// to fall back to.
 bool IsVistaOrLater();
 
 // Gives a tree view the file-manager look where the platform has one: rows

@@ -280,7 +280,8 @@ bool TDesktopLinks::WaitForStarts() {
   return started;
 }
 
-std::unique_ptr<ILinkSystem> MakeSystemLinks() {
+// The desktop's associations and launcher; no start has an owner window here.
+std::unique_ptr<ILinkSystem> MakeSystemLinks(void* /*ownerWindow*/) {
   return std::make_unique<TDesktopLinks>();
 }
 

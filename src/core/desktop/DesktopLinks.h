@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "links/LinkSystem.h"
+#include "links/SystemLinks.h"
 
 namespace marovel {
 
@@ -68,9 +69,5 @@ class TDesktopLinks : public ILinkSystem {
 
   std::vector<std::future<bool>> Starts_;
 };
-
-// The system's links of this build: the desktop's associations and launcher.
-// (Windows takes the registry's, RegistryLinks.h.)
-std::unique_ptr<ILinkSystem> MakeSystemLinks();
 
 }  // namespace marovel
