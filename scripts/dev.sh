@@ -383,12 +383,27 @@ EOF
   win_stamp "src-$pkg" "$version"
 }
 
+# Builds the CMake project in SOURCE for Windows, static and optimised, with
+# the extra OPTIONS, installs it into deps/ and removes its build folder; the
+# output goes to build/NAME.log.
+win_cmake_install() {  # win_cmake_install NAME SOURCE [OPTIONS...]
+  local source=$2 build=$WIN_CACHE/build/$1 log=$WIN_CACHE/build/$1.log
+  shift 2
+  rm -rf "$build"
+  cmake -S "$source" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$WIN_TOOLCHAIN" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$WIN_DEPS" -DBUILD_SHARED_LIBS=OFF \
+    "$@" >"$log"
+  nice cmake --build "$build" >>"$log"
+  cmake --install "$build" >>"$log"
+  rm -rf "$build"
+}
+
 # libxml2 for Windows from Debian's source, with its CMake build: a static
 # library without iconv (the program decodes text itself), without network
 # access and compressed input, with Windows' own threads.
 win_libxml2() {
   win_source libxml2
-  local version key build=$WIN_CACHE/build/libxml2
+  local version key
   version=$(cat "$WIN_CACHE/src/libxml2.version")
   key="libxml2 $version recipe $WIN_LIBXML2_RECIPE"
   if win_stamp_ok libxml2 "$key" && [ -f "$WIN_DEPS/lib/libxml2.a" ]; then
@@ -396,16 +411,11 @@ win_libxml2() {
     return
   fi
   win_log "building libxml2 $version"
-  rm -rf "$build"
-  cmake -S "$WIN_CACHE/src/libxml2" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$WIN_TOOLCHAIN" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$WIN_DEPS" -DBUILD_SHARED_LIBS=OFF \
+  win_cmake_install libxml2 "$WIN_CACHE/src/libxml2" \
     -DLIBXML2_WITH_ICONV=OFF -DLIBXML2_WITH_ICU=OFF -DLIBXML2_WITH_LZMA=OFF -DLIBXML2_WITH_ZLIB=OFF \
     -DLIBXML2_WITH_HTTP=OFF -DLIBXML2_WITH_FTP=OFF -DLIBXML2_WITH_MODULES=OFF \
     -DLIBXML2_WITH_PYTHON=OFF -DLIBXML2_WITH_PROGRAMS=OFF -DLIBXML2_WITH_TESTS=OFF \
-    -DHAVE_PTHREAD_H=0 >"$WIN_CACHE/build/libxml2.log"
-  nice cmake --build "$build" >>"$WIN_CACHE/build/libxml2.log"
-  cmake --install "$build" >>"$WIN_CACHE/build/libxml2.log"
-  rm -rf "$build"
+    -DHAVE_PTHREAD_H=0
   win_stamp libxml2 "$key"
   win_log "libxml2 $version built"
 }
@@ -413,7 +423,7 @@ win_libxml2() {
 # GoogleTest and GoogleMock for Windows from the sources Debian installs in
 # /usr/src/googletest (the same version as the Linux tests use).
 win_gtest() {
-  local version key build=$WIN_CACHE/build/googletest
+  local version key
   version=$(dpkg-query -W -f='${Version}' googletest)
   key="googletest $version recipe $WIN_GTEST_RECIPE"
   if win_stamp_ok googletest "$key" && [ -f "$WIN_DEPS/lib/libgtest.a" ]; then
@@ -421,13 +431,7 @@ win_gtest() {
     return
   fi
   win_log "building GoogleTest $version"
-  rm -rf "$build"
-  cmake -S /usr/src/googletest -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$WIN_TOOLCHAIN" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$WIN_DEPS" -DBUILD_SHARED_LIBS=OFF \
-    -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON >"$WIN_CACHE/build/googletest.log"
-  nice cmake --build "$build" >>"$WIN_CACHE/build/googletest.log"
-  cmake --install "$build" >>"$WIN_CACHE/build/googletest.log"
-  rm -rf "$build"
+  win_cmake_install googletest /usr/src/googletest -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
   win_stamp googletest "$key"
   win_log "GoogleTest $version built"
 }
