@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <cmath>
 
+#include "platform/NativeWindow.h"
 #include "platform/windows/WindowsLibrary.h"
 
 namespace marovel {
@@ -61,7 +62,7 @@ class TDwmBlurBehind : public IBlurBehind {
 
  private:
   static int Scaled(int value, qreal ratio) { return static_cast<int>(std::lround(value * ratio)); }
-  static HWND Handle(QWidget* window) { return reinterpret_cast<HWND>(window->winId()); }
+  static HWND Handle(QWidget* window) { return static_cast<HWND>(NativeWindowHandle(window)); }
 
   TWindowsLibrary Dwm_;
   TDwmIsCompositionEnabled IsCompositionEnabled_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/TaskMessage.h"
+#include "platform/NativeWindow.h"
 #include "platform/windows/WindowsLibrary.h"
 
 namespace marovel {
@@ -100,7 +101,7 @@ std::optional<int> ShowSystemTaskDialog(QWidget* owner, const QString& caption,
   const std::wstring mainInstruction = Wide(instruction), text = Wide(content);
   TASKDIALOGCONFIG config{};
   config.cbSize = sizeof config;
-  config.hwndParent = owner != nullptr ? reinterpret_cast<HWND>(owner->window()->winId()) : nullptr;
+  config.hwndParent = static_cast<HWND>(NativeWindowHandle(owner));
   // Escape and the close box count as Cancel, as they do with every button
   // set; the dialog opens over its owner.
   config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
