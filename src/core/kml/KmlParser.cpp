@@ -119,8 +119,8 @@ TDocPtr ParseKmlText(const std::string& text, int maxDepth, const TTimeContext& 
   // Huge: one text node of a million-point path is about 40 MB. Entities stay
   // closed because a document type declaration is refused before its internal
   // subset is read, and without one only the predefined entities exist.
-  xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_HUGE |
-                              XML_PARSE_IGNORE_ENC | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_IGNORE_ENC |
+                              XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   TParseGuard guard;
   guard.MaxDepth = maxDepth;
   guard.BuildElement = ctxt->sax->startElementNs;

@@ -1,5 +1,6 @@
 #include "kml/TrackLifting.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -76,6 +77,18 @@ size_t FindText(std::string_view text, std::string_view needle, size_t from = 0)
   return std::string_view::npos;
 }
 
+// Whether the walk reads the text of an element of that local name (its
+// whole content, elements within it included): a track inside one is left
+// whole, as its when and coord texts are part of that text.
+bool IsTextElement(std::string_view local) {
+  static constexpr std::string_view kNames[] = {
+      "name", "description", "Snippet", "open",        "visibility",   "styleUrl",
+      "when", "begin",       "end",     "coordinates", "altitudeMode", "coord"};
+  for (std::string_view name : kNames)
+    if (local == name) return true;
+  return false;
+}
+
 bool IsBlankRun(const char* p, const char* end) {
   for (; p != end; ++p)
     if (!IsXmlBlank(*p)) return false;
@@ -110,6 +123,7 @@ bool LiftTrackPointsInto(std::string_view text, int maxDepth, const TTimeContext
     std::string_view Name;
     size_t ScopeSize = 0;  // declarations in scope before its start tag
     TTrack Track = TTrack::No;
+    bool Text = false;  // an element whose text the walk reads (IsTextElement)
     // Tracks: where the content starts, and the sizes of out, scope and
     // lifted.Tracks then (to go back to when the track is to stay whole).
     const char* Content = nullptr;
@@ -118,6 +132,7 @@ bool LiftTrackPointsInto(std::string_view text, int maxDepth, const TTimeContext
   };
   std::vector<TOpen> open;
   size_t openTracks = 0;       // open tracks, lifting or whole
+  size_t openTexts = 0;        // open elements whose text the walk reads
   bool lifting = false;        // a track's children are being lifted
   const char* copied = begin;  // the text is in out up to here
 
@@ -167,6 +182,32 @@ bool LiftTrackPointsInto(std::string_view text, int maxDepth, const TTimeContext
     if (after) content = std::string_view(tagEnd, static_cast<size_t>(textEnd - tagEnd));
     return after;
   };
+  // Where the end tag "</name" first stands from `from` on, or null. Each
+  // name's search goes on where its last one ended, so that a file whose
+  // tracks never end (not well-formed) costs one pass per name, not one per
+  // track; past a few names no end is looked for.
+  struct TCloseSearch {
+    std::string Needle;
+    const char* From;
+    const char* Found;  // null: none from From on
+  };
+  std::vector<TCloseSearch> closeSearches;
+  auto findClose = [&](std::string_view name, const char* from) -> const char* {
+    constexpr size_t kMaxNames = 4;
+    const std::string needle = std::string("</").append(name);
+    for (TCloseSearch& search : closeSearches) {
+      if (search.Needle != needle) continue;
+      if (from >= search.From && (!search.Found || from <= search.Found)) return search.Found;
+      search.From = from;
+      search.Found = find(from, needle);
+      return search.Found;
+    }
+    if (closeSearches.size() == kMaxNames) return nullptr;
+    closeSearches.push_back({needle, from, find(from, needle)});
+    return closeSearches.back().Found;
+  };
+  size_t roomLeft = text.size();  // what the tracks may yet take ahead
+
   // Lifts the child at [lt, after) of the track on top, with its content.
   auto lift = [&](const char* lt, const char* after, bool when, std::string_view content) {
     TOpen& track = open.back();
@@ -174,9 +215,12 @@ bool LiftTrackPointsInto(std::string_view text, int maxDepth, const TTimeContext
       out.append(copied, lt);
       track.Lifted = lifted.Tracks.size();
       TTrackPoints& points = lifted.Tracks.emplace_back(context);
-      // The track's end tag bounds its size.
-      const char* close = find(lt, std::string("</").append(track.Name));
-      points.Reserve(static_cast<size_t>((close ? close : end) - lt));
+      // The track's end tag bounds its size. Together the tracks take no
+      // more room ahead than the text's size.
+      const char* close = findClose(track.Name, lt);
+      const size_t room = std::min(static_cast<size_t>((close ? close : end) - lt), roomLeft);
+      roomLeft -= room;
+      points.Reserve(room);
       out += "<!--";
       out += kLiftMark;
       out += std::to_string(track.Lifted);
@@ -218,6 +262,7 @@ bool LiftTrackPointsInto(std::string_view text, int maxDepth, const TTimeContext
       const TOpen& closing = open.back();
       if (closing.Track == TTrack::Lifting) lifting = false;
       if (closing.Track != TTrack::No) --openTracks;
+      if (closing.Text) --openTexts;
       scope.resize(closing.ScopeSize);
       open.pop_back();
       const char* close =
@@ -344,7 +389,8 @@ bool LiftTrackPointsInto(std::string_view text, int maxDepth, const TTimeContext
     element.Name = name;
     element.ScopeSize = before;
     const TDeclaration* declaration = prefix.empty() ? nullptr : lookUp(prefix);
-    if (openTracks == 0 && TrackTagOf(local) == TTag::Track &&
+    element.Text = IsTextElement(local);
+    if (openTracks == 0 && openTexts == 0 && TrackTagOf(local) == TTag::Track &&
         (prefix.empty() ||
          (declaration && declaration->Known &&
           (IsKmlNamespace(declaration->Uri) || IsGoogleExtensionNamespace(declaration->Uri))))) {
@@ -358,6 +404,7 @@ bool LiftTrackPointsInto(std::string_view text, int maxDepth, const TTimeContext
       element.ContentScope = scope.size();
       element.Tracks = lifted.Tracks.size();
     }
+    if (element.Text) ++openTexts;
     open.push_back(element);
     p = tagEnd;
   }

@@ -138,7 +138,9 @@ char* WriteTrackCoordinate(std::string_view text, char* out) {
     if (i == n) break;
     const size_t start = i;
     bool number = true;
-    for (; i < n && !separator(text[i]); ++i) number = number && IsNumberChar(text[i]);
+    // An exponent may be written "E" as well as "e".
+    for (; i < n && !separator(text[i]); ++i)
+      number = number && (IsNumberChar(text[i]) || text[i] == 'E');
     values[count++] = number ? text.substr(start, i - start) : std::string_view();
   }
   if (count < 2) values[0] = values[1] = {};
