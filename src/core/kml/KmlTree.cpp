@@ -55,8 +55,7 @@ std::string_view TPathPoints::Alt(size_t i) const {
   return Texts(i).Alt;
 }
 
-// "lon,lat" or "lon,lat,alt"; a value that is not there is "0". A recorded
-// track's values may hold an exponent written "E" as well. The text ends
+// "lon,lat" or "lon,lat,alt"; a value that is not there is "0". The text ends
 // with a NUL (std::string), which is no number character, so no run can go
 // past it.
 TPathPoints::TTexts TPathPoints::Texts(size_t i) const {
@@ -65,7 +64,7 @@ TPathPoints::TTexts TPathPoints::Texts(size_t i) const {
   const char* p = Text_.data() + Starts_[i];
   for (std::string_view* field : fields) {
     const char* start = p;
-    while (CoordinateCharClass(*p) != CoordNotNumber || *p == 'E') ++p;
+    while (CoordinateCharClass(*p) != CoordNotNumber) ++p;
     *field = {start, static_cast<size_t>(p - start)};
     if (*p != ',') break;
     ++p;

@@ -132,8 +132,7 @@ inline uint8_t CoordinateCharClass(char c) {
 // text that holds "lon,lat,alt" (or "lon,lat", whose altitude is "0") for
 // every point: mostly the path's own cleaned coordinates text, read in place.
 // Each of the three values is a run of the characters 0-9 + - . e (maybe
-// empty; E too in a recorded track's), so a point costs four bytes beside
-// its text.
+// empty), so a point costs four bytes beside its text.
 //
 // Each point stands for a KndRtePoint item named "Point " + its position
 // from 1, with its position as Point and, for the points of a recorded track,

@@ -145,8 +145,9 @@ char* WriteTrackCoordinate(std::string_view text, char* out) {
   }
   if (count < 2) values[0] = values[1] = {};
   if (count == 2) values[2] = "0";
+  // An exponent written "E" is written "e", as a path's texts hold it.
   for (size_t v = 0; v < 3; ++v) {
-    for (char c : values[v]) *out++ = c;
+    for (char c : values[v]) *out++ = c == 'E' ? 'e' : c;
     *out++ = v < 2 ? ',' : ' ';
   }
   return out;
