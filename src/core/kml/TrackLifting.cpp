@@ -176,11 +176,36 @@ bool LiftTrackPointsInto(std::string_view text, int maxDepth, const TTimeContext
   };
   // The end of the child whose start tag "<name>" ends at tagEnd, when its
   // content is a plain text closed by its own end tag; else null.
+  // Comments may stand between plain texts: the content is then the texts
+  // put together in joined, as the walk reads it (comments left out). Only a
+  // comment that the parser takes, of the bytes a plain text may hold and
+  // without "--", is passed over.
+  std::string joined;
   auto plainEnd = [&](std::string_view name, const char* tagEnd, std::string_view& content) {
     const char* textEnd = PlainTextEnd(tagEnd, end);
     const char* after = closed(name, textEnd);
-    if (after) content = std::string_view(tagEnd, static_cast<size_t>(textEnd - tagEnd));
-    return after;
+    if (after) {
+      content = std::string_view(tagEnd, static_cast<size_t>(textEnd - tagEnd));
+      return after;
+    }
+    joined.assign(tagEnd, textEnd ? textEnd : tagEnd);
+    while (textEnd && startsWith(textEnd, "<!--")) {
+      const char* comment = textEnd + 4;
+      const char* close = find(comment, "--");
+      if (!close || close + 2 == end || close[2] != '>') return static_cast<const char*>(nullptr);
+      for (const char* k = comment; k != close; ++k)
+        if (!kLiftableBytes[static_cast<unsigned char>(*k)] && *k != '<' && *k != '&')
+          return static_cast<const char*>(nullptr);
+      const char* text = close + 3;
+      textEnd = PlainTextEnd(text, end);
+      if (!textEnd) return static_cast<const char*>(nullptr);
+      joined.append(text, textEnd);
+      if ((after = closed(name, textEnd))) {
+        content = joined;
+        return after;
+      }
+    }
+    return static_cast<const char*>(nullptr);
   };
   // Where the end tag "</name" first stands from `from` on, or null. Each
   // name's search goes on where its last one ended, so that a file whose

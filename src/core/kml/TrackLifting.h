@@ -11,12 +11,15 @@
 // reads its children otherwise; both roads read the texts alike
 // (TTrackPoints).
 //
-// Only what the parser reads as one plain text, unchanged, is lifted: a
-// child without attributes whose content is printable ASCII without
-// references, markup, "]" or CR, closed by its own end tag, within the depth
+// Only what the parser reads as plain text, unchanged, is lifted: a child
+// without attributes whose content is printable ASCII without references,
+// markup, "]" or CR (comments of such bytes between texts aside, which the
+// walk leaves out as well), closed by its own end tag, within the depth
 // limit and the bounds of MarkupWithinBounds, with a declared prefix. A track
 // with any other when or coord child is left whole (its content is scanned
-// once more, without lifting), and so is a track inside a track. A text that
+// once more, without lifting), and so is a track inside a track or inside an
+// element whose text the walk reads (a name, a description, coordinates, a
+// when...), as the track's texts are part of that text. A text that
 // holds the comment's words anywhere is not scanned at all, so no comment of
 // a file can pass for one.
 #pragma once

@@ -1089,6 +1089,12 @@ TEST(KmlReader, TrackPointsReadTheSameLiftedOrFromTheTree) {
       "<altitudeMode>relativeToGround</altitudeMode>",
       "<!-- c -->",
       "\n\t ",
+      // Comments inside the texts, which the lifting passes over or not.
+      "<when>2010-05-28T02:02:09<!-- local -->Z</when>",
+      "<gx:coord>1 2<!----> 3<!-- c --></gx:coord>",
+      "<gx:coord><!-- a--b -->1 2 3</gx:coord>",
+      "<when>2010-05-28T02:02:09Z<!-- \x01 --></when>",
+      "<gx:coord>1 2 3<!-- ] --></gx:coord>",
   };
   std::mt19937 random(16);
   for (int i = 0; i < 300; ++i) {
