@@ -7,16 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "convert/TextNumbers.h"
 #include "kml/KmlNames.h"
 #include "kml/MarkupBounds.h"
 
 namespace marovel {
 
 namespace {
-
-// The words of the comment a lifted track keeps, before its number.
-constexpr std::string_view kLiftMark = "marovel-lifted-track ";
 
 // The bytes a lifted text may hold.
 constexpr std::array<bool, 256> kLiftableBytes = [] {
@@ -439,15 +435,6 @@ bool LiftTrackPointsInto(std::string_view text, int maxDepth, const TTimeContext
 }
 
 }  // namespace
-
-TTrackPoints* TLiftedPoints::TrackOf(std::string_view comment) {
-  if (!comment.starts_with(kLiftMark)) return nullptr;
-  long long index = 0;
-  if (!ParseWholeNumber(comment.substr(kLiftMark.size()), index) || index < 0 ||
-      static_cast<size_t>(index) >= Tracks.size())
-    return nullptr;
-  return &Tracks[static_cast<size_t>(index)];
-}
 
 bool LiftTrackPoints(std::string_view text, int maxDepth, const TTimeContext& context,
                      std::string& out, TLiftedPoints& lifted) {

@@ -29,19 +29,9 @@
 #include <vector>
 
 #include "convert/Iso8601.h"
-#include "kml/TrackPoints.h"
+#include "kml/LiftedPoints.h"
 
 namespace marovel {
-
-// The lifted tracks of a document, in document order (the comment a track
-// keeps names its position here).
-struct TLiftedPoints {
-  std::vector<TTrackPoints> Tracks;
-
-  // The lifted points of a track, when the text of comment is the mark that
-  // the lifting left in the track; else null.
-  TTrackPoints* TrackOf(std::string_view comment);
-};
 
 // Lifts the when and coord children of the tracks of text (see above),
 // reading them into lifted, and writes the rest of the text to out. False,
