@@ -12,8 +12,9 @@
 // (TTrackPoints).
 //
 // Only what the parser reads as plain text, unchanged, is lifted: a child
-// without attributes whose content is printable ASCII without references,
-// markup, "]" or CR (comments of such bytes between texts aside, which the
+// without attributes whose content is printable ASCII without markup, "]"
+// or CR (references to TAB, LF, CR or printable ASCII aside, read as the
+// parser reads them, and comments of such bytes between texts, which the
 // walk leaves out as well), closed by its own end tag, within the depth
 // limit and the bounds of MarkupWithinBounds, with a declared prefix. A track
 // with any other when or coord child is left whole (its content is scanned

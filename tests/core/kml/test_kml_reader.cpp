@@ -1095,6 +1095,14 @@ TEST(KmlReader, TrackPointsReadTheSameLiftedOrFromTheTree) {
       "<gx:coord><!-- a--b -->1 2 3</gx:coord>",
       "<when>2010-05-28T02:02:09Z<!-- \x01 --></when>",
       "<gx:coord>1 2 3<!-- ] --></gx:coord>",
+      // References, which the lifting reads or not.
+      "<when>2010-05-28T02:02:09&#90;</when>",
+      "<gx:coord>1&#x20;2&#9;3&#13;</gx:coord>",
+      "<gx:coord>1&amp;2 3</gx:coord>",
+      "<gx:coord>1&#233;2 3</gx:coord>",
+      "<gx:coord>1&#0;2 3</gx:coord>",
+      "<gx:coord>1&nbsp;2 3</gx:coord>",
+      "<gx:coord>1&#x110000;2 3</gx:coord>",
   };
   std::mt19937 random(16);
   for (int i = 0; i < 300; ++i) {
