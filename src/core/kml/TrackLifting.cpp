@@ -119,18 +119,6 @@ size_t FindText(std::string_view text, std::string_view needle, size_t from = 0)
   return std::string_view::npos;
 }
 
-// Whether the walk reads the text of an element of that local name (its
-// whole content, elements within it included): a track inside one is left
-// whole, as its when and coord texts are part of that text.
-bool IsTextElement(std::string_view local) {
-  static constexpr std::string_view kNames[] = {
-      "name", "description", "Snippet", "open",        "visibility",   "styleUrl",
-      "when", "begin",       "end",     "coordinates", "altitudeMode", "coord"};
-  for (std::string_view name : kNames)
-    if (local == name) return true;
-  return false;
-}
-
 bool IsBlankRun(const char* p, const char* end) {
   for (; p != end; ++p)
     if (!IsXmlBlank(*p)) return false;
@@ -165,7 +153,7 @@ bool LiftTrackPointsInto(std::string_view text, int maxDepth, const TTimeContext
     std::string_view Name;
     size_t ScopeSize = 0;  // declarations in scope before its start tag
     TTrack Track = TTrack::No;
-    bool Text = false;  // an element whose text the walk reads (IsTextElement)
+    bool Text = false;  // an element whose text the walk reads (IsTextElementName)
     // Tracks: where the content starts, and the sizes of out, scope and
     // lifted.Tracks then (to go back to when the track is to stay whole).
     const char* Content = nullptr;
@@ -468,7 +456,7 @@ bool LiftTrackPointsInto(std::string_view text, int maxDepth, const TTimeContext
     element.Name = name;
     element.ScopeSize = before;
     const TDeclaration* declaration = prefix.empty() ? nullptr : lookUp(prefix);
-    element.Text = IsTextElement(local);
+    element.Text = IsTextElementName(local);
     if (openTracks == 0 && openTexts == 0 && TrackTagOf(local) == TTag::Track &&
         (prefix.empty() ||
          (declaration && declaration->Known &&
