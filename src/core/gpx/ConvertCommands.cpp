@@ -59,7 +59,7 @@ struct TPointCount {
 // it at buffer), or none.
 std::string_view GpxElevation(std::string_view alt, std::string& buffer) {
   alt = PlainDecimal(alt, buffer);
-  return IsGpxDecimal(alt) ? alt : std::string_view();
+  return IsGpxDecimal(alt) ? alt : alt.substr(0, 0);  // never null: it is copied
 }
 
 // The stored node of a ref, or null for a path point row or a leaf line
