@@ -30,10 +30,14 @@ struct TPointView {
   std::string Text() const { return Item ? ItemText(*Item) : std::string(); }
   // Whether its latitude and longitude are coordinates GPX takes; the
   // commands leave out the points that have none.
+  // Numbers written with an exponent count in their plain form.
   bool Usable() const {
-    if (Item) return IsGpxLatitude(Item->Point.Lat) && IsGpxLongitude(Item->Point.Lon);
+    std::string lat, lon;
+    if (Item)
+      return IsGpxLatitude(PlainDecimal(Item->Point.Lat, lat)) &&
+             IsGpxLongitude(PlainDecimal(Item->Point.Lon, lon));
     const TPathPoints::TTexts t = Path->Texts(Index);
-    return IsGpxLatitude(t.Lat) && IsGpxLongitude(t.Lon);
+    return IsGpxLatitude(PlainDecimal(t.Lat, lat)) && IsGpxLongitude(PlainDecimal(t.Lon, lon));
   }
 };
 
@@ -51,9 +55,11 @@ struct TPointCount {
   }
 };
 
-// An elevation GPX takes, or none (an empty text of alt's).
-std::string_view GpxElevation(std::string_view alt) {
-  return IsGpxDecimal(alt) ? alt : alt.substr(0, 0);
+// An elevation GPX takes, in plain form (see PlainDecimal, which may write
+// it at buffer), or none.
+std::string_view GpxElevation(std::string_view alt, std::string& buffer) {
+  alt = PlainDecimal(alt, buffer);
+  return IsGpxDecimal(alt) ? alt : alt.substr(0, 0);  // never null: it is copied
 }
 
 // The stored node of a ref, or null for a path point row or a leaf line
@@ -103,9 +109,10 @@ const TKmlItem* ItemOf(TKmlNodeRef ref) {
 
 template <typename T>
 void FillWaypointFields(T& wpt, const TPointView& p) {
-  wpt.Lat.assign(p.Lat());
-  wpt.Lon.assign(p.Lon());
-  wpt.Ele.assign(GpxElevation(p.Alt()));
+  std::string buffer;
+  wpt.Lat.assign(PlainDecimal(p.Lat(), buffer));
+  wpt.Lon.assign(PlainDecimal(p.Lon(), buffer));
+  wpt.Ele.assign(GpxElevation(p.Alt(), buffer));
   wpt.Time = p.Time();
   wpt.Cmt = p.Text();
   wpt.Desc = wpt.Cmt;
@@ -128,20 +135,25 @@ std::unique_ptr<TRtePt> MakeRtePt(const TPointView& p, std::string name) {
 
 // Appends the point to the segment, or counts it as left out.
 void AppendTrkPt(TTrkSeg& seg, const TPointView& p, size_t& leftOut) {
+  // Numbers written with an exponent go in their plain form.
+  std::string latBuffer, lonBuffer, altBuffer;
   if (p.Path) {
     const TPathPoints::TTexts t = p.Path->Texts(p.Index);
-    if (!IsGpxLatitude(t.Lat) || !IsGpxLongitude(t.Lon)) {
+    const std::string_view lat = PlainDecimal(t.Lat, latBuffer);
+    const std::string_view lon = PlainDecimal(t.Lon, lonBuffer);
+    if (!IsGpxLatitude(lat) || !IsGpxLongitude(lon)) {
       ++leftOut;
       return;
     }
-    seg.Append(t.Lat, t.Lon, GpxElevation(t.Alt), p.Path->Time(p.Index));
+    seg.Append(lat, lon, GpxElevation(t.Alt, altBuffer), p.Path->Time(p.Index));
     return;
   }
   if (!p.Usable()) {
     ++leftOut;
     return;
   }
-  seg.Append(p.Lat(), p.Lon(), GpxElevation(p.Alt()), p.Time());
+  seg.Append(PlainDecimal(p.Lat(), latBuffer), PlainDecimal(p.Lon(), lonBuffer),
+             GpxElevation(p.Alt(), altBuffer), p.Time());
 }
 
 // Room for the points of a path in a segment: its coordinates text holds

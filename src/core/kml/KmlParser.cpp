@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "common/Prefault.h"
+#include "kml/KmlNames.h"
 #include "kml/MarkupBounds.h"
 
 namespace marovel {
@@ -24,6 +25,7 @@ struct TParseGuard {
   bool Refused = false;
   int MaxDepth = 0;
   startElementNsSAX2Func BuildElement = nullptr;
+  endElementNsSAX2Func EndElement = nullptr;
   charactersSAXFunc AddText = nullptr;
   charactersSAXFunc AddCdata = nullptr;
   // The longest run of text and CDATA inside one element (an upper bound of
@@ -31,6 +33,9 @@ struct TParseGuard {
   const xmlNode* RunElement = nullptr;
   size_t Run = 0;
   size_t LongestRun = 0;
+  // Open elements whose text the walk reads (IsTextElementName): inside
+  // one, text of blanks alone is kept, as part of that text.
+  size_t OpenTexts = 0;
 };
 
 TParseGuard& GuardOf(void* ctx) {
@@ -58,6 +63,22 @@ void StartElementBounded(void* ctx, const xmlChar* localname, const xmlChar* pre
   }
   guard.BuildElement(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes,
                      nbDefaulted, attributes);
+  if (IsTextElementName(reinterpret_cast<const char*>(localname))) ++guard.OpenTexts;
+}
+
+void EndElementCounted(void* ctx, const xmlChar* localname, const xmlChar* prefix,
+                       const xmlChar* uri) {
+  TParseGuard& guard = GuardOf(ctx);
+  if (guard.OpenTexts != 0 && IsTextElementName(reinterpret_cast<const char*>(localname)))
+    --guard.OpenTexts;
+  guard.EndElement(ctx, localname, prefix, uri);
+}
+
+// Whether the text holds nothing but blanks.
+bool IsBlankChunk(const xmlChar* ch, int len) {
+  for (int i = 0; i < len; ++i)
+    if (ch[i] != ' ' && ch[i] != '\t' && ch[i] != '\n' && ch[i] != '\r') return false;
+  return true;
 }
 
 void MeasureRun(void* ctx, int len) {
@@ -71,9 +92,14 @@ void MeasureRun(void* ctx, int len) {
   guard.LongestRun = std::max(guard.LongestRun, guard.Run);
 }
 
+// Text of blanks alone outside the texts the walk reads is passed over by
+// the walk: it is not built (a pretty-printed file holds one between any two
+// elements).
 void AddTextMeasured(void* ctx, const xmlChar* ch, int len) {
   MeasureRun(ctx, len);
-  GuardOf(ctx).AddText(ctx, ch, len);
+  TParseGuard& guard = GuardOf(ctx);
+  if (guard.OpenTexts == 0 && IsBlankChunk(ch, len)) return;
+  guard.AddText(ctx, ch, len);
 }
 
 void AddCdataMeasured(void* ctx, const xmlChar* ch, int len) {
@@ -119,11 +145,12 @@ TDocPtr ParseKmlText(const std::string& text, int maxDepth, const TTimeContext& 
   // Huge: one text node of a million-point path is about 40 MB. Entities stay
   // closed because a document type declaration is refused before its internal
   // subset is read, and without one only the predefined entities exist.
-  xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_HUGE |
-                              XML_PARSE_IGNORE_ENC | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_IGNORE_ENC |
+                              XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   TParseGuard guard;
   guard.MaxDepth = maxDepth;
   guard.BuildElement = ctxt->sax->startElementNs;
+  guard.EndElement = ctxt->sax->endElementNs;
   guard.AddText = ctxt->sax->characters;
   guard.AddCdata = ctxt->sax->cdataBlock;
   ctxt->_private = &guard;
@@ -131,7 +158,8 @@ TDocPtr ParseKmlText(const std::string& text, int maxDepth, const TTimeContext& 
   ctxt->sax->externalSubset = nullptr;
   ctxt->sax->resolveEntity = nullptr;
   ctxt->sax->startElementNs = StartElementBounded;
-  if (guard.AddText) ctxt->sax->characters = AddTextMeasured;
+  if (guard.EndElement) ctxt->sax->endElementNs = EndElementCounted;
+  if (guard.AddText) ctxt->sax->characters = ctxt->sax->ignorableWhitespace = AddTextMeasured;
   if (guard.AddCdata) ctxt->sax->cdataBlock = AddCdataMeasured;
   ctxt->sax->serror = SilentError;
   ctxt->sax->error = nullptr;

@@ -14,7 +14,9 @@ namespace marovel {
 
 // Walks the content of the root element into tree, appending its nodes;
 // false, with nothing done, when the root has no content (white space
-// aside). context: the clock and zone that time stamps are read with.
+// aside). A root that is itself a placemark or a geometry is read as if it
+// stood inside a kml element (a geometry as a placemark without fields that
+// holds it). context: the clock and zone that time stamps are read with.
 // spare: memory that the walk may take for the cleaned coordinates text of
 // one big path, or null. lifted: the lifted points of the document's tracks,
 // or null. Throws EConvertError or std::bad_alloc when the walk fails

@@ -232,7 +232,7 @@ TEST(ConvertCommands, WaypointFromAPointCopiesEveryField) {
   const TWpt& w = s.Lists.Waypoints[0];
   EXPECT_EQ(w.Lat, "37.42");
   EXPECT_EQ(w.Lon, "-122.08");
-  EXPECT_EQ(w.Ele, "");  // 12.5e1 is no decimal number as GPX has them: left out
+  EXPECT_EQ(w.Ele, "125");  // 12.5e1 in plain decimal form
   EXPECT_TRUE(SameTime(w.Time, Time(kE)));
   EXPECT_EQ(w.Cmt, "S D <");  // the reader made "D &lt;" of it, the command converts again
   EXPECT_EQ(w.Desc, w.Cmt);
@@ -696,13 +696,13 @@ TEST(ConvertCommands, PointsWithoutValidCoordinatesAreLeftOut) {
   }
 
   // What is kept: 180 is a longitude (the writer makes -180 of it); an
-  // elevation that is not a decimal number is dropped.
+  // elevation with an exponent goes in plain decimal form.
   Session s;
   s.Run(AddFolderWaypoints, kml({"Doc", "Places"}));
   EXPECT_EQ(s.WaypointNames(), (std::vector<std::string>{"Good", "Antimeridian", "West"}));
   EXPECT_EQ(s.Lists.Waypoints[0].Ele, "35");
   EXPECT_EQ(s.Lists.Waypoints[1].Lon, "180");
-  EXPECT_EQ(s.Lists.Waypoints[1].Ele, "");
+  EXPECT_EQ(s.Lists.Waypoints[1].Ele, "1000");
   EXPECT_EQ(s.Lists.Waypoints[2].Lat, "-90");
 }
 
