@@ -28,12 +28,13 @@ namespace {
 class TRecordingForm : public TMainForm, public ITaskMessages {
  public:
   QStringList Shown;  // "icon instruction | content"
+  int Answer = ResultOk;
   ITaskMessages& Messages() override { return *this; }
   int ShowTaskMessage(const std::string&, const std::string& instruction,
                       const std::string& content, int icon, int) override {
     Shown << QString::number(icon) + " " + QString::fromStdString(instruction) +
                  (content.empty() ? QString() : " | " + QString::fromStdString(content));
-    return ResultOk;
+    return Answer;
   }
 };
 
@@ -208,7 +209,11 @@ void TestGpxCollect::closingFreesTheLists() {
   Select(Node({0, 0}));
   Form->KmlTreePane->UtilsAddAllWayOnFolBt->trigger();
   QCOMPARE(Form->Workspace().Lists.Waypoints.size(), size_t{2});
-  Form->close();
+  Form->Answer = ResultNo;  // closing without saving them
+  QVERIFY(Form->close());
+  QCOMPARE(Form->Shown.last(), QString("99 Save the collected items before closing? | Your "
+                                       "waypoints, routes and tracks have changed since they "
+                                       "were last saved."));
   QCOMPARE(Form->Workspace().Lists.Waypoints.size(), size_t{0});
   QCOMPARE(Form->GpxListsPane->WaypointsModel->rowCount(), 0);
 }

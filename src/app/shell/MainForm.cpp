@@ -4,6 +4,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDropEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -22,6 +23,7 @@
 #include <optional>
 #include <string>
 
+#include "gpx/GpxListModel.h"
 #include "gpx/GpxListsPane.h"
 #include "gpx/ItemEditor.h"
 #include "gpx/SaveCommand.h"
@@ -94,8 +96,13 @@ TMainForm::TMainForm(QWidget* parent)
     OpenBt->setEnabled(enabled);
     SaveBt->setEnabled(enabled && Workspace_->Lists.NodeCount() > 0);
     KmlTreePane->SetMenuEnabled(enabled);
+    if (enabled && CloseWhenDone_) {
+      CloseWhenDone_ = false;
+      QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
   });
   ConnectPanes();
+  ConnectDocument();
   CreateLinks();
   FormCreate();
 }
@@ -343,15 +350,82 @@ void TMainForm::StopWorker() {
 }
 
 void TMainForm::FormCloseQuery(bool& canClose) {
-  // The request is never refused; background work is stopped first.
+  // A close during a load or a command waits for its end; unsaved items are
+  // asked about before anything stops. Then background work is stopped.
+  canClose = false;
+  if (!OpenBt->isEnabled()) {
+    CloseWhenDone_ = true;
+    return;
+  }
+  if (HasUnsavedItems() && !AskToSaveBeforeClosing()) return;
   StopWorker();
   canClose = true;
 }
 
+bool TMainForm::AskToSaveBeforeClosing() {
+  const int answer =
+      Messages().ShowTaskMessage(MessageCaption, kSaveBeforeClosing, kSaveBeforeClosingContent,
+                                 IconQuestion, ButtonYes | ButtonNo | ButtonCancel);
+  if (answer == ResultNo) return true;
+  if (answer == ResultYes) return SaveCommand->SaveBtClick();
+  return false;  // Cancel, Escape, or no dialog at all
+}
+
 void TMainForm::FormClose() {
   hide();
+  // The process ends right after: the system takes back the memory of the
+  // tree and the lists at once.
+  if (EndProcessOnClose) return;
   KmlTreePane->ReleaseKmlTree();
   GpxListsPane->FreeGpxItems();
+}
+
+namespace {
+
+bool ListsEmpty(const TGpxLists& lists) {
+  return lists.Waypoints.empty() && lists.Routes.empty() && lists.Tracks.empty();
+}
+
+}  // namespace
+
+bool TMainForm::HasUnsavedItems() const {
+  return Document_.Unsaved(ListsEmpty(Workspace_->Lists));
+}
+
+// The lists' changes are those their views are told of: rows that come and
+// go, and the items the editor changed.
+void TMainForm::ConnectDocument() {
+  for (QAbstractItemModel* model : {static_cast<QAbstractItemModel*>(GpxListsPane->WaypointsModel),
+                                    static_cast<QAbstractItemModel*>(GpxListsPane->RoutesModel),
+                                    static_cast<QAbstractItemModel*>(GpxListsPane->TracksModel)}) {
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this] {
+      Document_.ListsChanged();
+      UpdateTitle();
+    });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] {
+      Document_.ListsChanged();
+      UpdateTitle();
+    });
+  }
+  connect(ItemEditor, &TItemEditor::NodeEdited, this, [this] {
+    Document_.ListsChanged();
+    UpdateTitle();
+  });
+  connect(LoadCommand, &TLoadCommand::FileLoading, this, [this](const QString& path) {
+    Document_.Opened(path);
+    UpdateTitle();
+  });
+  // Where the file went: in the title and in the information area.
+  connect(SaveCommand, &TSaveCommand::Saved, this, [this](const QString& fileName) {
+    Document_.Saved(fileName);
+    UpdateTitle();
+    KmlTreePane->SetCmtText(QStringLiteral("GPX file saved: ") +
+                            QDir::toNativeSeparators(fileName));
+  });
+}
+
+void TMainForm::UpdateTitle() {
+  setWindowTitle(Document_.Title(ListsEmpty(Workspace_->Lists)));
 }
 
 void TMainForm::WMDropFiles(const QStringList& paths) {
@@ -359,6 +433,8 @@ void TMainForm::WMDropFiles(const QStringList& paths) {
   // Only the first file of a drop is taken. Its path is kept whole: cutting
   // it to a fixed length would name another file.
   const QString path = TrimControls(paths.first());
+  // Another kind of file is refused with a message; all stays as it was.
+  if (!LoadCommand->AcceptsFile(path)) return;
   LoadCommand->RememberOpenedFile(path);
   LoadCommand->LoadKmlFile(path);
 }
