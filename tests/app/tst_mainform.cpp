@@ -359,7 +359,8 @@ void TestMainForm::firstShowWorkRunsOnce() {
   fresh.show();
   QCOMPARE(fresh.KmlTreePane->CmtMemo->toPlainText(), QString("Additional information..."));
   QCOMPARE(fresh.KmlTreePane->CmtTag(), 0);
-  QCOMPARE(fresh.KmlTreePane->CmtMemo->palette().color(QPalette::Text), QColor(0x80, 0x80, 0x80));
+  // Grey: darker than the designed #808080, which read at less than 4.5:1.
+  QCOMPARE(fresh.KmlTreePane->CmtMemo->palette().color(QPalette::Text), QColor(0x50, 0x50, 0x50));
   QVERIFY(!fresh.KmlTreePane->TreeSelected.isValid());
 
   fresh.KmlTreePane->SetCmtText("Placemark 1");

@@ -66,7 +66,7 @@ TItemEditor::TItemEditor(QWidget* parent, IPaneHost& host, TWorkspace& workspace
     edit->setObjectName(f.edit);
     edit->setGeometry(80, f.y, f.width, 21);
     edit->setEnabled(false);
-    SetColor(edit, QPalette::Base, ListColor);
+    SetColors(edit, QPalette::Base, FormColors().List, QPalette::Text, FormColors().ListText);
     label->setBuddy(edit);  // screen readers name the field by its label
     edit->setAccessibleName(QString::fromLatin1(f.label));
     *f.labelWidget = label;

@@ -66,7 +66,7 @@ TKmlTreePane::TKmlTreePane(QWidget* panel, IPaneHost& host, TWorkspace& workspac
   CmtMemo->setFrameShape(QFrame::NoFrame);
   CmtMemo->setFont(DesignFont(QStringLiteral("Arial"), 8));
   CmtMemo->setProperty("tag", 0);
-  SetColor(CmtMemo, QPalette::Base, ListColor);
+  SetColors(CmtMemo, QPalette::Base, FormColors().List, QPalette::Text, FormColors().ListText);
   TreeSplitter->addWidget(KmlTreeView);
   TreeSplitter->addWidget(CmtMemo);
   TreeSplitter->setStretchFactor(0, 1);
@@ -243,13 +243,13 @@ void TKmlTreePane::KmlOptionsBtClick() {
 
 void TKmlTreePane::SetCmtPlaceholder() {
   CmtMemo->setPlainText("Additional information...");
-  SetColor(CmtMemo, QPalette::Text, QColor(0x80, 0x80, 0x80));
+  SetColor(CmtMemo, QPalette::Text, FormColors().Hint);
   CmtMemo->setProperty("tag", 0);
 }
 
 void TKmlTreePane::SetCmtText(const QString& text) {
   CmtMemo->setPlainText(text);
-  SetColor(CmtMemo, QPalette::Text, Qt::black);
+  SetColor(CmtMemo, QPalette::Text, FormColors().ListText);
   CmtMemo->setProperty("tag", 1);
 }
 

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QThread>
 #include <QToolButton>
@@ -20,6 +21,7 @@
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <optional>
 #include <string>
 
@@ -41,6 +43,7 @@
 #include "platform/NativeWindow.h"
 #include "shell/Accessibility.h"
 #include "shell/HelpPanel.h"
+#include "shell/ScreenFit.h"
 #include "shell/WindowFeedback.h"
 #include "widgets/FormStyle.h"
 #include "widgets/Images.h"
@@ -103,6 +106,7 @@ TMainForm::TMainForm(QWidget* parent)
   });
   ConnectPanes();
   ConnectDocument();
+  PlaceOnScreen();
   CreateLinks();
   FormCreate();
 }
@@ -133,7 +137,8 @@ void TMainForm::CreateComponents() {
   setObjectName("MainForm");
   setWindowTitle("Marovel");
   setFont(DesignFont(QStringLiteral("MS Sans Serif"), 8));
-  SetColor(this, QPalette::Window, FormColor);
+  const TFormColors colors = FormColors();
+  SetColors(this, QPalette::Window, colors.Form, QPalette::WindowText, colors.FormText);
   // Minimum outer size 648 x 450: the designed client area with the frame
   // of the system it was drawn on. Qt sizes the client area.
   setMinimumSize(DesignWidth, DesignHeight);
@@ -208,8 +213,8 @@ void TMainForm::CreateOverlays() {
   WaitPanel->setAlignment(Qt::AlignCenter);
   WaitPanel->setAutoFillBackground(true);
   WaitPanel->resize(100, 25);
-  SetColor(WaitPanel, QPalette::Window, WaitColor);
-  SetColor(WaitPanel, QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
+  SetColors(WaitPanel, QPalette::Window, FormColors().Wait, QPalette::WindowText,
+            FormColors().WaitText);
   WaitPanel->hide();
 
   PlaceOverlays();
@@ -263,8 +268,8 @@ void TMainForm::FormCreate() {
   //    theme, so the controls with the hand cursor show the system one.
   // 3. Tool tips: their colour, and hidden 10 s after they are shown.
   QPalette tips = QToolTip::palette();
-  tips.setColor(QPalette::ToolTipBase, TipColor);
-  tips.setColor(QPalette::ToolTipText, Qt::black);
+  tips.setColor(QPalette::ToolTipBase, FormColors().Tip);
+  tips.setColor(QPalette::ToolTipText, FormColors().TipText);
   QToolTip::setPalette(tips);
   for (QWidget* w : findChildren<QWidget*>())
     if (!w->toolTip().isEmpty()) w->setToolTipDuration(TipDuration);
@@ -285,11 +290,43 @@ void TMainForm::FormCreate() {
   Initialized_ = false;
 }
 
+// The designed place and size, kept inside the screen's available area: at
+// 200 % a 1280 x 900 screen has 640 x 450 logical pixels, where the designed
+// position would put most of the window off the screen. Before the window
+// is shown its frame is that of the system it was designed on.
+void TMainForm::PlaceOnScreen() {
+  QScreen* screen = this->screen();
+  if (screen == nullptr) return;
+  QMargins frame(4, 26, 4, 4);
+  const QRect outer = frameGeometry(), inner = geometry();
+  if (outer != inner)
+    frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                     outer.right() - inner.right(), outer.bottom() - inner.bottom());
+  const TScreenFit fit =
+      FitToScreen(inner, QSize(DesignWidth, DesignHeight), frame, screen->availableGeometry());
+  setMinimumSize(fit.Minimum);
+  if (fit.Client != inner) setGeometry(fit.Client);
+  if (fit.Maximised) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
 void TMainForm::FormShow() {
   // Qt keeps no hidden owner window besides the main window, so the window
   // already is the only task-bar entry; only the first-show work remains.
   if (Initialized_) return;
   Initialized_ = true;
+  // A window moved to another screen, or whose screen shrank, comes back
+  // onto it.
+  if (QWindow* window = windowHandle()) {
+    connect(window, &QWindow::screenChanged, this, [this](QScreen* screen) {
+      if (screen == nullptr) return;
+      connect(screen, &QScreen::availableGeometryChanged, this, &TMainForm::PlaceOnScreen,
+              Qt::UniqueConnection);
+      PlaceOnScreen();
+    });
+    if (QScreen* screen = window->screen())
+      connect(screen, &QScreen::availableGeometryChanged, this, &TMainForm::PlaceOnScreen,
+              Qt::UniqueConnection);
+  }
   KmlTreePane->ClearSelection();
   StartWorker();
 }

@@ -116,6 +116,7 @@ class TMainForm : public QMainWindow, public IPaneHost {
   void ConnectPanes();
   void CreateLinks();
   void PlaceOverlays();
+  void PlaceOnScreen();
   void FormCreate();
   void FormShow();
   void FormCloseQuery(bool& canClose);
