@@ -209,6 +209,13 @@ bool TGpxListsPane::eventFilter(QObject* watched, QEvent* event) {
   QTreeView* tree = nullptr;
   for (QTreeView* t : {WaypointsTree, RoutesTree, TracksTree}) {
     if (watched == t && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier &&
+        QApplication::focusWidget() == t) {
+      emit DeletePressed();  // "Delete this item", with its question
+      return true;
+    }
+    if (watched == t && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Asterisk &&
         QApplication::focusWidget() == t && t->currentIndex().isValid()) {
       // Everything below the current node, as "Expand items" does.

@@ -84,6 +84,8 @@ class TGpxListsPane : public QObject {
   void ActiveListChanged(TGpxListKind list);
   // A press on one of the lists.
   void ListPressed();
+  // The Delete key on one of the lists, which has the focus.
+  void DeletePressed();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -10,8 +10,10 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -176,8 +178,6 @@ void TMainForm::CreateComponents() {
 
   row->addWidget(BackPanel, 1);
   row->addWidget(RightPanel, 0);
-  // The options button over the tree comes last with Tab, after the editor.
-  setTabOrder(ItemEditor->DelAllItemsBt, KmlTreePane->KmlOptionsBt);
 
   LoadCommand = new TLoadCommand(this, *this, *Workspace_, *KmlTreePane);
   SaveCommand = new TSaveCommand(this, Workspace_->Lists, *this,
@@ -218,13 +218,25 @@ void TMainForm::CreateOverlays() {
   WaitPanel->hide();
 
   PlaceOverlays();
-  // The help's video link comes with Tab after the button bar, as the help
-  // lies over the tree.
-  setTabOrder(AboutBt, HelpPanel->VideoLabel);
-  setTabOrder(HelpPanel->VideoLabel, KmlTreePane->KmlTreeView);
+  OrderTabs();
   HelpPanel->raise();
   KmlTreePane->UtilPanel->raise();
   WaitPanel->raise();
+}
+
+// Tab goes as the eye reads: the button bar; the help's video link, as the
+// help lies over the tree; the tree with its options button at its corner;
+// the comment area under it; the lists; the editor's fields, each followed by
+// its small buttons, and the editor's three buttons.
+void TMainForm::OrderTabs() {
+  TItemEditor* e = ItemEditor;
+  const QList<QWidget*> left = {AboutBt, HelpPanel->VideoLabel, KmlTreePane->KmlTreeView,
+                                KmlTreePane->KmlOptionsBt, KmlTreePane->CmtMemo};
+  const QList<QWidget*> editor = {e->NameEdit,    e->TimeEdit,    e->TimeNowBt,    e->ClearTimeBt,
+                                  e->DescEdit,    e->ClearDescBt, e->CmtEdit,      e->ClearCmtBt,
+                                  e->ApplyItemBt, e->DelItemBt,   e->DelAllItemsBt};
+  for (const QList<QWidget*>& chain : {left, editor})
+    for (qsizetype i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
 }
 
 // The panes tell each other what they did.
@@ -244,6 +256,9 @@ void TMainForm::ConnectPanes() {
   connect(editor, &TItemEditor::FreeRequested, lists, &TGpxListsPane::FreeList);
   connect(editor, &TItemEditor::ItemsRemoved, lists, &TGpxListsPane::RefreshListCounts);
   connect(editor, &TItemEditor::ListFocusRequested, lists, &TGpxListsPane::FocusActiveList);
+  connect(lists, &TGpxListsPane::DeletePressed, editor, [editor] {
+    if (editor->DelItemBt->isEnabled()) editor->DelItemBtClick();
+  });
   connect(SaveBt, &QPushButton::clicked, SaveCommand, &TSaveCommand::SaveBtClick);
 }
 
@@ -339,6 +354,8 @@ void TMainForm::FormKeyDown(int key) {
   if (key == Qt::Key_F1 && HelpPanel->isHidden()) {
     HelpPanel->show();
     HelpPanel->raise();
+  } else if (key == Qt::Key_Escape && HelpPanel->isVisible()) {
+    HelpPanel->hide();
   }
 }
 

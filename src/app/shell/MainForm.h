@@ -77,7 +77,8 @@ class TMainForm : public QMainWindow, public IPaneHost {
   ITaskMessages& Messages() override;
   IWorkFeedback& Feedback() override;
 
-  // F1 shows the help panel again when it is hidden; other keys change nothing.
+  // F1 shows the help panel again when it is hidden, Escape hides it; other
+  // keys change nothing.
   void FormKeyDown(int key);
 
   // Whether the lists hold items added, changed or deleted since the last
@@ -117,6 +118,7 @@ class TMainForm : public QMainWindow, public IPaneHost {
   void CreateLinks();
   void PlaceOverlays();
   void PlaceOnScreen();
+  void OrderTabs();
   void FormCreate();
   void FormShow();
   void FormCloseQuery(bool& canClose);
