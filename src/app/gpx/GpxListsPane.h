@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 #include <memory>
 
 #include "gpx/ConvertCommands.h"
@@ -92,6 +93,9 @@ class TGpxListsPane : public QObject {
 
  private:
   TGpxListModel* ActiveModel() const;
+  // Runs a conversion on the workspace, FinishConversion, then shows its
+  // notices: the items it added are on screen before them.
+  void RunConversion(const std::function<TFinishedOn(TConvertContext&)>& command);
 
   IPaneHost& Host_;
   TWorkspace& Workspace_;
