@@ -25,6 +25,7 @@
 #include "gpx/GpxItems.h"
 #include "gpx/GpxListsPane.h"
 #include "gpx/SaveCommand.h"
+#include "kml/LoadCommand.h"
 #include "platform/SystemError.h"
 #include "shell/MainForm.h"
 #include "workspace/Workspace.h"
@@ -180,6 +181,7 @@ class TestSave : public QObject {
  private slots:
   void init();
   void cleanup();
+  void theDialogsFoldersOutliveTheRun();
   void proposalComesFromTheOpenedFile_data();
   void proposalComesFromTheOpenedFile();
   void gpxExtensionOnlyWithTheGpxType_data();
@@ -260,6 +262,37 @@ void TestSave::Save(TDialogScript& script) {
   script.Stop();
   QCOMPARE(script.Left(), size_t(0));
   QVERIFY(!script.LeftOpen());
+}
+
+// The folders of the open and save dialogs are kept in the settings: the
+// next run's dialogs start where this run's were accepted.
+void TestSave::theDialogsFoldersOutliveTheRun() {
+  QVERIFY(QDir(Dir->path()).mkdir("maps"));
+  QVERIFY(QDir(Dir->path()).mkdir("gpx"));
+  Form->WMDropFiles({Copy("maps/trip.kml")});
+  TDialogScript save;
+  save.Then("QFileDialog", [&](QWidget* modal) { Choose(SaveDialog(modal), Path("gpx/walk")); });
+  Save(save);
+  QVERIFY(QFile::exists(Path("gpx/walk.gpx")));
+
+  Form = std::make_unique<TRecordingForm>();  // the next run
+  Form->show();
+  QString saveFolder, openFolder;
+  TDialogScript next;
+  next.Then("QFileDialog", [&](QWidget* modal) {
+    saveFolder = qobject_cast<QFileDialog*>(modal)->directory().absolutePath();
+    qobject_cast<QDialog*>(modal)->reject();
+  });
+  Save(next);
+  TDialogScript open;
+  open.Then("QFileDialog", [&](QWidget* modal) {
+    openFolder = qobject_cast<QFileDialog*>(modal)->directory().absolutePath();
+    qobject_cast<QDialog*>(modal)->reject();
+  });
+  Form->LoadCommand->LoadBtClick();
+  open.Stop();
+  QCOMPARE(saveFolder, QDir(Path("gpx")).absolutePath());
+  QCOMPARE(openFolder, QDir(Path("maps")).absolutePath());
 }
 
 void TestSave::proposalComesFromTheOpenedFile_data() {

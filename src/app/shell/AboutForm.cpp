@@ -150,8 +150,10 @@ void TAboutForm::CreateComponents() {
   SetColor(ProdNameLabel, QPalette::WindowText, colors.Text);
 
   // The logo was designed at x 354: 48 pixels from there end at 402, two
-  // pixels past the box's 400. It stands 2 pixels further left, within it.
-  QuonImage = MakePicture(this, "QuonImage", QRect(352, 6, 48, 30), "maker");
+  // pixels past the box's 400. It stands 4 pixels further left, with 2 to
+  // spare: at 125 % or 150 % the box's edge and the picture's are rounded
+  // apart, and a picture flush with the edge loses its last column.
+  QuonImage = MakePicture(this, "QuonImage", QRect(350, 6, 48, 30), "maker");
 
   QuonLabel = MakeLabel(this, "QuonLabel", QRect(14, 216, 130, 20));
   QuonLabel->setAlignment(Qt::AlignCenter);
