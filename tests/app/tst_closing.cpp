@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "common/TaskMessage.h"
+#include "common/WorkFeedback.h"
 #include "gpx/GpxItems.h"
 #include "gpx/GpxListModel.h"
 #include "gpx/GpxListsPane.h"
@@ -168,6 +169,20 @@ class TestClosing : public QObject {
              "GPX file saved: " + QDir::toNativeSeparators(out));
     QVERIFY(Form->close());
     QCOMPARE(Form->Shown, QStringList());  // nothing left to ask about
+  }
+
+  // A close asked for while long work runs (a load, a conversion) waits for
+  // its end, then asks as any close does.
+  void aCloseDuringLongWorkComesAfterIt() {
+    AddWaypoint(Form->Workspace().Lists, "W");
+    Form->Feedback().SetActionsEnabled(false);
+    QVERIFY(!Form->close());
+    QVERIFY(Form->isVisible());
+    QCOMPARE(Form->Shown, QStringList());
+    Form->Answers = {ResultNo};
+    Form->Feedback().SetActionsEnabled(true);
+    QTRY_VERIFY(!Form->isVisible());
+    QCOMPARE(Form->Shown, QStringList{kQuestion});
   }
 
   // Ending the process takes the memory back at once: the window releases
