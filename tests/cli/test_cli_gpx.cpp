@@ -2,7 +2,9 @@
 // exit statuses, and the save that leaves an existing file alone on failure.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -338,7 +340,10 @@ TEST_F(GpxTest, AConversionErrorEndsTheRunWithoutWriting) {
 
 TEST_F(GpxTest, TheSaveReplacesOutWholeOrNotAtAll) {
   const std::string trip = kData + "/trip.kml";
-  const std::string save = "Error saving GPX file.\n";
+  // The message carries the system's reason after a blank, on the same line.
+  const auto save = [](int error) {
+    return std::string("Error saving GPX file. ") + std::strerror(error) + "\n";
+  };
 
   // A successful run replaces an existing file.
   const fs::path out = Write("out.gpx", "old");
@@ -350,7 +355,7 @@ TEST_F(GpxTest, TheSaveReplacesOutWholeOrNotAtAll) {
   // OUT's folder does not exist.
   run = Gpx(trip, Dir / "nowhere" / "out.gpx", "add-this-waypoint 1/1/1");
   EXPECT_EQ(run.Status, 1);
-  EXPECT_EQ(run.Err, save);
+  EXPECT_EQ(run.Err, save(ENOENT));
   EXPECT_FALSE(fs::exists(Dir / "nowhere"));
 
   // OUT is a folder: it stays, with what it holds.
@@ -358,7 +363,7 @@ TEST_F(GpxTest, TheSaveReplacesOutWholeOrNotAtAll) {
   Write("folder.gpx/kept", "kept");
   run = Gpx(trip, Dir / "folder.gpx", "add-this-waypoint 1/1/1");
   EXPECT_EQ(run.Status, 1);
-  EXPECT_EQ(run.Err, save);
+  EXPECT_EQ(run.Err, save(EISDIR));
   EXPECT_EQ(Names(Dir / "folder.gpx"), std::vector<std::string>{"kept"});
   EXPECT_EQ(ReadAll(Dir / "folder.gpx" / "kept"), "kept");
 
@@ -370,7 +375,7 @@ TEST_F(GpxTest, TheSaveReplacesOutWholeOrNotAtAll) {
     run = Gpx(trip, Dir / "locked" / "out.gpx", "add-this-waypoint 1/1/1");
     fs::permissions(Dir / "locked", fs::perms::owner_write, fs::perm_options::add);
     EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Err, save);
+    EXPECT_EQ(run.Err, save(EACCES));
     EXPECT_EQ(ReadAll(Dir / "locked" / "out.gpx"), "old");
     EXPECT_EQ(Names(Dir / "locked"), std::vector<std::string>{"out.gpx"});
     fs::remove_all(Dir / "locked");

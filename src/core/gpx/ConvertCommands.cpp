@@ -185,14 +185,18 @@ void LeftOutNotice(TConvertContext& c, size_t leftOut) {
            std::to_string(leftOut) + " points do not have valid coordinates, they were left out.");
 }
 
-// The notice of a command that found no point to convert ("route" or
-// "track"), then the count of those it left out; true when it was shown.
+// The notice of a command that found no point to convert ("folder", "route"
+// or "track"); true when it was shown. When there were points, all of them
+// without valid coordinates, the count of those left out says it alone: the
+// item does have waypoints, none that GPX can take.
 bool NoPointsNotice(TConvertContext& c, const char* what, const std::string& name,
                     const TPointCount& n) {
   if (n.Usable != 0) return false;
-  Notice(c, std::string("The ") + what + " " + Quoted(name) +
-                " does not have waypoints, cannot continue.");
-  LeftOutNotice(c, n.LeftOut);
+  if (n.LeftOut > 0)
+    LeftOutNotice(c, n.LeftOut);
+  else
+    Notice(c, std::string("The ") + what + " " + Quoted(name) +
+                  " does not have waypoints, cannot continue.");
   return true;
 }
 
@@ -273,12 +277,7 @@ TFinishedOn AddWaypoint(TConvertContext& c, TKmlNodeRef node) {
 TFinishedOn AddFolderWaypoints(TConvertContext& c, TKmlNodeRef folderNode) {
   const TPointCount count = CountPointChildren(folderNode);
   const size_t n = count.Usable;
-  if (n == 0) {
-    Notice(c, "The folder " + Quoted(Caption(folderNode)) +
-                  " does not have waypoints, cannot continue.");
-    LeftOutNotice(c, count.LeftOut);
-    return TFinishedOn::Nothing;
-  }
+  if (NoPointsNotice(c, "folder", Caption(folderNode), count)) return TFinishedOn::Nothing;
   TBusyScope busy(c.Feedback, TWorkKind::Build, n);
   const TKmlItem* folder = ItemOf(folderNode);
   size_t j = 0;

@@ -635,7 +635,8 @@ const std::string kOdd =
 
 // A point whose latitude or longitude is empty, not a decimal number or out
 // of range becomes no waypoint, route point or track point: the command
-// converts the others and then says how many it left out. An elevation that
+// converts the others and then says how many it left out (when it left out
+// every point, that is all it says). An elevation that
 // is no decimal number is left out of the point.
 TEST(ConvertCommands, PointsWithoutValidCoordinatesAreLeftOut) {
   Kml kml(kOdd);
@@ -660,26 +661,14 @@ TEST(ConvertCommands, PointsWithoutValidCoordinatesAreLeftOut) {
       {AddWaypoint, {"Doc", "Places", "Words"}, TFinishedOn::Nothing, 0, {one}},
       {AddWaypoint, {"Doc", "Walk", "Point 2"}, TFinishedOn::Nothing, 0, {one}},
       {AddWaypoint, {"Doc", "Places", "Good"}, TFinishedOn::Waypoints, 1, {}},
-      {AddFolderWaypoints,
-       {"Doc", "Bad"},
-       TFinishedOn::Nothing,
-       0,
-       {"The folder \"Bad\" does not have waypoints, cannot continue.", two}},
+      {AddFolderWaypoints, {"Doc", "Bad"}, TFinishedOn::Nothing, 0, {two}},
       {AddFolderWaysAsRoute,
        {"Doc", "Pair"},
        TFinishedOn::Nothing,
        0,
        {"The route \"Pair\" has only one waypoint, cannot continue.", one}},
-      {AddFolderWaysAsTrack,
-       {"Doc", "Bad"},
-       TFinishedOn::Nothing,
-       0,
-       {"The track \"Bad\" does not have waypoints, cannot continue.", two}},
-      {AddTrkSegWaysAsTrack,
-       {"Doc", "Lost"},
-       TFinishedOn::Nothing,
-       0,
-       {"The track \"Lost\" does not have waypoints, cannot continue.", one}},
+      {AddFolderWaysAsTrack, {"Doc", "Bad"}, TFinishedOn::Nothing, 0, {two}},
+      {AddTrkSegWaysAsTrack, {"Doc", "Lost"}, TFinishedOn::Nothing, 0, {one}},
   };
   for (const Case& c : cases) {
     const std::string what = c.Node.back();

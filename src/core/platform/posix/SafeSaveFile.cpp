@@ -94,7 +94,10 @@ bool TSafeSaveFile::Create(const std::string& fileName) {
   bool keepMode = false;
   struct stat st;
   if (::stat(Target_.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return false;
+    if (S_ISDIR(st.st_mode)) {
+      errno = EISDIR;  // the reason a save reports
+      return false;
+    }
     mode = st.st_mode & 0777;
     keepMode = true;
   }
