@@ -20,6 +20,7 @@ class QLabel;
 class QMenu;
 class QAction;
 class QPushButton;
+class QSplitter;
 class QThread;
 class QToolButton;
 
@@ -34,6 +35,8 @@ class TItemEditor;
 class TKmlTreePane;
 class TLoadCommand;
 class TNoticePresenter;
+class TPreviewPane;
+class TPreviewSource;
 class TSaveCommand;
 class TWindowFeedback;
 class TWorkspace;
@@ -66,6 +69,15 @@ class TMainForm : public QMainWindow, public IPaneHost {
   TLoadCommand* LoadCommand = nullptr;
   TSaveCommand* SaveCommand = nullptr;
   THelpPanel* HelpPanel = nullptr;
+
+  // The preview under the GPX lists (RightSplitter), shown and hidden by the
+  // "Preview" command (F3, and PreviewBt beside AboutBt where the button bar
+  // has room for it).
+  QSplitter* RightSplitter = nullptr;
+  TPreviewPane* PreviewPane = nullptr;
+  QAction* PreviewAction = nullptr;
+  QToolButton* PreviewBt = nullptr;
+  TPreviewSource* PreviewSource = nullptr;
 
   // What the user works on: the KML tree, the GPX lists, the load settings.
   TWorkspace& Workspace() { return *Workspace_; }
@@ -104,6 +116,7 @@ class TMainForm : public QMainWindow, public IPaneHost {
   void CreateComponents();
   void CreateTopPanel();
   void CreateOverlays();
+  void CreatePreview();
   void ConnectPanes();
   void CreateLinks();
   void PlaceOverlays();
