@@ -202,7 +202,7 @@ void TMapCanvas::DrawScaleBar(QPainter& painter) {
   painter.strokePath(bar, QPen(text, 1.0));
   painter.setPen(text);
   HaloText(painter, QRectF(left + 3, bottom - 16, 120, 14), Qt::AlignLeft | Qt::AlignBottom,
-           Text(FormatDistance(metres)), base);
+           Text(ScaleBarLabel(metres)), base);
 }
 
 void TMapCanvas::DrawNorth(QPainter& painter) {

@@ -7,6 +7,7 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QTreeView>
+#include <algorithm>
 
 #include "gpx/GpxListModel.h"
 #include "gpx/GpxListsPane.h"
@@ -157,13 +158,17 @@ void TPreviewSource::Update(bool force) {
 
 bool TPreviewSource::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Pane_ && event->type() == QEvent::Show && !HeightApplied_) {
-    // The remembered height, once the splitter has its own.
+    // Sized once the splitter has its own size.
     HeightApplied_ = true;
-    if (Settings_.Height > 0)
-      QTimer::singleShot(0, this, [this] {
-        const int total = Splitter_->height() - Splitter_->handleWidth();
-        Splitter_->setSizes({total - Settings_.Height, Settings_.Height});
-      });
+    QTimer::singleShot(0, this, [this] {
+      // The remembered height, or at first a little more than half of the
+      // room the lists and the editor leave; within what both sides need.
+      const int total = Splitter_->height() - Splitter_->handleWidth();
+      const int topLeast = Splitter_->widget(0)->minimumSizeHint().height();
+      int height = Settings_.Height > 0 ? Settings_.Height : (total - topLeast) / 2 + 60;
+      height = std::max(Pane_->minimumHeight(), std::min(height, total - topLeast));
+      Splitter_->setSizes({total - height, height});
+    });
   }
   return QObject::eventFilter(watched, event);
 }

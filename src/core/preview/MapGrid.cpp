@@ -50,3 +50,15 @@ double ScaleBarMetres(double maxMetres) {
 }
 
 }  // namespace marovel
+
+namespace marovel {
+
+std::string ScaleBarLabel(double metres) {
+  const bool km = metres >= 1000.0;
+  const double value = km ? metres / 1000.0 : metres;
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr) + (km ? " km" : " m");
+}
+
+}  // namespace marovel

@@ -17,5 +17,7 @@ std::string DegreeLabel(double degrees, double step, bool latitude);
 // The longest scale-bar length of 1, 2 or 5 times a power of ten metres that
 // is at most maxMetres.
 double ScaleBarMetres(double maxMetres);
+// Its label: "500 m", "2 km", "0.5 m".
+std::string ScaleBarLabel(double metres);
 
 }  // namespace marovel

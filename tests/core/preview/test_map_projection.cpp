@@ -113,6 +113,9 @@ TEST(MapGrid, StepsAndLabels) {
   EXPECT_EQ(ScaleBarMetres(2100), 2000.0);
   EXPECT_EQ(ScaleBarMetres(99), 50.0);
   EXPECT_EQ(ScaleBarMetres(1), 1.0);
+  EXPECT_EQ(ScaleBarLabel(500), "500 m");
+  EXPECT_EQ(ScaleBarLabel(20000), "20 km");
+  EXPECT_EQ(ScaleBarLabel(0.5), "0.5 m");
 }
 
 }  // namespace
