@@ -20,7 +20,7 @@ namespace {
 
 // Above this many points to draw, lines are drawn without antialiasing: a
 // frame of a million-point path stays well under a tenth of a second.
-constexpr size_t kSmoothLimit = 20000;
+constexpr size_t kSmoothLimit = 4000;
 // How far beyond the edges a reduced line keeps its detail (line width and
 // marks).
 constexpr double kOutside = 4.0;
@@ -146,10 +146,22 @@ void TMapCanvas::DrawShape(QPainter& painter) {
     total += kept.size();
     lines.push_back(std::move(polyline));
   }
-  painter.setRenderHint(QPainter::Antialiasing, total <= kSmoothLimit);
-  painter.setPen(QPen(ink, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  for (const QPolygonF& polyline : lines)
-    if (polyline.size() > 1) painter.drawPolyline(polyline);
+  const bool smooth = total <= kSmoothLimit;
+  painter.setRenderHint(QPainter::Antialiasing, smooth);
+  if (smooth) {
+    painter.setPen(QPen(ink, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    for (const QPolygonF& polyline : lines)
+      if (polyline.size() > 1) painter.drawPolyline(polyline);
+  } else {
+    // Wide lines go through the stroker, thin ones straight to the pixels:
+    // a line two pixels wide is drawn as two thin ones side by side.
+    painter.setPen(QPen(ink, 0.0));
+    for (const QPolygonF& polyline : lines)
+      if (polyline.size() > 1) {
+        painter.drawPolyline(polyline);
+        painter.drawPolyline(polyline.translated(1.0, 0.0));
+      }
+  }
   painter.setRenderHint(QPainter::Antialiasing, true);
   // Start and end of every path (of the first hundred, where a folder
   // holds many): a ring at the start, a square at the end.

@@ -41,14 +41,22 @@ TProfile MakeProfile(const TPreviewShape& shape) {
   double distance = 0.0;
   double firstTime = 0.0, lastTime = 0.0;
   bool anyAlt = false;
+  constexpr double rad = std::numbers::pi / 180.0;
   for (const auto& [first, end] : shape.Lines) {
     double reference = std::numeric_limits<double>::quiet_NaN();  // the last altitude counted
+    double cosLat = 0.0;                                          // of the point before
     for (size_t i = first; i < end; ++i) {
       const TShapePoint& p = shape.Points[i];
+      // Haversine, with each point's cosine worked out once.
+      const double cosHere = std::cos(p.Lat * rad);
       if (i > first) {
         const TShapePoint& q = shape.Points[i - 1];
-        distance += HaversineMetres(q.Lat, q.Lon, p.Lat, p.Lon);
+        const double sLat = std::sin((p.Lat - q.Lat) * rad / 2);
+        const double sLon = std::sin((p.Lon - q.Lon) * rad / 2);
+        const double a = sLat * sLat + cosLat * cosHere * sLon * sLon;
+        distance += 2.0 * kEarthRadius * std::asin(std::min(1.0, std::sqrt(a)));
       }
+      cosLat = cosHere;
       profile.Index.push_back(i);
       profile.Distance.push_back(distance);
       if (!std::isnan(p.Alt)) {

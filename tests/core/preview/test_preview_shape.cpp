@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "kml/KmlReader.h"
@@ -125,6 +126,32 @@ TEST(ShapeGathering, CancelledEarly) {
   trk.Segments.push_back(std::move(seg));
   const std::atomic<bool> cancel{true};
   EXPECT_LT(GatherTrackShape(trk, -1, -1, &cancel).Points.size(), 200000u);
+}
+
+}  // namespace
+}  // namespace marovel
+
+namespace marovel {
+namespace {
+
+// Coordinates read as the nearest double to the decimal, as strtod reads it.
+TEST(ShapeGathering, DecimalsReadExactly) {
+  for (const char* text :
+       {"46.123456789", "-0.5", "+7", " 12.5\t", ".5", "5.", "-179.99999999999999", "0", "0.1",
+        "89.999999999999", "0.0000000000000000000001", "-0.00000000000000000000001",
+        "123456789012345678", "7.4000000000000000001", "1e0"}) {
+    double value = -999.0;
+    const bool read = ReadLongitude(text, value);
+    if (std::string(text) == "1e0" || std::string(text) == "123456789012345678") {
+      EXPECT_FALSE(read) << text;
+      EXPECT_TRUE(std::isnan(ReadAltitude(text)) == (std::string(text) == "1e0")) << text;
+      continue;
+    }
+    ASSERT_TRUE(read) << text;
+    EXPECT_EQ(value, std::strtod(text, nullptr)) << text;
+    EXPECT_EQ(ReadAltitude(text), std::strtod(text, nullptr)) << text;
+  }
+  EXPECT_EQ(ReadAltitude("123456789012345678"), 123456789012345678.0);
 }
 
 }  // namespace
