@@ -59,14 +59,17 @@ TPreviewPane::TPreviewPane(QWidget* parent) : QFrame(parent), Jobs_(new TPreview
   DescentLabel = Figure(FiguresPanel, "DescentLabel");
   DurationLabel = Figure(FiguresPanel, "DurationLabel");
   SpeedLabel = Figure(FiguresPanel, "SpeedLabel");
-  ByTimeBox = new QCheckBox(QStringLiteral("Against time"), FiguresPanel);
-  ByTimeBox->setObjectName("ByTimeBox");
   grid->addWidget(DistanceLabel, 0, 0);
   grid->addWidget(AscentLabel, 0, 1);
   grid->addWidget(DescentLabel, 0, 2);
   grid->addWidget(DurationLabel, 1, 0);
-  grid->addWidget(SpeedLabel, 1, 1);
-  grid->addWidget(ByTimeBox, 1, 2);
+  grid->addWidget(SpeedLabel, 1, 1, 1, 2);
+  // The profile's axis, in the profile's top-right corner.
+  ByTimeBox = new QCheckBox(QStringLiteral("Against time"), Profile);
+  ByTimeBox->setObjectName("ByTimeBox");
+  ByTimeBox->setAutoFillBackground(true);
+  ByTimeBox->setBackgroundRole(QPalette::Base);
+  Profile->installEventFilter(this);
   column->addWidget(FiguresPanel, 0);
 
   PreviewPopup = new QMenu(this);
@@ -117,7 +120,7 @@ void TPreviewPane::ShowFigures() {
   DurationLabel->setVisible(times);
   SpeedLabel->setVisible(times);
   ByTimeBox->setVisible(shown && times);
-  Profile->SetByTime(ByTimeBox->isVisible() && ByTimeBox->isChecked());
+  Profile->SetByTime(shown && times && ByTimeBox->isChecked());
 }
 
 QImage TPreviewPane::Picture() {
@@ -137,6 +140,14 @@ void TPreviewPane::SavePicture() {
     ShowTaskMessage(window(), QString::fromUtf8(MessageCaption),
                     QStringLiteral("The picture could not be saved."),
                     QDir::toNativeSeparators(path), IconError, ButtonOk);
+}
+
+bool TPreviewPane::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Profile && event->type() == QEvent::Resize) {
+    ByTimeBox->adjustSize();
+    ByTimeBox->move(Profile->width() - ByTimeBox->width() - 8, 7);
+  }
+  return QFrame::eventFilter(watched, event);
 }
 
 void TPreviewPane::contextMenuEvent(QContextMenuEvent* event) {

@@ -58,6 +58,7 @@ class TPreviewPane : public QFrame {
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ShowFigures();
