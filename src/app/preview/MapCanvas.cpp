@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "preview/MapGrid.h"
+#include "preview/MapTiles.h"
 #include "preview/PixelReduction.h"
+#include "preview/TileSource.h"
 
 namespace marovel {
 namespace {
@@ -73,6 +75,11 @@ void TMapCanvas::FitToShape() {
   update();
 }
 
+void TMapCanvas::SetTileSource(ITileSource* tiles) {
+  Tiles_ = tiles;
+  update();
+}
+
 void TMapCanvas::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   Draw(painter);
@@ -80,6 +87,7 @@ void TMapCanvas::paintEvent(QPaintEvent*) {
 
 void TMapCanvas::Draw(QPainter& painter) {
   painter.fillRect(QRect(0, 0, View_.Width, View_.Height), palette().color(QPalette::Base));
+  DrawTiles(painter);
   DrawGraticule(painter);
   DrawShape(painter);
   DrawScaleBar(painter);
@@ -89,6 +97,31 @@ void TMapCanvas::Draw(QPainter& painter) {
     painter.drawText(QRect(0, 0, View_.Width, View_.Height), Qt::AlignCenter,
                      Shape_ ? QStringLiteral("No position to show") : QString());
   }
+}
+
+void TMapCanvas::DrawTiles(QPainter& painter) {
+  if (Tiles_ == nullptr) return;
+  const QString attribution = Tiles_->Attribution();
+  if (attribution.isEmpty()) return;
+  Tiles_->BeginFrame();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  for (const TTile& tile : TilesForView(View_)) {
+    const QImage image = Tiles_->Tile(tile);
+    if (!image.isNull())
+      painter.drawImage(QRectF(tile.Left, tile.Top, tile.Size, tile.Size), image);
+  }
+  // The attribution in the bottom-right corner, on the background's colour.
+  QFont small = font();
+  small.setPointSizeF(std::max(6.0, font().pointSizeF() * 0.8));
+  painter.setFont(small);
+  const QRect text = painter.fontMetrics().boundingRect(attribution).adjusted(-3, -1, 3, 1);
+  const QRect box(View_.Width - text.width(), View_.Height - text.height(), text.width(),
+                  text.height());
+  QColor back = palette().color(QPalette::Base);
+  back.setAlpha(200);
+  painter.fillRect(box, back);
+  painter.setPen(palette().color(QPalette::Text));
+  painter.drawText(box, Qt::AlignCenter, attribution);
 }
 
 void TMapCanvas::DrawGraticule(QPainter& painter) {

@@ -14,6 +14,8 @@ class QPainter;
 
 namespace marovel {
 
+class ITileSource;
+
 class TMapCanvas : public QWidget {
   Q_OBJECT
  public:
@@ -28,6 +30,8 @@ class TMapCanvas : public QWidget {
   // The point marked as the one under the mouse on the profile (None: none).
   void SetHover(size_t point);
   void FitToShape();
+  // The background's tiles (null: none).
+  void SetTileSource(ITileSource* tiles);
   const TMapView& View() const { return View_; }
   // Draws the map onto any painter of the canvas's size.
   void Draw(QPainter& painter);
@@ -49,6 +53,7 @@ class TMapCanvas : public QWidget {
   bool event(QEvent* event) override;
 
  private:
+  void DrawTiles(QPainter& painter);
   void DrawGraticule(QPainter& painter);
   void DrawShape(QPainter& painter);
   void DrawScaleBar(QPainter& painter);
@@ -58,6 +63,7 @@ class TMapCanvas : public QWidget {
   void Zoom(QPointF at, double factor);
 
   std::shared_ptr<const TPreparedShape> Shape_;
+  ITileSource* Tiles_ = nullptr;
   TMapView View_;
   // Fitted until the user moves or zooms; a fitted map fits again on resize.
   bool Fitted_ = true;

@@ -11,6 +11,9 @@ TPreviewSettings TPreviewSettings::Load() {
   TPreviewSettings loaded;
   loaded.Shown = settings.value("Preview/Shown", false).toBool();
   loaded.Height = std::max(0, settings.value("Preview/Height", 0).toInt());
+  loaded.TileAddress = settings.value("Preview/TileAddress").toString().trimmed();
+  loaded.TileCacheMegabytes =
+      std::max(1, settings.value("Preview/TileCacheMegabytes", 100).toInt());
   return loaded;
 }
 
@@ -19,6 +22,7 @@ void TPreviewSettings::Save() const {
                      QStringLiteral("Marovel"));
   settings.setValue("Preview/Shown", Shown);
   if (Height > 0) settings.setValue("Preview/Height", Height);
+  settings.setValue("Preview/TileAddress", TileAddress);
 }
 
 }  // namespace marovel

@@ -3,8 +3,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QInputDialog>
 #include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
@@ -13,9 +17,13 @@
 #include "gpx/GpxListsPane.h"
 #include "kml/KmlTreeModel.h"
 #include "kml/KmlTreePane.h"
+#include "preview/MapCanvas.h"
 #include "preview/PreviewJobs.h"
 #include "preview/PreviewPane.h"
 #include "preview/ShapeGathering.h"
+#if MAROVEL_MAP_TILES
+#include "preview/TileFetcher.h"
+#endif
 #include "workspace/Workspace.h"
 
 namespace marovel {
@@ -39,6 +47,12 @@ TPreviewSource::TPreviewSource(QSplitter* splitter, TPreviewPane* pane, QAction*
     Settings_.Height = Pane_->height();
     Settings_.Save();
   });
+#if MAROVEL_MAP_TILES
+  QAction* tiles = Pane_->PreviewPopup->addAction(QStringLiteral("Map tiles..."));
+  tiles->setObjectName("MapTilesBt");
+  connect(tiles, &QAction::triggered, this, &TPreviewSource::AskTileAddress);
+#endif
+  ApplyTiles();
   connect(qApp, &QApplication::focusChanged, this,
           [this](QWidget*, QWidget* now) { FocusChanged(now); });
 
@@ -70,6 +84,37 @@ TPreviewSource::TPreviewSource(QSplitter* splitter, TPreviewPane* pane, QAction*
     connect(list, &QAbstractItemModel::rowsInserted, this, &TPreviewSource::ScheduleRefresh);
     connect(list, &QAbstractItemModel::modelReset, this, &TPreviewSource::ScheduleRefresh);
   }
+}
+
+void TPreviewSource::ApplyTiles() {
+#if MAROVEL_MAP_TILES
+  Pane_->Map->SetTileSource(nullptr);
+  delete Tiles_;
+  Tiles_ = nullptr;
+  if (Settings_.TileAddress.isEmpty()) return;
+  TTileSettings tiles;
+  tiles.Address = Settings_.TileAddress;
+  tiles.CacheFolder =
+      QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/tiles");
+  tiles.CacheLimit = static_cast<qint64>(Settings_.TileCacheMegabytes) * 1024 * 1024;
+  Tiles_ = new TTileFetcher(tiles, this);
+  connect(Tiles_, &TTileFetcher::TileArrived, Pane_->Map, qOverload<>(&QWidget::update));
+  Pane_->Map->SetTileSource(Tiles_);
+#endif
+}
+
+void TPreviewSource::AskTileAddress() {
+  bool ok = false;
+  const QString current =
+      Settings_.TileAddress.isEmpty() ? QString::fromUtf8(kOsmTileAddress) : Settings_.TileAddress;
+  const QString address = QInputDialog::getText(
+      Pane_->window(), QStringLiteral("Map tiles"),
+      QStringLiteral("Address of a tile server, with {z}, {x} and {y} (empty: no tiles):"),
+      QLineEdit::Normal, current, &ok);
+  if (!ok) return;
+  Settings_.TileAddress = address.trimmed();
+  Settings_.Save();
+  ApplyTiles();
 }
 
 void TPreviewSource::Toggle(bool shown) {

@@ -48,6 +48,10 @@ class TPreviewSource : public QObject {
   void Toggle(bool shown);
   void FocusChanged(QWidget* now);
   void ScheduleRefresh();
+  // The map tiles as the settings say (built with them only), and the
+  // dialog that sets their server's address.
+  void ApplyTiles();
+  void AskTileAddress();
 
   QSplitter* Splitter_;
   TPreviewPane* Pane_;
@@ -56,6 +60,7 @@ class TPreviewSource : public QObject {
   TGpxListsPane* Lists_;
   TWorkspace& Workspace_;
   TPreviewSettings Settings_;
+  class TTileFetcher* Tiles_ = nullptr;
   TSide Side_ = TSide::Kml;
   // What was last asked for: the side, then the KML row's id or the GPX
   // node's list, item, sub-node and point.
