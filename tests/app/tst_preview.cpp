@@ -8,15 +8,23 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
+#include <QPainter>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QToolButton>
 #include <QTreeView>
+#include <QWheelEvent>
 #include <QtTest>
+#include <algorithm>
+#include <atomic>
 #include <memory>
+#include <numeric>
+#include <random>
+#include <vector>
 
 #include "gpx/GpxListModel.h"
 #include "gpx/GpxListsPane.h"
@@ -24,6 +32,7 @@
 #include "kml/KmlTreePane.h"
 #include "kml/LoadCommand.h"
 #include "preview/MapCanvas.h"
+#include "preview/PixelReduction.h"
 #include "preview/PreviewJobs.h"
 #include "preview/PreviewPane.h"
 #include "preview/PreviewSource.h"
@@ -61,6 +70,9 @@ class TestPreview : public QObject {
   void showsTheGpxItemWhileAListHasTheFocus();
   void sizesAtTheSmallestWindow();
   void hoverOnTheProfileMarksTheMapAndPictureIsCopied();
+  void zoomPanAndFitFromKeysWheelAndDoubleClick();
+  void aNewSelectionDropsTheWorkBeforeIt();
+  void reducedLineLightsThePixelsOfTheWholeLine();
 
  private:
   QModelIndex Node(std::initializer_list<int> rows) const;
@@ -263,6 +275,134 @@ void TestPreview::hoverOnTheProfileMarksTheMapAndPictureIsCopied() {
   const QImage copied = QApplication::clipboard()->image();
   QCOMPARE(copied.size(), Form->PreviewPane->Picture().size());
   QVERIFY(!copied.isNull());
+}
+
+void TestPreview::zoomPanAndFitFromKeysWheelAndDoubleClick() {
+  Form->resize(900, 700);
+  Form->PreviewAction->setChecked(true);
+  QVERIFY(SelectAndWait(Node({0, 1})));
+  TMapCanvas* map = Form->PreviewPane->Map;
+  QTRY_VERIFY(map->height() > 150);
+  map->FitToShape();
+  const TMapView fitted = map->View();
+  map->setFocus();
+  QTest::keyClick(map, Qt::Key_Plus);
+  QCOMPARE(map->View().Scale, fitted.Scale * 1.5);
+  QCOMPARE(map->View().CenterX, fitted.CenterX);
+  QTest::keyClick(map, Qt::Key_Minus);
+  QCOMPARE(map->View().Scale, fitted.Scale);
+  // The arrow names where the view goes: the map moves the other way.
+  QTest::keyClick(map, Qt::Key_Left);
+  QVERIFY(map->View().CenterX < fitted.CenterX);
+  QTest::keyClick(map, Qt::Key_Up);
+  QVERIFY(map->View().CenterY < fitted.CenterY);
+  QTest::keyClick(map, Qt::Key_Home);
+  QCOMPARE(map->View().CenterX, fitted.CenterX);
+  QCOMPARE(map->View().CenterY, fitted.CenterY);
+  // The wheel zooms around the pointer; dragging moves; a double click fits.
+  const QPointF at(40, 30);
+  const double worldX = map->View().WorldX(at.x()), worldY = map->View().WorldY(at.y());
+  QWheelEvent wheel(at, map->mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(map, &wheel);
+  QVERIFY(map->View().Scale > fitted.Scale * 1.5);
+  QVERIFY(qAbs(map->View().PixelX(worldX) - at.x()) < 1e-6);
+  QVERIFY(qAbs(map->View().PixelY(worldY) - at.y()) < 1e-6);
+  const double beforeDrag = map->View().PixelX(worldX);
+  QTest::mousePress(map, Qt::LeftButton, {}, QPoint(100, 100));
+  QTest::mouseMove(map, QPoint(130, 100));
+  QTest::mouseRelease(map, Qt::LeftButton, {}, QPoint(130, 100));
+  QVERIFY(qAbs(map->View().PixelX(worldX) - beforeDrag - 30) < 1e-6);
+  QTest::mouseDClick(map, Qt::LeftButton, {}, QPoint(100, 100));
+  QCOMPARE(map->View().Scale, fitted.Scale);
+}
+
+void TestPreview::aNewSelectionDropsTheWorkBeforeIt() {
+  TPreviewJobs jobs;
+  QList<size_t> shown;
+  connect(&jobs, &TPreviewJobs::Ready, this, [&](std::shared_ptr<const TPreparedShape> shape) {
+    shown << shape->Shape.Points.size();
+  });
+  std::atomic<bool> started{false}, dropped{false};
+  jobs.Start([&](const std::atomic<bool>& cancel) {
+    started = true;
+    while (!cancel.load()) QThread::msleep(1);  // a big node, until it is dropped
+    dropped = true;
+    TPreviewShape shape;
+    shape.Points.resize(1);
+    return shape;
+  });
+  QTRY_VERIFY(started.load());
+  jobs.Start([](const std::atomic<bool>&) {
+    TPreviewShape shape;
+    shape.Points.resize(2);
+    shape.Dots = {0, 1};
+    return shape;
+  });
+  QTRY_COMPARE(shown, QList<size_t>{2});
+  QVERIFY(dropped.load());
+  QTest::qWait(50);
+  QCOMPARE(shown, QList<size_t>{2});
+}
+
+// The map draws big lines thin and without antialiasing. Drawn so at small
+// sizes, the reduced line leaves out no part of the whole one: Qt's aliased
+// lines light a pixel where a line passes near its middle, so the two
+// drawings may differ by a pixel beside the line, but every pixel the whole
+// line lights is lit, or has a lit neighbour, in the reduced drawing, and a
+// spike out of the line is drawn whole.
+void TestPreview::reducedLineLightsThePixelsOfTheWholeLine() {
+  std::mt19937 random(3);
+  for (int round = 0; round < 30; ++round) {
+    TMapView view;
+    view.Width = 24 + round;
+    view.Height = 16 + round % 5;
+    view.Scale = 1.0;
+    view.CenterX = view.Width / 2.0;
+    view.CenterY = view.Height / 2.0;
+    std::normal_distribution<double> walk(0.0, round % 2 ? 0.08 : 0.4);
+    std::vector<double> x{view.Width / 2.0}, y{view.Height / 2.0};
+    for (int i = 0; i < 3000; ++i) {
+      if (i == 1500) {  // a spike to the corner and back
+        x.push_back(0.0);
+        y.push_back(0.0);
+        x.push_back(x[x.size() - 2]);
+        y.push_back(y[y.size() - 2]);
+      }
+      x.push_back(std::clamp(x.back() + walk(random), -6.0, view.Width + 6.0));
+      y.push_back(std::clamp(y.back() + walk(random), -6.0, view.Height + 6.0));
+    }
+    std::vector<size_t> kept;
+    ReduceLineForView(x.data(), y.data(), 0, x.size(), view, 4.0, kept);
+    QVERIFY(kept.size() < x.size());
+    auto draw = [&](const std::vector<size_t>& which) {
+      QImage image(view.Width, view.Height, QImage::Format_RGB32);
+      image.fill(Qt::white);
+      QPainter painter(&image);
+      painter.setPen(QPen(Qt::black, 0.0));
+      QPolygonF line;
+      for (size_t i : which) line << QPointF(x[i], y[i]);
+      painter.drawPolyline(line);
+      return image;
+    };
+    std::vector<size_t> all(x.size());
+    std::iota(all.begin(), all.end(), size_t{0});
+    const QImage reduced = draw(kept), whole = draw(all);
+    auto lit = [](const QImage& image, int px, int py) {
+      return image.rect().contains(px, py) && qGray(image.pixel(px, py)) < 128;
+    };
+    for (int py = 0; py < whole.height(); ++py)
+      for (int px = 0; px < whole.width(); ++px) {
+        if (!lit(whole, px, py)) continue;
+        if (lit(reduced, px, py)) continue;
+        bool near = false;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) near = near || lit(reduced, px + dx, py + dy);
+        QVERIFY2(near, qPrintable(QString("round %1 pixel %2,%3").arg(round).arg(px).arg(py)));
+      }
+    // The spike's tip.
+    QVERIFY(lit(reduced, 0, 0));
+  }
 }
 
 QTEST_MAIN(TestPreview)

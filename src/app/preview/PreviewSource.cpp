@@ -18,6 +18,7 @@
 #include "kml/KmlTreeModel.h"
 #include "kml/KmlTreePane.h"
 #include "preview/MapCanvas.h"
+#include "preview/MapTiles.h"
 #include "preview/PreviewJobs.h"
 #include "preview/PreviewPane.h"
 #include "preview/ShapeGathering.h"

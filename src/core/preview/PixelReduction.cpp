@@ -13,8 +13,8 @@ void ReduceLineForView(const double* x, const double* y, size_t first, size_t en
   const double lowX = -outside - 1.0, highX = view.Width + outside;
   const double lowY = -outside - 1.0, highY = view.Height + outside;
   auto cell = [&](size_t i, double& cx, double& cy) {
-    cx = std::clamp(std::floor(view.PixelX(x[i])), lowX, highX);
-    cy = std::clamp(std::floor(view.PixelY(y[i])), lowY, highY);
+    cx = std::clamp(std::floor(view.PixelX(x[i]) + 0.5), lowX, highX);
+    cy = std::clamp(std::floor(view.PixelY(y[i]) + 0.5), lowY, highY);
   };
   double runX, runY;
   cell(first, runX, runY);

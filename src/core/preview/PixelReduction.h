@@ -15,8 +15,9 @@ namespace marovel {
 
 // The points of a line (positions first..end-1 of x and y, world
 // coordinates) worth drawing on the view: of every run of consecutive points
-// that fall into the same pixel, the first and the last. Pixels are the
-// half-open squares [i, i+1) x [j, j+1); a square is convex, so the segments
+// that fall into the same pixel, the first and the last. Pixel (i, j) is the
+// half-open square [i-0.5, i+0.5) x [j-0.5, j+0.5), as aliased drawing rounds
+// a position to the pixel it lights; a square is convex, so the segments
 // between the points of a run never leave their pixel. Well outside the view
 // (more than `outside` pixels beyond an edge) the pixels of a row or column
 // are taken together into one region, so that what the view does not show

@@ -14,9 +14,10 @@ namespace {
 
 using TCells = std::set<std::pair<long, long>>;
 
-// The pixels a line through the points touches: every pixel that some point
-// of some segment lies in. Each segment is cut where it crosses a pixel
-// border; the piece between two cuts lies in one pixel, found from its middle.
+// The pixels a line through the points touches: every square that some point
+// of some segment lies in, here [i, i+1) x [j, j+1) of the coordinates given. Each segment is cut
+// where it crosses a pixel border; the piece between two cuts lies in one pixel, found from its
+// middle.
 void AddSegmentCells(double x0, double y0, double x1, double y1, TCells& cells) {
   std::vector<double> cuts{0.0, 1.0};
   auto crossings = [&](double a, double b) {
@@ -85,7 +86,12 @@ TEST(PixelReduction, MapLineTouchesEveryPixelOfTheWholeLine) {
     std::vector<size_t> kept;
     ReduceLineForView(x.data(), y.data(), 0, x.size(), view, outside, kept);
     const long low = -2, highX = view.Width + 2, highY = view.Height + 2;
-    ASSERT_EQ(Drawn(x, y, kept, low, highX, highY), Drawn(x, y, Every(x.size()), low, highX, highY))
+    // The reduction's pixels are centred on whole coordinates.
+    std::vector<double> cx(x), cy(y);
+    for (double& v : cx) v += 0.5;
+    for (double& v : cy) v += 0.5;
+    ASSERT_EQ(Drawn(cx, cy, kept, low, highX, highY),
+              Drawn(cx, cy, Every(x.size()), low, highX, highY))
         << "round " << round;
     EXPECT_EQ(kept.front(), 0u);
     EXPECT_EQ(kept.back(), x.size() - 1);
