@@ -23,11 +23,18 @@ if(MAROVEL_ONLINE_NOTICES)
 
 When its window opens, marovel fetches a small notice file from the maker's
 server and may show a notice or offer a newer version, at most once a day.")
-else()
+elseif(MAROVEL_MAP_TILES)
   string(APPEND CPACK_PACKAGE_DESCRIPTION "
 
 This build leaves out the online notices of the window program: it never
-fetches notices or looks for updates, and never connects to a network.")
+fetches notices or looks for updates. Its preview fetches map tiles only from
+a tile server the user names.")
+else()
+  string(APPEND CPACK_PACKAGE_DESCRIPTION "
+
+This build leaves out the online notices of the window program and the map
+tiles of its preview: it never fetches notices or looks for updates, and never
+connects to a network.")
 endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

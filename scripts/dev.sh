@@ -106,7 +106,8 @@ cleanup() {
 
 # Builds the package as Debian builds its own: with dpkg-buildflags' compiler
 # and linker flags (hardening included) and no build type of CMake's; and, as
-# distributions do with update checks, without the online notices.
+# distributions do with update checks, without the online notices (and
+# without the preview's map tiles: no network code at all).
 package() {
   local dir=build-package
   local cxxflags ldflags
@@ -115,7 +116,7 @@ package() {
   ldflags="$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)"
   build "$dir" -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="$cxxflags" \
     -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DMAROVEL_BUILD_TESTS=OFF -DMAROVEL_BUILD_BENCH=OFF \
-    -DMAROVEL_ONLINE_NOTICES=OFF
+    -DMAROVEL_ONLINE_NOTICES=OFF -DMAROVEL_MAP_TILES=OFF
   rm -f "$dir"/marovel_*.deb
   (cd "$dir" && cpack -G DEB >/dev/null)
   DEB=$(echo "$dir"/marovel_*.deb)
@@ -707,7 +708,7 @@ windows_package() {  # windows_package WITH_APP
     x86_64-w64-mingw32-strip -o "$stage/marovel.exe" "$WIN_APP_BUILD/src/app/marovel.exe"
     pending+=("$stage/marovel.exe")
     local plugins=("${WIN_QT_PLUGINS[@]}")
-    grep -q '^MAROVEL_ONLINE_NOTICES:BOOL=ON' "$WIN_APP_BUILD/CMakeCache.txt" &&
+    grep -Eq '^MAROVEL_(ONLINE_NOTICES|MAP_TILES):BOOL=ON' "$WIN_APP_BUILD/CMakeCache.txt" &&
       plugins+=("${WIN_QT_NOTICE_PLUGINS[@]}")
     for plugin in "${plugins[@]}"; do
       mkdir -p "$stage/$(dirname "$plugin")"

@@ -1,7 +1,8 @@
 // What the online notices keep between runs, and the user's choice to turn
-// them off: the program's only settings. They live in the group "Notices" of
-// the program's own settings, through QSettings' native form: on Linux the
-// file Brelmont/Marovel.conf in the user's configuration folder
+// them off (the preview keeps its own beside them, preview/PreviewSettings.h).
+// They live in the group "Notices" of the program's own settings, through
+// QSettings' native form: on Linux the file Brelmont/Marovel.conf in the
+// user's configuration folder
 // ($XDG_CONFIG_HOME, by default ~/.config), on Windows the registry key
 // HKEY_CURRENT_USER\Software\Brelmont\Marovel. A value missing there is read
 // from the system-wide place (/etc/xdg/Brelmont/Marovel.conf,

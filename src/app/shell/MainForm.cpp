@@ -35,6 +35,8 @@
 #include "kml/LoadCommand.h"
 #include "links/LinkCommands.h"
 #include "links/SystemLinks.h"
+#include "preview/PreviewPane.h"
+#include "preview/PreviewSource.h"
 #include "shell/AboutForm.h"
 #if MAROVEL_ONLINE_NOTICES
 #include "notices/NoticePresenter.h"
@@ -165,7 +167,8 @@ void TMainForm::CreateComponents() {
   left->addWidget(KmlTreePane->TreeSplitter, 1);
   BackPanel->installEventFilter(this);
 
-  // The right side: the GPX lists over the item editor.
+  // The right side: the GPX lists over the item editor, and the preview
+  // under them.
   RightPanel = MakePanel(client, "RightPanel");
   RightPanel->setFixedWidth(RightWidth);
   auto* right = new QVBoxLayout(RightPanel);
@@ -173,8 +176,8 @@ void TMainForm::CreateComponents() {
   right->setSpacing(0);
   GpxListsPane = new TGpxListsPane(RightPanel, *this, *Workspace_);
   ItemEditor = new TItemEditor(RightPanel, *this, *Workspace_);
-  right->addWidget(GpxListsPane->PageControl, 1);
-  right->addWidget(ItemEditor, 0);
+  CreatePreview();
+  right->addWidget(RightSplitter, 1);
 
   row->addWidget(BackPanel, 1);
   row->addWidget(RightPanel, 0);
@@ -189,6 +192,41 @@ void TMainForm::CreateComponents() {
       AddEntry(GeOptionsPopup, "LoadMyPlacesBt", "Load My Places", NamedImage("myplaces"));
   ShowMenuAt(GeOptionsBt, GeOptionsPopup);
   CreateOverlays();
+}
+
+// The lists with the editor over the preview, in a splitter where the lists
+// keep at least 120 pixels; the "Preview" command on F3 and on PreviewBt.
+void TMainForm::CreatePreview() {
+  RightSplitter = new QSplitter(Qt::Vertical, RightPanel);
+  RightSplitter->setObjectName("RightSplitter");
+  RightSplitter->setChildrenCollapsible(false);
+  auto* lists = new QWidget(RightSplitter);
+  lists->setObjectName("ListsPanel");
+  auto* column = new QVBoxLayout(lists);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  GpxListsPane->PageControl->setMinimumHeight(120);
+  column->addWidget(GpxListsPane->PageControl, 1);
+  column->addWidget(ItemEditor, 0);
+  PreviewPane = new TPreviewPane(RightSplitter);
+  RightSplitter->addWidget(lists);
+  RightSplitter->addWidget(PreviewPane);
+  RightSplitter->setStretchFactor(0, 1);
+  RightSplitter->setStretchFactor(1, 0);
+
+  PreviewAction = new QAction(QStringLiteral("Preview"), this);
+  PreviewAction->setObjectName("PreviewAction");
+  PreviewAction->setShortcut(Qt::Key_F3);
+  PreviewAction->setShortcutContext(Qt::WindowShortcut);
+  PreviewAction->setIcon(NamedImage("preview"));
+  PreviewAction->setToolTip(QStringLiteral("Preview (F3)"));
+  addAction(PreviewAction);
+  PreviewBt = MakeGlyphButton(TopPanel, "PreviewBt", "preview", PreviewAction->toolTip(),
+                              QRect(232, 9, 23, 23), true);
+  PreviewBt->setDefaultAction(PreviewAction);
+  PreviewBt->setAccessibleName(QStringLiteral("Preview"));
+  PreviewSource = new TPreviewSource(RightSplitter, PreviewPane, PreviewAction, KmlTreePane,
+                                     GpxListsPane, *Workspace_);
 }
 
 void TMainForm::CreateTopPanel() {
@@ -272,6 +310,11 @@ void TMainForm::PlaceOverlays() {
                   (back.height() - WaitPanel->height()) / 2);
   KmlTreePane->PlaceUtilPanel(back.width(), TopHeight);
   AboutBt->move(TopPanel->width() - 31, 9);
+  // PreviewBt beside AboutBt, where it does not cover SaveBt.
+  if (PreviewBt != nullptr) {
+    PreviewBt->move(TopPanel->width() - 58, 9);
+    PreviewBt->setVisible(PreviewBt->x() >= SaveBt->geometry().right() + 6);
+  }
 }
 
 void TMainForm::FormCreate() {

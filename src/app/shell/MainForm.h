@@ -21,6 +21,7 @@ class QLabel;
 class QMenu;
 class QAction;
 class QPushButton;
+class QSplitter;
 class QThread;
 class QToolButton;
 
@@ -35,6 +36,8 @@ class TItemEditor;
 class TKmlTreePane;
 class TLoadCommand;
 class TNoticePresenter;
+class TPreviewPane;
+class TPreviewSource;
 class TSaveCommand;
 class TWindowFeedback;
 class TWorkspace;
@@ -67,6 +70,15 @@ class TMainForm : public QMainWindow, public IPaneHost {
   TLoadCommand* LoadCommand = nullptr;
   TSaveCommand* SaveCommand = nullptr;
   THelpPanel* HelpPanel = nullptr;
+
+  // The preview under the GPX lists (RightSplitter), shown and hidden by the
+  // "Preview" command (F3, and PreviewBt beside AboutBt where the button bar
+  // has room for it).
+  QSplitter* RightSplitter = nullptr;
+  TPreviewPane* PreviewPane = nullptr;
+  QAction* PreviewAction = nullptr;
+  QToolButton* PreviewBt = nullptr;
+  TPreviewSource* PreviewSource = nullptr;
 
   // What the user works on: the KML tree, the GPX lists, the load settings.
   TWorkspace& Workspace() { return *Workspace_; }
@@ -114,6 +126,7 @@ class TMainForm : public QMainWindow, public IPaneHost {
   void CreateComponents();
   void CreateTopPanel();
   void CreateOverlays();
+  void CreatePreview();
   void ConnectPanes();
   void CreateLinks();
   void PlaceOverlays();
