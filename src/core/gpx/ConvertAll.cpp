@@ -181,16 +181,28 @@ void TConvertAll::Visit(TKmlNodeRef node, const std::string& path, bool selected
 
 TFinishedOn TConvertAll::Run(TConvertContext& c, const std::vector<TConvertStep>& steps,
                              TConvertTally& tally) {
-  TFinishedOn last = TFinishedOn::Nothing;
+  TConvertTally run;
   for (const TConvertStep& step : steps) {
     const TListMark mark(c.Lists);
-    const TFinishedOn finished = RunTreeAction(*step.Action, c, step.Node);
-    if (finished != TFinishedOn::Nothing) last = finished;
-    const size_t added = AddedSince(c.Lists, mark, tally);
+    RunTreeAction(*step.Action, c, step.Node);
+    const size_t added = AddedSince(c.Lists, mark, run);
     const size_t expected = StepPoints(step);
-    if (expected > added) tally.PointsLeftOut += expected - added;
+    if (expected > added) run.PointsLeftOut += expected - added;
   }
-  return last;
+  tally += run;
+  // The list that got the most items (the later one of equals).
+  TFinishedOn most = TFinishedOn::Nothing;
+  size_t best = 0;
+  const std::pair<size_t, TFinishedOn> lists[] = {{run.Waypoints, TFinishedOn::Waypoints},
+                                                  {run.Routes, TFinishedOn::Routes},
+                                                  {run.Tracks, TFinishedOn::Tracks}};
+  for (const auto& [count, list] : lists) {
+    if (count > 0 && count >= best) {
+      best = count;
+      most = list;
+    }
+  }
+  return most;
 }
 
 TFinishedOn AddEverything(TConvertContext& c, TKmlNodeRef node) {

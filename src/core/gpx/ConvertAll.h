@@ -77,7 +77,8 @@ class TConvertAll {
   std::vector<TConvertStep> PlanBelow(TKmlNodeRef node) const;
 
   // Runs the steps in order, each as the menu runs its entry; adds what they
-  // added to tally. Answers the list the last adding step finished on.
+  // added to tally. Answers the list that got the most items (of equals the
+  // later one), for the window to show.
   // A conversion error ends the run (see ConvertCommands.h).
   static TFinishedOn Run(TConvertContext& c, const std::vector<TConvertStep>& steps,
                          TConvertTally& tally);
