@@ -676,11 +676,33 @@ windows_check_cli() {
     "$run" "$exe" tree "Fuente Fría/東京.kml" >windows.out
     cmp -s linux.out windows.out || win_fail "marovel-cli.exe tree \"Fuente Fría/東京.kml\" differs"
     [ "$(ls "Fuente Fría")" = "$(printf '東京.gpx\n東京.kml\n東京.kmz')" ] ||
-      win_fail "marovel-cli.exe left files beside its output: $(ls "Fuente Fría")"
+      win_fail "marovel-cli.exe left files beside its output: $(ls "Fuente Fría")"    # convert over a folder on two threads, its wildcards expanded by the
+    # program itself (by the shell on Linux), a refused file among them; and
+    # a KMZ through standard input to standard output.
+    mkdir in
+    cp "$data/trip.kml" in/a.kml
+    cp "$data/trip.kmz" in/b.kmz
+    cp "$data/trip.kmz" "in/Fría.KMZ"
+    echo "<kml>" >in/c.kml
+    local status
+    status=0
+    "$linux" convert -j 2 -d linux-dir in/*.[Kk][Mm]? 2>linux.err || status=$?
+    echo "$status" >>linux.err
+    status=0
+    "$run" "$exe" convert -j 2 -d windows-dir 'in/*.km?' 2>windows.err || status=$?
+    echo "$status" >>windows.err
+    cmp -s linux.err windows.err ||
+      win_fail "marovel-cli.exe convert -d prints otherwise: $(cat windows.err)"
+    diff -r linux-dir windows-dir >/dev/null ||
+      win_fail "marovel-cli.exe convert -d writes otherwise: $(ls windows-dir)"
+    "$linux" convert - -o - <"$data/trip.kmz" >linux.gpx 2>linux.err
+    "$run" "$exe" convert - -o - <"$data/trip.kmz" >windows.gpx 2>windows.err
+    cmp -s linux.gpx windows.gpx && cmp -s linux.err windows.err ||
+      win_fail "marovel-cli.exe convert - -o - differs from Linux"
   )
   rm -rf "$work"
   unset LC_ALL MAROVEL_NOW
-  win_log "marovel-cli.exe writes what the Linux build writes (trees, JSON, GPX, counts; LF line ends)"
+  win_log "marovel-cli.exe writes what the Linux build writes (trees, JSON, GPX, counts, convert; LF line ends)"
 }
 
 # DLLs that every Windows has: an import of one of these needs no file in the

@@ -116,7 +116,7 @@ TEST_F(ConvertTest, EachShapeGivesTheBytesOfTheSameEntriesPickedOneByOne) {
       {"picked by tree path and caption", kNestedFolders, "--select '1/1/2/3/*' --select=Top",
        "add-this-waypoint 1/1/2/3/1 add-this-waypoint 1/2",
        "1 file: 2 waypoints, 0 routes, 0 tracks, 0 points left out, 0 files refused\n"},
-      {"picked by a pattern", kNestedFolders, "--select '?'",
+      {"picked by a pattern", kNestedFolders, "--select '[ABC]'",
        "add-this-waypoint 1/1/1 add-this-waypoint 1/1/2/1 add-this-segment-as-a-track 1/1/2/2 "
        "add-this-waypoint 1/1/2/3/1",
        "1 file: 3 waypoints, 0 routes, 1 track, 0 points left out, 0 files refused\n"},

@@ -225,7 +225,8 @@ TFinishedOn AddEverything(TConvertContext& c, TKmlNodeRef node) {
     for (size_t i = 0; i < shown; ++i) content += (i ? "\n" : "") + gathered.Lines[i];
     if (shown < gathered.Lines.size())
       content += "\n... and " + std::to_string(gathered.Lines.size() - shown) + " more.";
-    c.Messages.ShowTaskMessage("", kNotEverythingAdded, content, IconInformation, ButtonOk);
+    c.Messages.ShowTaskMessage(MessageCaption, kNotEverythingAdded, content, IconInformation,
+                               ButtonOk);
   };
   TConvertTally tally;
   TFinishedOn finished = TFinishedOn::Nothing;

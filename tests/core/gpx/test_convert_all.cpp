@@ -185,7 +185,7 @@ TEST(ConvertAll, AddEverythingSaysWhatItCouldNotAddOnce) {
     EXPECT_EQ(s.Lists.Tracks.size(), 1u);
     ASSERT_EQ(s.Messages.Shown.size(), 1u);
     EXPECT_EQ(s.Messages.Shown[0],
-              "|81|4|Not everything could be added.|"
+              "Marovel|81|4|Not everything could be added.|"
               "1 point does not have valid coordinates, it was left out.\n"
               "The track \"Nil\" does not have waypoints, cannot continue.");
   }
@@ -198,7 +198,7 @@ TEST(ConvertAll, AddEverythingSaysWhatItCouldNotAddOnce) {
     Session s;
     EXPECT_EQ(RunTreeAction(info, s.Context, kml.Tree.TopLevelRef(2)), TFinishedOn::Nothing);
     ASSERT_EQ(s.Messages.Shown.size(), 1u);
-    EXPECT_EQ(s.Messages.Shown[0], "|81|4|\"Bare\" does not have anything to add.|");
+    EXPECT_EQ(s.Messages.Shown[0], "Marovel|81|4|\"Bare\" does not have anything to add.|");
   }
 }
 
