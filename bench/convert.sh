@@ -18,7 +18,7 @@ cli=$PWD/build-bench/src/cli/marovel-cli
 # 15 distinct files, each copied 20 times under names of its own: the loads
 # are what is measured, and copies load alike.
 data=$PWD/bench/data/convert300
-if [ ! -s "$data/.complete" ]; then
+if [ ! -e "$data/.complete" ]; then
   rm -rf "$data"
   mkdir -p "$data/base"
   gen() {  # gen NAME genkml-args...
@@ -40,7 +40,7 @@ if [ ! -s "$data/.complete" ]; then
   gen pm10k.kml --placemarks 10000 --seed 12
   gen pm12k.kml --placemarks 12000 --per-folder 100 --seed 13
   gen pm8k.kmz --placemarks 8000 --kmz --seed 14
-  gen pm5k.kmz --placemarks 5000 --per-folder 50 --seed 15
+  gen pm5k.kmz --placemarks 5000 --per-folder 50 --kmz --seed 15
   for f in "$data"/base/*; do
     name=$(basename "$f")
     for i in $(seq -w 1 20); do cp "$f" "$data/${name%.*}-$i.${name##*.}"; done
