@@ -212,11 +212,12 @@ void TestGpxCollect::addEverythingTakesTheWholeFileWithOneMessage() {
   for (int i = 1; i <= 50; ++i)
     kml += "<Placemark><name>T" + std::to_string(i) +
            "</name><LineString><coordinates>1,1 2,2</coordinates></LineString></Placemark>";
-  kml += "<Folder><name>Pins</name><Placemark><name>Bad</name><Point><coordinates>1,200"
-         "</coordinates></Point></Placemark><Placemark><name>Good</name><Point>"
-         "<coordinates>3,4</coordinates></Point></Placemark></Folder>"
-         "<Placemark><name>Nil</name><LineString><coordinates/></LineString></Placemark>"
-         "</Document></kml>";
+  kml +=
+      "<Folder><name>Pins</name><Placemark><name>Bad</name><Point><coordinates>1,200"
+      "</coordinates></Point></Placemark><Placemark><name>Good</name><Point>"
+      "<coordinates>3,4</coordinates></Point></Placemark></Folder>"
+      "<Placemark><name>Nil</name><LineString><coordinates/></LineString></Placemark>"
+      "</Document></kml>";
   const QString file = Dir.filePath("log.kml");
   QFile out(file);
   QVERIFY(out.open(QIODevice::WriteOnly));
