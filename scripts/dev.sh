@@ -90,6 +90,7 @@ package_files() {
   for s in "${ICON_SIZES[@]}"; do echo "usr/share/icons/hicolor/${s}x$s/apps/$APP_ID.png"; done
   echo usr/share/man/man1/marovel.1.gz
   echo usr/share/man/man1/marovel-cli.1.gz
+  echo usr/share/bash-completion/completions/marovel-cli
 }
 
 # A scratch folder for the checks, and the package removed again when a check
@@ -185,9 +186,44 @@ PY
       [ -z "$out" ] || fail "manual page $page: $out"
   done
 
+  check_completion "$root/usr/share/bash-completion/completions/marovel-cli"
+
   # The unpacked programs run: marovel-cli reads a KMZ file with its tree.
   "$root/usr/bin/marovel-cli" tree tests/data/trip.kmz | grep -qx '\[0\] Sierra weekend' ||
     fail "the packaged marovel-cli does not read tests/data/trip.kmz"
+}
+
+# The bash completion of marovel-cli offers its commands, the options of
+# convert, and of the files of a folder the KML and KMZ ones (and folders).
+check_completion() {  # check_completion FILE
+  local file=$1 folder out
+  bash -n "$file" || fail "the bash completion is not valid bash"
+  folder=$(mktemp -d)
+  touch "$folder/a.kml" "$folder/b.KMZ" "$folder/c.gpx" "$folder/d.txt"
+  mkdir "$folder/sub"
+  complete_words() {
+    (cd "$folder" && bash --norc -c '
+      source "$1"
+      shift
+      COMP_WORDS=("$@")
+      COMP_CWORD=$(($# - 1))
+      _marovel_cli
+      printf "%s\n" "${COMPREPLY[@]}" | sort | tr "\n" " "
+    ' _ "$file" "$@" 2>&1)
+  }
+  out=$(complete_words marovel-cli c)
+  [ "$out" = "convert " ] || fail "completion of 'marovel-cli c': $out"
+  out=$(complete_words marovel-cli convert --p)
+  [ "$out" = "--paths " ] || fail "completion of 'convert --p': $out"
+  out=$(complete_words marovel-cli convert --paths r)
+  [ "$out" = "route " ] || fail "completion of 'convert --paths r': $out"
+  out=$(complete_words marovel-cli convert "")
+  [ "$out" = "a.kml b.KMZ sub " ] || fail "completion of convert's files: $out"
+  out=$(complete_words marovel-cli convert a.kml -o "")
+  [ "$out" = "c.gpx sub " ] || fail "completion of -o: $out"
+  out=$(complete_words marovel-cli gpx a.kml out.gpx add-every)
+  [ "$out" = "add-everything " ] || fail "completion of a gpx action: $out"
+  rm -rf "$folder"
 }
 
 # Installs the package on this machine, checks what the desktop learned of it,
@@ -641,11 +677,33 @@ windows_check_cli() {
     "$run" "$exe" tree "Fuente Fría/東京.kml" >windows.out
     cmp -s linux.out windows.out || win_fail "marovel-cli.exe tree \"Fuente Fría/東京.kml\" differs"
     [ "$(ls "Fuente Fría")" = "$(printf '東京.gpx\n東京.kml\n東京.kmz')" ] ||
-      win_fail "marovel-cli.exe left files beside its output: $(ls "Fuente Fría")"
+      win_fail "marovel-cli.exe left files beside its output: $(ls "Fuente Fría")"    # convert over a folder on two threads, its wildcards expanded by the
+    # program itself (by the shell on Linux), a refused file among them; and
+    # a KMZ through standard input to standard output.
+    mkdir in
+    cp "$data/trip.kml" in/a.kml
+    cp "$data/trip.kmz" in/b.kmz
+    cp "$data/trip.kmz" "in/Fría.KMZ"
+    echo "<kml>" >in/c.kml
+    local status
+    status=0
+    "$linux" convert -j 2 -d linux-dir in/*.[Kk][Mm]? 2>linux.err || status=$?
+    echo "$status" >>linux.err
+    status=0
+    "$run" "$exe" convert -j 2 -d windows-dir 'in/*.km?' 2>windows.err || status=$?
+    echo "$status" >>windows.err
+    cmp -s linux.err windows.err ||
+      win_fail "marovel-cli.exe convert -d prints otherwise: $(cat windows.err)"
+    diff -r linux-dir windows-dir >/dev/null ||
+      win_fail "marovel-cli.exe convert -d writes otherwise: $(ls windows-dir)"
+    "$linux" convert - -o - <"$data/trip.kmz" >linux.gpx 2>linux.err
+    "$run" "$exe" convert - -o - <"$data/trip.kmz" >windows.gpx 2>windows.err
+    cmp -s linux.gpx windows.gpx && cmp -s linux.err windows.err ||
+      win_fail "marovel-cli.exe convert - -o - differs from Linux"
   )
   rm -rf "$work"
   unset LC_ALL MAROVEL_NOW
-  win_log "marovel-cli.exe writes what the Linux build writes (trees, JSON, GPX, counts; LF line ends)"
+  win_log "marovel-cli.exe writes what the Linux build writes (trees, JSON, GPX, counts, convert; LF line ends)"
 }
 
 # DLLs that every Windows has: an import of one of these needs no file in the

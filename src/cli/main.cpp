@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "CliCommon.h"
+#include "ConvertCommand.h"
+#include "PrintedMessages.h"
 #include "common/TaskMessage.h"
 #include "gpx/ConvertCommands.h"
 #include "gpx/GpxWriter.h"
@@ -19,76 +22,6 @@
 
 namespace marovel {
 namespace {
-
-const char* const kUsage =
-    "usage: marovel-cli tree [--json] FILE\n"
-    "       marovel-cli gpx FILE OUT [ACTION NODE]...\n"
-    "       marovel-cli --help | --version\n";
-
-// Exit statuses.
-enum : int {
-  ExitOk = 0,      // loaded (and written)
-  ExitFailed = 1,  // a load or save failed with an error message
-  ExitUsage = 2,   // the command line is wrong
-};
-
-// The text with its control characters escaped as the tree's text form
-// escapes them, so that every message stays one line.
-std::string OneLine(const std::string& text) {
-  std::string line;
-  AppendEscapedCaption(line, text);
-  return line;
-}
-
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "marovel-cli: %s\n", OneLine(message).c_str());
-  std::fputs(kUsage, stderr);
-  return ExitUsage;
-}
-
-// The window's message dialogs, printed: one line on standard error each, the
-// instruction, then a blank and the content when there is one; a line break
-// in a name quoted in a message prints as "\n".
-class TPrintedMessages : public ITaskMessages {
- public:
-  explicit TPrintedMessages(std::FILE* stream = stderr) : Stream_(stream) {}
-  int ShowTaskMessage(const std::string& /*caption*/, const std::string& instruction,
-                      const std::string& content, int /*icon*/, int buttons) override {
-    std::string line = instruction;
-    if (!content.empty()) line += (line.empty() ? "" : " ") + content;
-    std::fflush(stdout);
-    std::fprintf(Stream_, "%s\n", OneLine(line).c_str());
-    std::fflush(Stream_);
-    // Nobody can answer here: the first offered button of Yes, OK, Retry.
-    if (buttons & ButtonYes) return ResultYes;
-    if (buttons & ButtonOk) return ResultOk;
-    if (buttons & ButtonRetry) return ResultRetry;
-    return ResultCancel;
-  }
-
- private:
-  std::FILE* Stream_;
-};
-
-// The clock: the system's, or the moment in $MAROVEL_NOW (ISO 8601 with its
-// offset, such as 2016-05-28T14:02:09+02:00), which then also stands for the
-// computer's zone. Tests freeze the time of writing this way.
-TTimeContext CliTimeContext() {
-  TTimeContext context = SystemTimeContext();
-  const char* frozen = std::getenv("MAROVEL_NOW");
-  if (frozen && *frozen) {
-    try {
-      const TDateTimeZ t = ParseIso8601(frozen, context);
-      if (t.Exists) {
-        context.Now = t.DateTime;
-        context.UtcOffset = t.TimeZone;
-      }
-    } catch (const EConvertError&) {
-      // An unreadable value leaves the system clock in force.
-    }
-  }
-  return context;
-}
 
 // The workspace of one run: messages printed, the clock as CliTimeContext
 // gives it.
@@ -248,6 +181,7 @@ int main(int argc, char* argv[]) {
   try {
     if (command == "tree") return TreeCommand(args);
     if (command == "gpx") return GpxCommand(args);
+    if (command == "convert") return ConvertCommand(args);
   } catch (const std::bad_alloc&) {
     // Memory ran out outside the commands' own handling (printing, say).
     std::fputs(kNoMemoryForCommand, stderr);

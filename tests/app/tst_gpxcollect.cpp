@@ -10,6 +10,7 @@
 #include <QTreeView>
 #include <QtTest>
 #include <memory>
+#include <string>
 
 #include "gpx/GpxListModel.h"
 #include "gpx/GpxListsPane.h"
@@ -80,6 +81,7 @@ class TestGpxCollect : public QObject {
   void addingFillsAListAndSwitchesItsTab();
   void dropsActByKind();
   void conversionErrorIsShownAndNothingIsAdded();
+  void addEverythingTakesTheWholeFileWithOneMessage();
   void closingFreesTheLists();
   void leftOutPointsAreToldAfterTheListShowsTheOthers();
 
@@ -122,7 +124,7 @@ void TestGpxCollect::menuShowsTheEntriesOfTheSelectedKind_data() {
   QTest::addColumn<QList<int>>("node");
   QTest::addColumn<QStringList>("entries");
   const QStringList tree{"UtilsExpand", "UtilsContract", "UtilsCount"};
-  QTest::newRow("document") << QList<int>{0} << tree;
+  QTest::newRow("document") << QList<int>{0} << tree + QStringList{"UtilsAddEverythingBt"};
   QTest::newRow("folder") << QList<int>{0, 0}
                           << tree + QStringList{"UtilsAddFolAsRteBt", "UtilsAddFolAsTrkBt",
                                                 "UtilsAddAllWayOnFolBt"};
@@ -213,6 +215,40 @@ void TestGpxCollect::conversionErrorIsShownAndNothingIsAdded() {
            qPrintable(Form->Shown[0]));
   QCOMPARE(Form->GpxListsPane->PageControl->tabText(0), QString("Waypoints (0)"));
   QVERIFY(!Form->SaveBt->isEnabled());
+}
+
+void TestGpxCollect::addEverythingTakesTheWholeFileWithOneMessage() {
+  // 50 recorded paths, a point GPX cannot take and an empty path.
+  std::string kml = "<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document><name>Log</name>";
+  for (int i = 1; i <= 50; ++i)
+    kml += "<Placemark><name>T" + std::to_string(i) +
+           "</name><LineString><coordinates>1,1 2,2</coordinates></LineString></Placemark>";
+  kml +=
+      "<Folder><name>Pins</name><Placemark><name>Bad</name><Point><coordinates>1,200"
+      "</coordinates></Point></Placemark><Placemark><name>Good</name><Point>"
+      "<coordinates>3,4</coordinates></Point></Placemark></Folder>"
+      "<Placemark><name>Nil</name><LineString><coordinates/></LineString></Placemark>"
+      "</Document></kml>";
+  const QString file = Dir.filePath("log.kml");
+  QFile out(file);
+  QVERIFY(out.open(QIODevice::WriteOnly));
+  out.write(kml.c_str());
+  out.close();
+  Form->LoadCommand->LoadKmlFile(file);
+  QVERIFY(Form->Shown.isEmpty());
+  Select(Node({0}));
+  QVERIFY(VisibleEntries(*Form).contains("UtilsAddEverythingBt"));
+  Form->KmlTreePane->UtilsAddEverythingBt->trigger();
+  QCOMPARE(Form->GpxListsPane->PageControl->tabText(0), QString("Waypoints (1)"));
+  QCOMPARE(Form->GpxListsPane->PageControl->tabText(2), QString("Tracks (50)"));
+  QCOMPARE(Form->GpxListsPane->TracksModel->index(49, 0).data().toString(), QString("T50"));
+  // The list that got the most.
+  QCOMPARE(Form->GpxListsPane->PageControl->currentIndex(), 2);
+  QVERIFY(Form->SaveBt->isEnabled());
+  QCOMPARE(Form->Shown,
+           QStringList{"81 Not everything could be added. | 1 point does not have valid "
+                       "coordinates, it was left out.\nThe track \"Nil\" does not have "
+                       "waypoints, cannot continue."});
 }
 
 void TestGpxCollect::closingFreesTheLists() {

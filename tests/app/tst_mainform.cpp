@@ -299,8 +299,10 @@ void TestMainForm::tabsAndPopupsCarryTheirPictures() {
                              "N4",
                              "UtilsAddSegAsRteBt",
                              "UtilsAddSegAsTrkBt",
-                             "UtilsAddAllWayOnSegBt"};
-  const int images[] = {0, 1, 2, -1, 3, 3, 4, 5, -1, 4, 5, 3, -1, 5, 4, 3, -1, 4, 5, 3};
+                             "UtilsAddAllWayOnSegBt",
+                             "N5",
+                             "UtilsAddEverythingBt"};
+  const int images[] = {0, 1, 2, -1, 3, 3, 4, 5, -1, 4, 5, 3, -1, 5, 4, 3, -1, 4, 5, 3, -1, 5};
   const QList<QAction*> entries = Form->KmlTreePane->KmlTreePopup->actions();
   QCOMPARE(entries.size(), order.size());
   for (int i = 0; i < entries.size(); ++i) {

@@ -90,12 +90,12 @@ TKmlTreePane::TKmlTreePane(QWidget* panel, IPaneHost& host, TWorkspace& workspac
   // The entries come from the core's table of the tree's actions, in its
   // order, with its dividers.
   QAction** const entries[] = {
-      &UtilsExpand,           &UtilsContract,      &UtilsCount,
-      &UtilsAddWayBt,         &UtilsAddAllWayBt,   &UtilsAddAllWayAsRteBt,
-      &UtilsAddAllWayAsTrkBt, &UtilsAddFolAsRteBt, &UtilsAddFolAsTrkBt,
-      &UtilsAddAllWayOnFolBt, &UtilsAddTrkBt,      &UtilsAddTrkAsRteBt,
-      &UtilsAddAllWayOnTrkBt, &UtilsAddSegAsRteBt, &UtilsAddSegAsTrkBt,
-      &UtilsAddAllWayOnSegBt,
+      &UtilsExpand,           &UtilsContract,        &UtilsCount,
+      &UtilsAddWayBt,         &UtilsAddAllWayBt,     &UtilsAddAllWayAsRteBt,
+      &UtilsAddAllWayAsTrkBt, &UtilsAddFolAsRteBt,   &UtilsAddFolAsTrkBt,
+      &UtilsAddAllWayOnFolBt, &UtilsAddTrkBt,        &UtilsAddTrkAsRteBt,
+      &UtilsAddAllWayOnTrkBt, &UtilsAddSegAsRteBt,   &UtilsAddSegAsTrkBt,
+      &UtilsAddAllWayOnSegBt, &UtilsAddEverythingBt,
   };
   static_assert(std::size(entries) == std::tuple_size_v<decltype(kTreeActions)>);
   int divider = 0;

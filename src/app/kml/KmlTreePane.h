@@ -64,6 +64,7 @@ class TKmlTreePane : public QObject {
   QAction* UtilsAddSegAsRteBt = nullptr;
   QAction* UtilsAddSegAsTrkBt = nullptr;
   QAction* UtilsAddAllWayOnSegBt = nullptr;
+  QAction* UtilsAddEverythingBt = nullptr;  // the whole document or top-level folder
 
   // The KML tree node currently selected, or an invalid index for none.
   QPersistentModelIndex TreeSelected;

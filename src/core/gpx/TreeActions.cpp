@@ -1,5 +1,7 @@
 #include "gpx/TreeActions.h"
 
+#include "gpx/ConvertAll.h"
+
 namespace marovel {
 
 namespace {
@@ -8,11 +10,13 @@ constexpr uint8_t kFolder = KindBit(KndFolder);
 constexpr uint8_t kPoint = KindBit(KndPoint) | KindBit(KndRtePoint);
 constexpr uint8_t kTrack = KindBit(KndRouteSegments);
 constexpr uint8_t kSegment = KindBit(KndRoutePoints);
+// Documents, and folders at the top of the tree.
+constexpr uint8_t kContainer = KindBit(KndDocument) | KindBit(KndFolder);
 
 }  // namespace
 
 // clang-format off
-const std::array<TTreeActionInfo, 16> kTreeActions = {{
+const std::array<TTreeActionInfo, 17> kTreeActions = {{
   {TTreeAction::Expand,         "UtilsExpand",           "Expand items",                      nullptr,                             0, false, 0,        nullptr,               false},
   {TTreeAction::Contract,       "UtilsContract",         "Contract items",                    nullptr,                             1, false, 0,        nullptr,               false},
   {TTreeAction::Count,          "UtilsCount",            "Count waypoints",                   "count-waypoints",                   2, false, 0,        nullptr,               false},
@@ -29,6 +33,7 @@ const std::array<TTreeActionInfo, 16> kTreeActions = {{
   {TTreeAction::AddSegAsRte,    "UtilsAddSegAsRteBt",    "Add this Segment as a Route",       "add-this-segment-as-a-route",       4, true,  kSegment, AddFolderWaysAsRoute,  false},
   {TTreeAction::AddSegAsTrk,    "UtilsAddSegAsTrkBt",    "Add this Segment as a Track",       "add-this-segment-as-a-track",       5, false, kSegment, AddFolderWaysAsTrack,  false},
   {TTreeAction::AddAllWayOnSeg, "UtilsAddAllWayOnSegBt", "Add all Waypoints on this Segment", "add-all-waypoints-on-this-segment", 3, false, kSegment, AddFolderWaypoints,    false},
+  {TTreeAction::AddEverything,  "UtilsAddEverythingBt",  "Add everything",                    "add-everything",                    5, true,  kContainer, AddEverything,       false},
 }};
 // clang-format on
 
@@ -59,6 +64,8 @@ bool TreeActionVisible(const TTreeActionInfo& info, const TKmlTree& tree, TKmlNo
   if (tree.Empty()) return false;
   if (info.Kinds == 0) return true;
   const int kind = NodeKind(selected);
+  if (info.Action == TTreeAction::AddEverything && kind == KndFolder && !Parent(selected).IsNull())
+    return false;
   return kind >= 0 && kind < 8 && (info.Kinds & KindBit(static_cast<TKind>(kind))) != 0;
 }
 

@@ -29,6 +29,7 @@ enum class TTreeAction : uint8_t {
   AddSegAsRte,
   AddSegAsTrk,
   AddAllWayOnSeg,
+  AddEverything,
 };
 
 // The conversion command an entry runs.
@@ -56,7 +57,7 @@ struct TTreeActionInfo {
 };
 
 // The menu, in order.
-extern const std::array<TTreeActionInfo, 16> kTreeActions;
+extern const std::array<TTreeActionInfo, 17> kTreeActions;
 
 const TTreeActionInfo& TreeActionInfo(TTreeAction action);
 // The entry of a marovel-cli action name, or null.
@@ -64,6 +65,8 @@ const TTreeActionInfo* FindCliAction(std::string_view name);
 
 // Whether the menu shows the entry, for a tree with or without nodes and the
 // item of the selected node (null: nothing selected, or a node without item).
+// "Add everything" is shown here for every folder: only the node tells
+// whether it is a top-level one.
 bool TreeActionVisible(const TTreeActionInfo& info, bool treeHasNodes, const TKmlItem* selected);
 
 // The kind of the node's item, or -1 for a node without one. A path point's

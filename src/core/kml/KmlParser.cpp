@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 
 #include "common/Prefault.h"
@@ -110,13 +111,45 @@ void AddCdataMeasured(void* ctx, const xmlChar* ch, int len) {
 void SilentError(void*, xmlErrorPtr) {}
 void SilentGenericError(void*, const char*, ...) {}
 
+// libxml2's process-wide set-up, once, before the first parse of any thread:
+// its allocator (the functions are malloc's own underneath, so blocks of any
+// earlier setting free alike) must be set before it initialises itself, and
+// its initialisation is not safe to run on several threads at once.
+void SetUpLibxml2() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // The parser's copy of the text and the text of a long path are tens of
+    // megabytes: its big blocks get the huge-page hint too.
+    xmlGcMemSetup(std::free, MallocBig, MallocBig, ReallocBig, ::strdup);
+    xmlInitParser();
+  });
+}
+
+#ifdef __GLIBC__
+// The fast bins are a setting of the whole process, and documents may be
+// freed on several threads at once: they stay off while any is being freed,
+// and the last one done puts glibc's default back.
+std::mutex gFastBinsLock;
+int gFreeing = 0;
+
+void FastBinsOff() {
+  const std::lock_guard<std::mutex> lock(gFastBinsLock);
+  if (gFreeing++ == 0) mallopt(M_MXFAST, 0);
+}
+
+void FastBinsBack() {
+  const std::lock_guard<std::mutex> lock(gFastBinsLock);
+  if (--gFreeing == 0) mallopt(M_MXFAST, 64 * static_cast<int>(sizeof(size_t)) / 4);
+}
+#endif
+
 }  // namespace
 
 void TDocFree::operator()(xmlDocPtr doc) const {
 #ifdef __GLIBC__
-  mallopt(M_MXFAST, 0);
+  FastBinsOff();
   xmlFreeDoc(doc);
-  mallopt(M_MXFAST, 64 * static_cast<int>(sizeof(size_t)) / 4);  // glibc's default
+  FastBinsBack();
 #else
   xmlFreeDoc(doc);
 #endif
@@ -132,14 +165,12 @@ TDocPtr ParseKmlText(const std::string& text, int maxDepth, const TTimeContext& 
   std::string_view parsed = text;
   if (lifted && LiftTrackPoints(text, maxDepth, context, lighter, *lifted)) parsed = lighter;
   if (!MarkupWithinBounds(parsed)) return nullptr;
+  SetUpLibxml2();
   // Some failures (running out of memory among them) are printed through
   // libxml2's generic handler rather than the parser's: the reader's result
-  // says everything, so nothing is printed.
+  // says everything, so nothing is printed. The handler is the calling
+  // thread's own.
   xmlSetGenericErrorFunc(nullptr, SilentGenericError);
-  // The parser's copy of the text and the text of a long path are tens of
-  // megabytes: its big blocks get the huge-page hint too. The functions are
-  // malloc's own underneath, so blocks of any earlier setting free alike.
-  xmlGcMemSetup(std::free, MallocBig, MallocBig, ReallocBig, ::strdup);
   xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(parsed.data(), static_cast<int>(parsed.size()));
   if (!ctxt) return nullptr;
   // Huge: one text node of a million-point path is about 40 MB. Entities stay

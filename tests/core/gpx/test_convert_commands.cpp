@@ -863,9 +863,11 @@ std::string ShownEntries(const TKmlTree& tree, TKmlNodeRef selected) {
   const TKmlItem* item = selected.IsNull() ? nullptr : Data(selected);
   for (const TTreeActionInfo& info : kTreeActions) {
     if (TreeActionVisible(info, tree, selected)) byRow += std::string(info.Caption) + "|";
+    // Only the row tells a top-level folder from another one.
+    if (info.Action == TTreeAction::AddEverything && item && item->Kind == KndFolder) continue;
     if (TreeActionVisible(info, !tree.Empty(), item)) byItem += std::string(info.Caption) + "|";
   }
-  EXPECT_EQ(byRow, byItem);
+  EXPECT_EQ(byRow.substr(0, byItem.size()), byItem);
   return byRow;
 }
 
@@ -880,7 +882,7 @@ TEST(TreeActions, MenuEntriesByKindOfTheSelectedItem) {
     TKmlNodeRef node;
     std::string shown;
   } cases[] = {
-      {"document", kml({"Doc"}), tree},
+      {"document", kml({"Doc"}), tree + "Add everything|"},
       {"folder", kml({"Doc", "F"}),
        tree + "Add this Folder as a Route|Add this Folder as a Track|"
               "Add all Waypoints on this Folder|"},
@@ -900,6 +902,12 @@ TEST(TreeActions, MenuEntriesByKindOfTheSelectedItem) {
   };
   for (const auto& c : cases) EXPECT_EQ(ShownEntries(kml.Tree, c.node), c.shown) << c.what;
   EXPECT_EQ(ShownEntries(TKmlTree(), {}), "");
+  // A folder at the top of the tree offers everything in it too.
+  Kml top("<Folder><name>Top</name>" + Placemark("P", "1,2") + "</Folder>");
+  EXPECT_EQ(ShownEntries(top.Tree, top({"Top"})),
+            tree +
+                "Add this Folder as a Route|Add this Folder as a Track|"
+                "Add all Waypoints on this Folder|Add everything|");
   EXPECT_EQ(Data(kml({"Doc", "Broken"}))->Kind, KndNotsupported);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ProgramArguments.h"
 
+#include <unistd.h>
+
 namespace marovel {
 
 std::vector<std::string> ProgramArguments(int argc, char* argv[]) {
@@ -7,5 +9,9 @@ std::vector<std::string> ProgramArguments(int argc, char* argv[]) {
 }
 
 void UseBinaryStandardStreams() {}
+
+bool StandardErrorIsTerminal() {
+  return ::isatty(STDERR_FILENO) == 1;
+}
 
 }  // namespace marovel

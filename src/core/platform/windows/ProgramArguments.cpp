@@ -34,6 +34,7 @@ std::vector<std::string> ProgramArguments(int argc, char* argv[]) {
 }
 
 void UseBinaryStandardStreams() {
+  ::_setmode(::_fileno(stdin), _O_BINARY);
   ::_setmode(::_fileno(stdout), _O_BINARY);
   ::_setmode(::_fileno(stderr), _O_BINARY);
   // The console shows the program's UTF-8 in its own code page while the
@@ -41,6 +42,10 @@ void UseBinaryStandardStreams() {
   gConsoleCodePage = ::GetConsoleOutputCP();
   if (gConsoleCodePage != 0 && gConsoleCodePage != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8))
     std::atexit(RestoreConsoleCodePage);
+}
+
+bool StandardErrorIsTerminal() {
+  return ::_isatty(::_fileno(stderr)) != 0;
 }
 
 }  // namespace marovel
