@@ -159,7 +159,8 @@ class TestContrast : public QObject {
 
   // The pictures of the trees, lists, tabs and menus: under a dark palette
   // every opaque pixel stands out from Base, Window and the menus at 3:1 or
-  // more, in its own hue, and pixels that already did are left alone; under
+  // more, in its own hue, and pixels that already did are left alone (on a
+  // selected row, which has its own colour, it is as designed); under
   // a light palette they are the designed pictures, pixel for pixel. Both at
   // the pictures' own size and at twice it.
   void picturesStandOut_data() {
@@ -223,6 +224,12 @@ class TestContrast : public QObject {
         }
       QVERIFY(opaque > 0);
     }
+    // On a selected row (the selection's colour) the designed picture.
+    const QIcon icon = item >= 0    ? ItemImage(item)
+                       : popup >= 0 ? PopupImage(popup)
+                                    : NamedImage(name);
+    QCOMPARE(icon.pixmap(QSize(16, 16), 1.0, QIcon::Selected).toImage(),
+             QIcon(ImagePath(name)).pixmap(QSize(16, 16), 1.0, QIcon::Selected).toImage());
   }
 
   // Yes, No, Cancel stand in that order whatever the desktop's theme asks.

@@ -89,6 +89,9 @@ QPixmap TContrastIconEngine::scaledPixmap(const QSize& size, QIcon::Mode mode, Q
                           .arg(int(state));
   const auto found = Lifted.constFind(key);
   if (found != Lifted.constEnd()) return *found;
+  // A selected row's picture stands on the selection's colour, not on the
+  // backgrounds: it keeps the designed colours there, as under a light palette.
+  if (mode == QIcon::Selected) return Source.pixmap(size, 1.0, mode, state);
   // The source is asked at the pixel size: an SVG is drawn at it, and of
   // PNGs the one made for twice the size is taken for a doubled one.
   const QPixmap source = Source.pixmap(size, 1.0, mode, state);

@@ -24,7 +24,8 @@ QImage LiftedToContrast(const QImage& image, const QList<QColor>& backgrounds,
                         double ratio = PictureContrast);
 
 // Draws `source` lifted against `backgrounds`, at whatever size and device
-// pixel ratio it is asked for; each size is lifted once and kept.
+// pixel ratio it is asked for; each size is lifted once and kept. Selected
+// (drawn on the selection's colour) it is drawn as designed.
 class TContrastIconEngine : public QIconEngine {
  public:
   TContrastIconEngine(const QIcon& source, const QList<QColor>& backgrounds);
