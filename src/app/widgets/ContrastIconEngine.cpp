@@ -81,6 +81,9 @@ QPixmap TContrastIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::
 
 QPixmap TContrastIconEngine::scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
                                           qreal scale) {
+  // A selected row's picture stands on the selection's colour, not on the
+  // backgrounds: it keeps the designed colours there, as under a light palette.
+  if (mode == QIcon::Selected) return Source.pixmap(size, 1.0, mode, state);
   const QString key = QStringLiteral("%1x%2@%3/%4/%5")
                           .arg(size.width())
                           .arg(size.height())
@@ -89,9 +92,6 @@ QPixmap TContrastIconEngine::scaledPixmap(const QSize& size, QIcon::Mode mode, Q
                           .arg(int(state));
   const auto found = Lifted.constFind(key);
   if (found != Lifted.constEnd()) return *found;
-  // A selected row's picture stands on the selection's colour, not on the
-  // backgrounds: it keeps the designed colours there, as under a light palette.
-  if (mode == QIcon::Selected) return Source.pixmap(size, 1.0, mode, state);
   // The source is asked at the pixel size: an SVG is drawn at it, and of
   // PNGs the one made for twice the size is taken for a doubled one.
   const QPixmap source = Source.pixmap(size, 1.0, mode, state);
