@@ -26,7 +26,7 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationDisplayName("Marovel");
   QApplication::setApplicationVersion(MAROVEL_VERSION);
   QGuiApplication::setDesktopFileName(kDesktopFileName);
-  QApplication::setWindowIcon(NamedImage("marovel"));
+  QApplication::setWindowIcon(QIcon(ImagePath("marovel")));
   TMainForm form;
   form.EndProcessOnClose = true;
   form.show();

@@ -24,6 +24,7 @@
 #include "shell/HelpPanel.h"
 #include "shell/MainForm.h"
 #include "widgets/FormStyle.h"
+#include "widgets/Images.h"
 #include "widgets/MessageDialogs.h"
 
 using namespace marovel;
@@ -154,6 +155,81 @@ class TestContrast : public QObject {
     QCOMPARE(c.Tip, QColor(0xED, 0xEE, 0xF1));
     QCOMPARE(c.HelpText, QColor(0x00, 0x00, 0x80));
     QCOMPARE(c.Link, QColor(0x00, 0x00, 0xFF));
+  }
+
+  // The pictures of the trees, lists, tabs and menus: under a dark palette
+  // every opaque pixel stands out from Base, Window and the menus at 3:1 or
+  // more, in its own hue, and pixels that already did are left alone (on a
+  // selected row, which has its own colour, it is as designed); under
+  // a light palette they are the designed pictures, pixel for pixel. Both at
+  // the pictures' own size and at twice it.
+  void picturesStandOut_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("item");   // index for ItemImage, or -1
+    QTest::addColumn<int>("popup");  // index for PopupImage, or -1
+    for (int i = 0; i < ItemImageCount; ++i) {
+      const QString name = QStringLiteral("item%1").arg(i, 2, 10, QLatin1Char('0'));
+      QTest::newRow(qPrintable(name)) << name << i << -1;
+    }
+    for (int i = 0; i < 3; ++i) {
+      const QString name = QStringLiteral("popup%1").arg(i, 2, 10, QLatin1Char('0'));
+      QTest::newRow(qPrintable(name)) << name << -1 << i;
+    }
+    QTest::newRow("googleearth (menu entry)") << QStringLiteral("googleearth") << -1 << -1;
+  }
+  void picturesStandOut() {
+    QFETCH(QString, name);
+    QFETCH(int, item);
+    QFETCH(int, popup);
+    const auto picture = [&](qreal scale) {
+      const QIcon icon = item >= 0    ? ItemImage(item)
+                         : popup >= 0 ? PopupImage(popup)
+                                      : NamedImage(name);
+      return icon.pixmap(QSize(16, 16), scale).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const auto designed = [&](qreal scale) {
+      return QIcon(ImagePath(name))
+          .pixmap(QSize(16, 16), scale)
+          .toImage()
+          .convertToFormat(QImage::Format_ARGB32);
+    };
+    for (qreal scale : {1.0, 2.0}) QCOMPARE(picture(scale), designed(scale));
+
+    QApplication::setPalette(DarkDesktopPalette());
+    const QPalette p = QApplication::palette();
+    const QList<QColor> backs = {p.color(QPalette::Base), p.color(QPalette::Window),
+                                 FormColors().Menu};
+    for (qreal scale : {1.0, 2.0}) {
+      const QImage lifted = picture(scale), drawn = designed(scale);
+      QCOMPARE(lifted.size(), QSize(16, 16) * scale);
+      QCOMPARE(lifted.size(), drawn.size());
+      int opaque = 0;
+      for (int y = 0; y < lifted.height(); ++y)
+        for (int x = 0; x < lifted.width(); ++x) {
+          const QColor now = lifted.pixelColor(x, y), was = drawn.pixelColor(x, y);
+          QCOMPARE(now.alpha(), was.alpha());
+          if (now.alpha() < 255) continue;
+          ++opaque;
+          const QString at =
+              QStringLiteral("%1 at %2,%3 (x%4)").arg(now.name()).arg(x).arg(y).arg(scale);
+          bool stoodOut = true;
+          for (const QColor& back : backs) {
+            QVERIFY2(ContrastRatio(now, back) >= 3.0, qPrintable(at));
+            stoodOut = stoodOut && ContrastRatio(was, back) >= 3.0;
+          }
+          if (stoodOut) QVERIFY2(now == was, qPrintable(at));
+          if (was.hslSaturation() >= 64 && was.lightness() >= 16)
+            QVERIFY2(std::abs(now.hslHue() - was.hslHue()) <= 8,
+                     qPrintable(at + " from " + was.name()));
+        }
+      QVERIFY(opaque > 0);
+    }
+    // On a selected row (the selection's colour) the designed picture.
+    const QIcon icon = item >= 0    ? ItemImage(item)
+                       : popup >= 0 ? PopupImage(popup)
+                                    : NamedImage(name);
+    QCOMPARE(icon.pixmap(QSize(16, 16), 1.0, QIcon::Selected).toImage(),
+             QIcon(ImagePath(name)).pixmap(QSize(16, 16), 1.0, QIcon::Selected).toImage());
   }
 
   // Yes, No, Cancel stand in that order whatever the desktop's theme asks.

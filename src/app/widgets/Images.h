@@ -16,7 +16,11 @@ constexpr int ItemImageCount = 13;
 //   0 expand, 1 contract, 2 count, 3 waypoint, 4 route, 5 track.
 constexpr int PopupImageCount = 6;
 
-// An empty icon for an index out of range.
+// Under a light palette the pictures are the designed ones. Under a dark
+// palette their dark strokes and fills are lightened, in their own hues, to
+// a contrast of at least 3:1 against the palette's Base and Window colours
+// and the popup menus; asked for again after the palette changed, they follow
+// it. An empty icon for an index out of range.
 const QIcon& ItemImage(int index);
 const QIcon& PopupImage(int index);
 
@@ -25,6 +29,8 @@ const QIcon& PopupImage(int index);
 // "marovel", the program's own icon (128 x 128, also installed for the
 // desktop and shown in the About box), and the About box's "maker"
 // (48 x 30), "home", "video" and "contact".
+// NamedImage follows the palette as the pictures above do; ImagePath gives
+// the picture as designed (the program's icon, which the desktop draws).
 QString ImagePath(const QString& name);
 QIcon NamedImage(const QString& name);
 
