@@ -285,29 +285,18 @@ class TKmlWalker {
       switch (TagOf(node)) {
         case TTag::Document:
         case TTag::Folder: {
-          bool doc = TagOf(node) == TTag::Document;
           TKmlItem item;
-          ReadCommonFields(item, node, "noname", false);
-          item.Kind = doc ? KndDocument : KndFolder;
-          TKmlNode* added =
-              Tree_.AddNode(parent, Keep(std::move(item)), doc ? ImgDocument : ImgFolder);
-          stack.push_back({first, added});
+          ReadContainerFields(item, node);
+          stack.push_back({first, AddContainer(node, parent, std::move(item))});
           break;
         }
         case TTag::Placemark:
           ReadPlacemark(node, parent);
           break;
         case TTag::GroundOverlay:
-        case TTag::ScreenOverlay: {
-          TKmlItem item;
-          ReadCommonFields(item, node,
-                           TagOf(node) == TTag::GroundOverlay ? "noname (GroundOverlay)"
-                                                              : "noname (ScreenOverlay)",
-                           false);
-          item.Kind = KndNotsupported;
-          Tree_.AddNode(parent, Keep(std::move(item)), ImgOverlay);
+        case TTag::ScreenOverlay:
+          ReadOverlay(node, parent);
           break;
-        }
         default:
           stack.push_back({first, parent});  // walked as if it stood in its place
           break;
@@ -315,7 +304,45 @@ class TKmlWalker {
     }
   }
 
+  // The fields of a Document or Folder.
+  void ReadContainerFields(TKmlItem& item, const xmlNode* e) {
+    ReadCommonFields(item, e, "noname", false);
+  }
+
+  // The node of Document or Folder e, with item (its fields), below parent.
+  TKmlNode* AddContainer(const xmlNode* e, TKmlNode* parent, TKmlItem&& item) {
+    const bool doc = TagOf(e) == TTag::Document;
+    item.Kind = doc ? KndDocument : KndFolder;
+    return Tree_.AddNode(parent, Keep(std::move(item)), doc ? ImgDocument : ImgFolder);
+  }
+
+  // Reads the fields of container e into item, its kind left as it is.
+  void FillContainerFields(const xmlNode* e, TKmlItem& item) {
+    TKmlItem fields;
+    ReadContainerFields(fields, e);
+    CopyCommonFields(fields, item);
+  }
+
+  // A placemark or an overlay with content, alone (not its siblings).
+  void WalkFeature(const xmlNode* e, TKmlNode* parent) {
+    if (!FirstChild(e)) return;
+    if (TagOf(e) == TTag::Placemark)
+      ReadPlacemark(e, parent);
+    else
+      ReadOverlay(e, parent);
+  }
+
  private:
+  void ReadOverlay(const xmlNode* e, TKmlNode* parent) {
+    TKmlItem item;
+    ReadCommonFields(
+        item, e,
+        TagOf(e) == TTag::GroundOverlay ? "noname (GroundOverlay)" : "noname (ScreenOverlay)",
+        false);
+    item.Kind = KndNotsupported;
+    Tree_.AddNode(parent, Keep(std::move(item)), ImgOverlay);
+  }
+
   TKmlItem* Keep(TKmlItem&& item) {
     TKmlItem* kept = Tree_.NewItem();
     *kept = std::move(item);
@@ -557,6 +584,39 @@ bool WalkKmlRoot(const xmlNode* root, TKmlTree& tree, const TTimeContext& contex
   if (!first) return false;
   TKmlWalker(tree, context, spare, lifted).WalkKmlNodes(first, nullptr);
   return true;
+}
+
+TKmlWalkPart WalkPartOf(const xmlNode* e) {
+  switch (TagOf(e)) {
+    case TTag::Document:
+    case TTag::Folder:
+      return TKmlWalkPart::Container;
+    case TTag::Placemark:
+    case TTag::GroundOverlay:
+    case TTag::ScreenOverlay:
+      return TKmlWalkPart::Feature;
+    default:
+      return TKmlWalkPart::PassedThrough;
+  }
+}
+
+bool HasKmlContent(const xmlNode* e) {
+  return HasChildNodes(e);
+}
+
+void WalkKmlFeature(const xmlNode* e, TKmlNode* parent, TKmlTree& tree, const TTimeContext& context,
+                    TLiftedPoints* lifted) {
+  TKmlWalker(tree, context, nullptr, lifted).WalkFeature(e, parent);
+}
+
+TKmlNode* AddKmlContainer(const xmlNode* e, TKmlNode* parent, TKmlTree& tree,
+                          const TTimeContext& context) {
+  return TKmlWalker(tree, context, nullptr, nullptr).AddContainer(e, parent, TKmlItem());
+}
+
+void ReadKmlContainerFields(const xmlNode* e, TKmlItem& item, TKmlTree& tree,
+                            const TTimeContext& context) {
+  TKmlWalker(tree, context, nullptr, nullptr).FillContainerFields(e, item);
 }
 
 }  // namespace marovel
