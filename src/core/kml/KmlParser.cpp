@@ -24,6 +24,8 @@ struct TParseGuard {
   bool Refused = false;
   int MaxDepth = 0;
   startElementNsSAX2Func BuildElement = nullptr;
+  endElementNsSAX2Func EndElement = nullptr;
+  IKmlElementSink* Sink = nullptr;
   charactersSAXFunc AddText = nullptr;
   charactersSAXFunc AddCdata = nullptr;
   // The longest run of text and CDATA inside one element (an upper bound of
@@ -56,8 +58,20 @@ void StartElementBounded(void* ctx, const xmlChar* localname, const xmlChar* pre
     xmlStopParser(ctxt);
     return;
   }
+  const xmlNode* parent = ctxt->node;
   guard.BuildElement(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes,
                      nbDefaulted, attributes);
+  if (guard.Sink && ctxt->node && ctxt->node != parent) guard.Sink->ElementStarted(ctxt->node);
+}
+
+// Ends the element as usual, then shows it to the sink.
+void EndElementSeen(void* ctx, const xmlChar* localname, const xmlChar* prefix,
+                    const xmlChar* uri) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  TParseGuard& guard = GuardOf(ctx);
+  xmlNode* element = ctxt->node;
+  guard.EndElement(ctx, localname, prefix, uri);
+  if (element) guard.Sink->ElementEnded(element);
 }
 
 void MeasureRun(void* ctx, int len) {
@@ -97,7 +111,7 @@ void TDocFree::operator()(xmlDocPtr doc) const {
 }
 
 TDocPtr ParseKmlText(const std::string& text, int maxDepth, const TTimeContext& context,
-                     size_t& longestText, TLiftedPoints* lifted) {
+                     size_t& longestText, TLiftedPoints* lifted, IKmlElementSink* sink) {
   longestText = 0;
   if (text.empty() || text.size() > static_cast<size_t>(INT_MAX)) return nullptr;
   // The bounds are checked on what is left after the lifting, which takes
@@ -131,6 +145,11 @@ TDocPtr ParseKmlText(const std::string& text, int maxDepth, const TTimeContext& 
   ctxt->sax->externalSubset = nullptr;
   ctxt->sax->resolveEntity = nullptr;
   ctxt->sax->startElementNs = StartElementBounded;
+  guard.EndElement = ctxt->sax->endElementNs;
+  if (sink && guard.EndElement) {
+    guard.Sink = sink;
+    ctxt->sax->endElementNs = EndElementSeen;
+  }
   if (guard.AddText) ctxt->sax->characters = AddTextMeasured;
   if (guard.AddCdata) ctxt->sax->cdataBlock = AddCdataMeasured;
   ctxt->sax->serror = SilentError;
