@@ -1,0 +1,113 @@
+// The document walked as it is parsed gives the tree and the result of the
+// document parsed whole, then walked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/ConvertError.h"
+#include "common/WorkFeedback.h"
+#include "kml/KmlReader.h"
+#include "kml/KmlTree.h"
+#include "kml/KmlTreePrint.h"
+#include "kml/TextDecode.h"
+
+namespace marovel {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr TTimeContext kTime{40326.5, 120};
+
+// The printed tree and result of text read by one road ("threw" when the
+// reading ended with an exception).
+std::string ReadBy(const std::string& text, bool streaming, bool quickTracks = true) {
+  TKmlReadOptions options;
+  options.TimeContext = kTime;
+  options.Streaming = streaming;
+  options.QuickTracks = quickTracks;
+  TKmlTree tree;
+  try {
+    const TKmlReadResult result = ReadKmlDocument(text, tree, options);
+    return KmlTreeJson(tree, result);
+  } catch (const EConvertError&) {
+    return "threw";
+  }
+}
+
+void ExpectSameTree(const std::string& text, const std::string& label) {
+  for (const bool quick : {true, false})
+    EXPECT_EQ(ReadBy(text, true, quick), ReadBy(text, false, quick))
+        << label << (quick ? "" : " (tracks from the tree)");
+}
+
+std::string Kml(const std::string& content) {
+  return "<kml xmlns=\"http://www.opengis.net/kml/2.2\">" + content + "</kml>";
+}
+
+TEST(KmlStreamReader, FilesOfTheTestsAndOfTheFuzzCorpusReadTheSame) {
+  std::vector<fs::path> files;
+  for (const fs::path& root : {fs::path(MAROVEL_TEST_DATA), fs::path(MAROVEL_FUZZ_DIR)})
+    for (const auto& e : fs::recursive_directory_iterator(root))
+      if (e.is_regular_file() && e.path().extension() == ".kml") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  ASSERT_GT(files.size(), 20u);
+  for (const fs::path& file : files) {
+    std::string text;
+    if (LoadTextFile(file.string(), text, NoFeedback()) != TLoadTextResult::Ok) continue;
+    ExpectSameTree(text, file.string());
+  }
+}
+
+// Shapes where the order of the parse and the order of the walk part: the
+// fields of a container after its children, failures before and after them,
+// features inside fields, and a fault of the markup after everything else.
+TEST(KmlStreamReader, FieldsAndFailuresAfterTheChildrenReadTheSame) {
+  const std::string placemark =
+      "<Placemark><name>P</name><Point><coordinates>1,2</coordinates></Point></Placemark>";
+  const std::string badTime = "<TimeStamp><when>2010-05-28T14:02:09+0a:00</when></TimeStamp>";
+  const std::string badDescription = "<description>&amp;#xZZ;</description>";
+  const std::string failing = "<Placemark>" + badTime + "<Point/></Placemark>";
+  const std::string cases[] = {
+      Kml("<Folder>" + placemark + "<name>Late</name></Folder>"),
+      Kml("<Folder><name>A</name></Folder><Folder>" + placemark + badDescription +
+          "</Folder><Folder><name>B</name></Folder>"),
+      Kml("<Folder><name>A</name>" + placemark + failing + placemark +
+          "<description>late</description></Folder><Folder><name>B</name></Folder>"),
+      Kml("<Document><Folder>" + failing + "</Folder>" + badTime + "</Document>"),
+      Kml("<Document><Folder>" + placemark + badDescription + "</Folder>" + badTime +
+          "</Document>"),
+      Kml("<Folder>" + placemark + failing + "<a></b></Folder>"),
+      Kml("<Folder>" + placemark + "</Folder>") + "<after/>",
+      Kml("<Folder><name>x " + placemark + " y</name>" + placemark + "</Folder>"),
+      Kml("<Folder>" + placemark + "<Folder>" + failing + "</Folder><name>Outer</name></Folder>"),
+      Kml("<Folder>text</Folder><Folder><!--c--></Folder><Folder> </Folder>" + placemark),
+      Kml("<Folder>text" + badTime + "</Folder>" + placemark),
+      Kml("<Update><Folder><name>u</name>" + placemark + "</Folder></Update><Point/>"),
+      Kml("\n <Folder>\n  <Placemark>\n <description>a <b>b</b>\n <i>c</i>\n</description>"
+          "<Point><coordinates>1,2</coordinates></Point></Placemark>\n  </Folder>\n"),
+      Kml(" <!--c--> "),
+      Kml(""),
+  };
+  for (const std::string& text : cases) ExpectSameTree(text, text);
+}
+
+TEST(KmlStreamReader, ManyPlacemarksReadTheSame) {
+  std::string text = "<kml><Document>";
+  for (int f = 0; f < 30; ++f) {
+    text += "<Folder>";
+    for (int p = 0; p < 40; ++p)
+      text += "<Placemark><name>p" + std::to_string(p) +
+              "</name><description><![CDATA[<b>x</b>]]></description>"
+              "<LineString><coordinates>1,2,3 4,5,6</coordinates></LineString></Placemark>";
+    text += "<name>f" + std::to_string(f) + "</name></Folder>";
+  }
+  text += "</Document></kml>";
+  ExpectSameTree(text, "many placemarks");
+}
+
+}  // namespace
+}  // namespace marovel
