@@ -95,6 +95,51 @@ void AddCdataMeasured(void* ctx, const xmlChar* ch, int len) {
   GuardOf(ctx).AddCdata(ctx, ch, len);
 }
 
+// The text given to the parser a block at a time, so that the parser holds
+// one block of it rather than a copy of it all.
+struct TBlockSource {
+  std::string_view Text;
+  size_t Pos = 0;
+};
+
+// Each block ends just after a ">" where the block has one, so that a run of
+// white space between two elements never straddles two blocks: the parser
+// tells white space between elements from text by what follows it, and must
+// see what follows as it does in the whole text.
+int ReadBlock(void* context, char* buffer, int len) {
+  TBlockSource& source = *static_cast<TBlockSource*>(context);
+  const size_t left = source.Text.size() - source.Pos;
+  size_t n = std::min(left, static_cast<size_t>(std::max(len, 0)));
+  if (n < left) {
+    const size_t gt = source.Text.substr(source.Pos, n).rfind('>');
+    if (gt != std::string_view::npos) n = gt + 1;
+  }
+  std::memcpy(buffer, source.Text.data() + source.Pos, n);
+  source.Pos += n;
+  return static_cast<int>(n);
+}
+
+int CloseBlocks(void*) {
+  return 0;
+}
+
+// Longer than any run of white space that the blocks can keep whole: a block
+// is at least 4,000 bytes, and one that ends without a ">" can end inside a
+// run only if the run began with the block.
+constexpr size_t kLongBlankRun = 1024;
+
+bool HasLongBlankRun(std::string_view text) {
+  size_t run = 0;
+  for (const char c : text) {
+    if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
+      if (++run >= kLongBlankRun) return true;
+    } else {
+      run = 0;
+    }
+  }
+  return false;
+}
+
 void SilentError(void*, xmlErrorPtr) {}
 void SilentGenericError(void*, const char*, ...) {}
 
@@ -128,7 +173,15 @@ TDocPtr ParseKmlText(const std::string& text, int maxDepth, const TTimeContext& 
   // megabytes: its big blocks get the huge-page hint too. The functions are
   // malloc's own underneath, so blocks of any earlier setting free alike.
   xmlGcMemSetup(std::free, MallocBig, MallocBig, ReallocBig, ::strdup);
-  xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(parsed.data(), static_cast<int>(parsed.size()));
+  // A sink has the document walked as it is parsed, the document held by
+  // the parser a little at a time: its text is then given a block at a time,
+  // unless a run of white space might straddle two blocks.
+  TBlockSource blocks{parsed};
+  xmlParserCtxtPtr ctxt =
+      sink && !HasLongBlankRun(parsed)
+          ? xmlCreateIOParserCtxt(nullptr, nullptr, ReadBlock, CloseBlocks, &blocks,
+                                  XML_CHAR_ENCODING_NONE)
+          : xmlCreateMemoryParserCtxt(parsed.data(), static_cast<int>(parsed.size()));
   if (!ctxt) return nullptr;
   // Huge: one text node of a million-point path is about 40 MB. Entities stay
   // closed because a document type declaration is refused before its internal
