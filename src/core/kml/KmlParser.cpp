@@ -111,8 +111,10 @@ int ReadBlock(void* context, char* buffer, int len) {
   const size_t left = source.Text.size() - source.Pos;
   size_t n = std::min(left, static_cast<size_t>(std::max(len, 0)));
   if (n < left) {
+    // The first block keeps at least the 4 bytes the parser guesses the
+    // encoding from (the white space after a ">" so early is a long run).
     const size_t gt = source.Text.substr(source.Pos, n).rfind('>');
-    if (gt != std::string_view::npos) n = gt + 1;
+    if (gt != std::string_view::npos && (source.Pos > 0 || gt >= 3)) n = gt + 1;
   }
   std::memcpy(buffer, source.Text.data() + source.Pos, n);
   source.Pos += n;

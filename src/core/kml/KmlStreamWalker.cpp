@@ -16,7 +16,7 @@ void TKmlStreamWalker::ElementStarted(xmlNode* element) {
   frame.Element = element;
   if (Open_.empty()) {
     frame.Role = TRole::Root;
-    Open_.push_back(frame);
+    Push(frame);
     return;
   }
   TFrame& parent = Open_.back();
@@ -50,10 +50,14 @@ void TKmlStreamWalker::ElementStarted(xmlNode* element) {
       }
     }
   }
+  Push(frame);
+}
+
+void TKmlStreamWalker::Push(const TFrame& frame) {
   try {
     Open_.push_back(frame);
   } catch (const std::bad_alloc&) {
-    Fail();
+    Fail();  // the frames no longer match the elements: nothing more is walked
   }
 }
 

@@ -60,6 +60,7 @@ class TKmlStreamWalker : public IKmlElementSink {
     TKmlNode* Node = nullptr;
   };
 
+  void Push(const TFrame& frame);
   void MakeContainerNode(TFrame& frame);
   void EndContainer(TFrame& frame);
   // Records a failure of the walk.
