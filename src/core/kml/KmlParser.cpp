@@ -129,6 +129,8 @@ int CloseBlocks(void*) {
 // is at least 4,000 bytes, and one that ends without a ">" can end inside a
 // run only if the run began with the block.
 constexpr size_t kLongBlankRun = 1024;
+// A stretch of text this long, and an eighth of the document, is read whole.
+constexpr size_t kBigText = size_t{1} << 20;
 
 bool HasLongBlankRun(std::string_view text) {
   size_t run = 0;
@@ -140,6 +142,27 @@ bool HasLongBlankRun(std::string_view text) {
     }
   }
   return false;
+}
+
+// Whether text goes to the parser a block at a time: not when a run of white
+// space is long enough to straddle two blocks, nor when one stretch of text is
+// much of the document (the coordinates of a long path), which the parser
+// takes far quicker in one piece than a block at a time, its copy growing at
+// each. Both lie between a "<" and the next.
+bool ReadsInBlocks(std::string_view text) {
+  size_t longest = 0;
+  for (size_t pos = 0; pos < text.size();) {
+    const void* lt = std::memchr(text.data() + pos, '<', text.size() - pos);
+    const size_t end =
+        lt ? static_cast<size_t>(static_cast<const char*>(lt) - text.data()) : text.size();
+    const size_t length = end - pos;
+    if (length >= kLongBlankRun) {
+      if (HasLongBlankRun(text.substr(pos, length))) return false;
+      longest = std::max(longest, length);
+    }
+    pos = end + 1;
+  }
+  return longest < std::max(kBigText, text.size() / 8);
 }
 
 void SilentError(void*, xmlErrorPtr) {}
@@ -176,11 +199,11 @@ TDocPtr ParseKmlText(const std::string& text, int maxDepth, const TTimeContext& 
   // malloc's own underneath, so blocks of any earlier setting free alike.
   xmlGcMemSetup(std::free, MallocBig, MallocBig, ReallocBig, ::strdup);
   // A sink has the document walked as it is parsed, the document held by
-  // the parser a little at a time: its text is then given a block at a time,
-  // unless a run of white space might straddle two blocks.
+  // the parser a little at a time: its text is then given a block at a time
+  // where that reads the same (see ReadsInBlocks).
   TBlockSource blocks{parsed};
   xmlParserCtxtPtr ctxt =
-      sink && !HasLongBlankRun(parsed)
+      sink && ReadsInBlocks(parsed)
           ? xmlCreateIOParserCtxt(nullptr, nullptr, ReadBlock, CloseBlocks, &blocks,
                                   XML_CHAR_ENCODING_NONE)
           : xmlCreateMemoryParserCtxt(parsed.data(), static_cast<int>(parsed.size()));
