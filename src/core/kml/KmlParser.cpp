@@ -125,9 +125,9 @@ int CloseBlocks(void*) {
   return 0;
 }
 
-// Longer than any run of white space that the blocks can keep whole: a block
-// is at least 4,000 bytes, and one that ends without a ">" can end inside a
-// run only if the run began with the block.
+// Longer than any run of white space that the blocks can keep whole: the
+// parser asks for 4,000 bytes or more at a time, and a block ends inside a
+// run only when it holds no ">", that is when the run began with it.
 constexpr size_t kLongBlankRun = 1024;
 // A stretch of text this long, and an eighth of the document, is read whole.
 constexpr size_t kBigText = size_t{1} << 20;
