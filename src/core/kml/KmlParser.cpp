@@ -202,12 +202,13 @@ TDocPtr ParseKmlText(const std::string& text, int maxDepth, const TTimeContext& 
   // the parser a little at a time: its text is then given a block at a time
   // where that reads the same (see ReadsInBlocks).
   TBlockSource blocks{parsed};
+  const bool inBlocks = sink && ReadsInBlocks(parsed);
   xmlParserCtxtPtr ctxt =
-      sink && ReadsInBlocks(parsed)
-          ? xmlCreateIOParserCtxt(nullptr, nullptr, ReadBlock, CloseBlocks, &blocks,
-                                  XML_CHAR_ENCODING_NONE)
-          : xmlCreateMemoryParserCtxt(parsed.data(), static_cast<int>(parsed.size()));
+      inBlocks ? xmlCreateIOParserCtxt(nullptr, nullptr, ReadBlock, CloseBlocks, &blocks,
+                                       XML_CHAR_ENCODING_NONE)
+               : xmlCreateMemoryParserCtxt(parsed.data(), static_cast<int>(parsed.size()));
   if (!ctxt) return nullptr;
+  if (sink && (!inBlocks || parsed.data() != text.data())) sink->TextReleased();
   // Huge: one text node of a million-point path is about 40 MB. Entities stay
   // closed because a document type declaration is refused before its internal
   // subset is read, and without one only the predefined entities exist.

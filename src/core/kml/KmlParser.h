@@ -33,6 +33,9 @@ class IKmlElementSink {
   virtual ~IKmlElementSink() = default;
   virtual void ElementStarted(xmlNode* element) = 0;
   virtual void ElementEnded(xmlNode* element) = 0;
+  // Told before the first element when the parser no longer reads the text
+  // it was given (it took a copy, or reads the text left after the lifting).
+  virtual void TextReleased() {}
 };
 
 // Null when the text is not a well-formed document we accept. longestText

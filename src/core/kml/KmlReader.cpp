@@ -22,6 +22,7 @@ TKmlReadResult ReadKmlStreaming(const std::string& text, std::string* releaseTex
   size_t longestText = 0;
   TLiftedPoints lifted;
   TKmlStreamWalker walker(tree, options.TimeContext, &lifted);
+  walker.GiveText(releaseText);
   TDocPtr doc;
   try {
     doc = ParseKmlText(text, options.MaxDepth, options.TimeContext, longestText,

@@ -1,6 +1,7 @@
 #include "kml/KmlStreamWalker.h"
 
 #include <new>
+#include <utility>
 
 #include "common/ConvertError.h"
 #include "kml/KmlWalker.h"
@@ -80,7 +81,8 @@ void TKmlStreamWalker::ElementEnded(xmlNode* element) {
     case TRole::Feature:
       if (!Failed_) {
         try {
-          WalkKmlFeature(element, frame.Parent, Tree_, Context_, Lifted_);
+          WalkKmlFeature(element, frame.Parent, Tree_, Context_, Spare_.empty() ? nullptr : &Spare_,
+                         Lifted_);
         } catch (const EConvertError&) {
           Fail();
         } catch (...) {  // std::bad_alloc: nothing may cross the parser
@@ -120,6 +122,13 @@ void TKmlStreamWalker::EndContainer(TFrame& frame) {
     Tree_.RemoveSince(frame.Mark);
     Fail();
   }
+}
+
+void TKmlStreamWalker::TextReleased() {
+  if (!Given_) return;
+  Spare_ = std::move(*Given_);
+  std::string().swap(*Given_);
+  Given_ = nullptr;
 }
 
 void TKmlStreamWalker::Fail() {

@@ -8,6 +8,7 @@
 
 #include <libxml/tree.h>
 
+#include <string>
 #include <vector>
 
 #include "convert/Iso8601.h"
@@ -22,8 +23,14 @@ class TKmlStreamWalker : public IKmlElementSink {
   // lifted: the lifted points of the document's tracks, or null.
   TKmlStreamWalker(TKmlTree& tree, const TTimeContext& context, TLiftedPoints* lifted);
 
+  // text: the document's text, given away by the caller, or null. Once the
+  // parser no longer reads it, its memory is kept for the cleaned coordinates
+  // of one big path (see WalkKmlRoot's spare).
+  void GiveText(std::string* text) { Given_ = text; }
+
   void ElementStarted(xmlNode* element) override;
   void ElementEnded(xmlNode* element) override;
+  void TextReleased() override;
 
   // Whether the walk failed (the nodes made before the failure stay).
   bool Failed() const { return Failed_; }
@@ -70,6 +77,8 @@ class TKmlStreamWalker : public IKmlElementSink {
   TKmlTree& Tree_;
   const TTimeContext& Context_;
   TLiftedPoints* Lifted_;
+  std::string* Given_ = nullptr;
+  std::string Spare_;
   TKmlTree::TMark Start_;
   std::vector<TFrame> Open_;
   bool Failed_ = false;

@@ -605,8 +605,8 @@ bool HasKmlContent(const xmlNode* e) {
 }
 
 void WalkKmlFeature(const xmlNode* e, TKmlNode* parent, TKmlTree& tree, const TTimeContext& context,
-                    TLiftedPoints* lifted) {
-  TKmlWalker(tree, context, nullptr, lifted).WalkFeature(e, parent);
+                    std::string* spare, TLiftedPoints* lifted) {
+  TKmlWalker(tree, context, spare, lifted).WalkFeature(e, parent);
 }
 
 TKmlNode* AddKmlContainer(const xmlNode* e, TKmlNode* parent, TKmlTree& tree,

@@ -35,10 +35,10 @@ TKmlWalkPart WalkPartOf(const xmlNode* e);
 // Whether e has content (white space between elements aside): an element
 // without content is passed over.
 bool HasKmlContent(const xmlNode* e);
-// Walks feature e alone (not its siblings) into tree, below parent. Throws
-// as WalkKmlRoot.
+// Walks feature e alone (not its siblings) into tree, below parent. spare
+// and lifted as for WalkKmlRoot. Throws as WalkKmlRoot.
 void WalkKmlFeature(const xmlNode* e, TKmlNode* parent, TKmlTree& tree, const TTimeContext& context,
-                    TLiftedPoints* lifted);
+                    std::string* spare, TLiftedPoints* lifted);
 // The node of container e, below parent, with an item of its kind whose
 // fields are not read yet (see ReadKmlContainerFields).
 TKmlNode* AddKmlContainer(const xmlNode* e, TKmlNode* parent, TKmlTree& tree,

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/ConvertError.h"
@@ -23,15 +24,18 @@ namespace fs = std::filesystem;
 constexpr TTimeContext kTime{40326.5, 120};
 
 // The printed tree and result of text read by one road ("threw" when the
-// reading ended with an exception).
-std::string ReadBy(const std::string& text, bool streaming, bool quickTracks = true) {
+// reading ended with an exception), the text lent or given away.
+std::string ReadBy(const std::string& text, bool streaming, bool quickTracks = true,
+                   bool giveAway = false) {
   TKmlReadOptions options;
   options.TimeContext = kTime;
   options.Streaming = streaming;
   options.QuickTracks = quickTracks;
   TKmlTree tree;
   try {
-    const TKmlReadResult result = ReadKmlDocument(text, tree, options);
+    std::string given = giveAway ? text : std::string();
+    const TKmlReadResult result = giveAway ? ReadKmlDocument(std::move(given), tree, options)
+                                           : ReadKmlDocument(text, tree, options);
     return KmlTreeJson(tree, result);
   } catch (const EConvertError&) {
     return "threw";
@@ -39,9 +43,13 @@ std::string ReadBy(const std::string& text, bool streaming, bool quickTracks = t
 }
 
 void ExpectSameTree(const std::string& text, const std::string& label) {
-  for (const bool quick : {true, false})
-    EXPECT_EQ(ReadBy(text, true, quick), ReadBy(text, false, quick))
+  for (const bool quick : {true, false}) {
+    const std::string whole = ReadBy(text, false, quick);
+    EXPECT_EQ(ReadBy(text, true, quick), whole)
         << label << (quick ? "" : " (tracks from the tree)");
+    EXPECT_EQ(ReadBy(text, true, quick, true), whole)
+        << label << (quick ? "" : " (tracks from the tree)") << " (given away)";
+  }
 }
 
 std::string Kml(const std::string& content) {
@@ -107,6 +115,41 @@ TEST(KmlStreamReader, ManyPlacemarksReadTheSame) {
   }
   text += "</Document></kml>";
   ExpectSameTree(text, "many placemarks");
+}
+
+// One path that is most of the document: the parser takes it whole, and a
+// given-away text lends its memory to the path's coordinates. (Its points are
+// compared directly: printing them all would take long.)
+TEST(KmlStreamReader, OneBigPathReadsTheSame) {
+  std::string coordinates;
+  for (int i = 0; i < 120000; ++i)
+    coordinates += std::to_string(i % 360 - 180) + ".25," + std::to_string(i % 170 - 85) + ",7 ";
+  const std::string text = Kml("<Placemark><name>Long</name><LineString><coordinates>" +
+                               coordinates + "</coordinates></LineString></Placemark>");
+  const auto points = [&text](bool streaming, bool giveAway) {
+    TKmlReadOptions options;
+    options.Streaming = streaming;
+    TKmlTree tree;
+    std::string given = text;
+    const TKmlReadResult result = giveAway ? ReadKmlDocument(std::move(given), tree, options)
+                                           : ReadKmlDocument(text, tree, options);
+    std::string out =
+        std::to_string(static_cast<int>(result)) + " " + std::to_string(tree.NodeCount()) + "\n";
+    const TPathPoints* path = tree.Empty() ? nullptr : tree.TopLevel(0)->PathPoints();
+    for (size_t i = 0; path && i < path->size(); ++i) {
+      out += path->Lon(i);
+      out += ',';
+      out += path->Lat(i);
+      out += ',';
+      out += path->Alt(i);
+      out += ' ';
+    }
+    return out;
+  };
+  const std::string whole = points(false, true);
+  EXPECT_GT(whole.size(), coordinates.size() / 2);
+  EXPECT_EQ(points(true, false), whole);
+  EXPECT_EQ(points(true, true), whole);
 }
 
 }  // namespace
