@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/ConvertError.h"
@@ -220,14 +221,18 @@ void FuzzKmlStream(const uint8_t* data, size_t size) {
     streaming.Streaming = true;
     TKmlTree a, b;
     // A malformed time zone ends the reading before the parse, on both roads.
-    const auto read = [&text](TKmlTree& tree, const TKmlReadOptions& options) {
+    // The streaming road is given the text to keep, as files are read.
+    const auto read = [&text](TKmlTree& tree, const TKmlReadOptions& options, bool giveAway) {
       try {
-        return std::optional<TKmlReadResult>(ReadKmlDocument(text, tree, options));
+        std::string given = giveAway ? text : std::string();
+        return std::optional<TKmlReadResult>(giveAway
+                                                 ? ReadKmlDocument(std::move(given), tree, options)
+                                                 : ReadKmlDocument(text, tree, options));
       } catch (const EConvertError&) {
         return std::optional<TKmlReadResult>();
       }
     };
-    const std::optional<TKmlReadResult> ra = read(a, whole), rb = read(b, streaming);
+    const std::optional<TKmlReadResult> ra = read(a, whole, false), rb = read(b, streaming, quick);
     if (a.NodeCount() > 100000) {
       Check(ra == rb, "a document reads otherwise walked as it is parsed");
       continue;
