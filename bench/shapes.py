@@ -26,6 +26,7 @@ import argparse
 import os
 import subprocess
 import sys
+import threading
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -164,6 +165,40 @@ def oddcoords(out, n):
     out.write("</coordinates></LineString></Placemark>\n" + FOOT)
 
 
+GX = 'xmlns:gx="http://www.google.com/kml/ext/2.2"'
+
+
+def brokentracks(out, n):
+    # Not well-formed: every track is closed by an end tag of another name.
+    out.write(HEAD + f"<Document {GX}>\n")
+    for i in range(n):
+        out.write(f"<Placemark><gx:Track><when>2020-01-01T00:00:{i % 60:02d}Z</when>"
+                  f"<gx:coord>1 2 {i % 900}</gx:coord></gx:Trak></Placemark>\n")
+    out.write("</Document>\n" + FOOT)
+
+
+def commenttrack(out, n):
+    # One track with a comment inside every when and coord.
+    out.write(HEAD + f"<Placemark {GX}><name>T</name><gx:Track>\n")
+    for i in range(n):
+        out.write(f"<when>2020-01-01T{i // 3600 % 24:02d}:{i // 60 % 60:02d}:{i % 60:02d}"
+                  f"<!-- c -->Z</when>\n")
+    for i in range(n):
+        out.write(f"<gx:coord>{coord(i).replace(',', ' ')}<!-- c --></gx:coord>\n")
+    out.write("</gx:Track></Placemark>\n" + FOOT)
+
+
+def entitytrack(out, n):
+    # One track whose texts hold character references: read from the tree.
+    out.write(HEAD + f"<Placemark {GX}><name>T</name><gx:Track>\n")
+    for i in range(n):
+        out.write(f"<when>2020-01-01T{i // 3600 % 24:02d}:{i // 60 % 60:02d}:{i % 60:02d}"
+                  f"&#90;</when>\n")
+    for i in range(n):
+        out.write(f"<gx:coord>{coord(i).replace(',', '&#32;')}</gx:coord>\n")
+    out.write("</gx:Track></Placemark>\n" + FOOT)
+
+
 SHAPES = {
     "placemarks": ("many line-string placemarks", 144, placemarks),
     "multi": ("one MultiGeometry of many points", 64, multi),
@@ -180,6 +215,9 @@ SHAPES = {
     "samename": ("many point placemarks with equal names", 107, samename),
     "hugetext": ("one huge description text", 521, hugetext),
     "oddcoords": ("one long path with odd separators", 24, oddcoords),
+    "brokentracks": ("tracks closed by end tags of another name", 106, brokentracks),
+    "commenttrack": ("a track with a comment in every when and coord", 78, commenttrack),
+    "entitytrack": ("a track with references in every when and coord", 66, entitytrack),
 }
 FACTORS = (1, 2, 4, 8)
 
@@ -197,23 +235,35 @@ def make(shape, factor, base_mb, folder):
 
 
 def timed(cmd, timeout, runs):
-    """Best wall time of up to runs runs in seconds (None past timeout), and
-    whether the command failed (a refused file)."""
+    """Best wall time of up to runs runs in seconds (None past timeout),
+    whether the command failed (a refused file), and its peak memory in
+    bytes (the largest of the runs)."""
     best = None
     failed = False
+    peak = 0
     for _ in range(runs):
         start = time.perf_counter()
-        try:
-            done = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                  timeout=timeout, check=False)
-        except subprocess.TimeoutExpired:
-            return None, False
+        proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        expired = threading.Event()
+
+        def stop(p=proc, e=expired):
+            e.set()
+            p.kill()
+
+        timer = threading.Timer(timeout, stop)
+        timer.start()
+        _, status, usage = os.wait4(proc.pid, 0)  # with the peak of this child alone
+        timer.cancel()
+        proc.returncode = os.waitstatus_to_exitcode(status)
+        if expired.is_set():
+            return None, False, peak
         t = time.perf_counter() - start
-        failed = done.returncode != 0
+        failed = proc.returncode != 0
+        peak = max(peak, usage.ru_maxrss * 1024)  # KiB on Linux
         best = t if best is None else min(best, t)
         if t > 2:  # long runs are steady enough once
             break
-    return best, failed
+    return best, failed, peak
 
 
 def main():
@@ -255,24 +305,28 @@ def main():
         return f"{seconds * 1000 / mb:.0f}" + ("*" if failed else "")
 
     print(f"ms per MB at x1..x8 (x1 = {args.base_mb:g} MB); best of {args.runs};"
-          " * the file was refused (exit status not 0)")
-    header = f"{'shape':<12}{'tool':<9}" + "".join(f"{'x' + str(f):>10}" for f in FACTORS)
-    print(header + "   MB at x8")
+          " * the file was refused (exit status not 0); peak memory of the largest"
+          " run as a multiple of its file's size")
+    header = f"{'shape':<13}{'tool':<9}" + "".join(f"{'x' + str(f):>10}" for f in FACTORS)
+    print(header + "   MB at x8   peak/file")
     for shape in args.shapes or SHAPES:
         files = [make(shape, f, args.base_mb, folder) for f in FACTORS]
         sizes = [os.path.getsize(f) / 1e6 for f in files]
         for name, command in tools:
             cells = []
             stopped = False
+            ratio = "-"
             for f, mb in zip(files, sizes):
                 if stopped:
                     cells.append("-")
                     continue
-                t, failed = timed(command(f), args.timeout, args.runs)
+                t, failed, peak = timed(command(f), args.timeout, args.runs)
                 stopped = t is None
                 cells.append(cell(t, failed, mb))
-            print(f"{shape:<12}{name:<9}" + "".join(f"{c:>10}" for c in cells)
-                  + f"   {sizes[-1]:.1f}", flush=True)
+                if not stopped:
+                    ratio = f"{peak / (mb * 1e6):.1f}"
+            print(f"{shape:<13}{name:<9}" + "".join(f"{c:>10}" for c in cells)
+                  + f"   {sizes[-1]:>8.1f}   {ratio:>9}", flush=True)
 
 
 if __name__ == "__main__":

@@ -18,6 +18,7 @@
 #include "common/ConvertError.h"
 #include "common/TaskMessage.h"
 #include "convert/HtmlConvert.h"
+#include "convert/DisplayDateTime.h"
 #include "convert/Iso8601.h"
 #include "gpx/ConvertCommands.h"
 #include "gpx/GpxItems.h"

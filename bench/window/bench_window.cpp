@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "BenchLoad.h"
+#include "common/TaskMessage.h"
 #include "gpx/GpxListsPane.h"
 #include "gpx/TreeActions.h"
 #include "kml/KmlTreeModel.h"
@@ -61,6 +62,19 @@ void Key(QWidget* target, int key, const QString& text = {}) {
   QCoreApplication::sendEvent(target, &release);
 }
 
+// The window as the program runs it: closing ends the process, and the
+// question about the unsaved track is answered No (discard); the notices of
+// the steps are answered OK.
+class TBenchForm : public TMainForm, public ITaskMessages {
+ public:
+  TBenchForm() { EndProcessOnClose = true; }
+  ITaskMessages& Messages() override { return *this; }
+  int ShowTaskMessage(const std::string&, const std::string&, const std::string&, int icon,
+                      int) override {
+    return icon == IconQuestion ? ResultNo : ResultOk;
+  }
+};
+
 double CoreConversionMs(const std::string& file) {
   TKmlTree tree;
   bench::LoadForBench(file, tree);
@@ -76,7 +90,7 @@ double CoreConversionMs(const std::string& file) {
 void Round(const std::string& file) {
   Record("core conversion alone (as marovel-cli)", CoreConversionMs(file));
 
-  auto form = std::make_unique<TMainForm>();
+  auto form = std::make_unique<TBenchForm>();
   form->resize(1000, 700);
   form->show();
   QCoreApplication::processEvents();
@@ -130,11 +144,13 @@ void Round(const std::string& file) {
   tracks->setFocus();
   tracks->setCurrentIndex(segment);
   Step(*form, "Tracks: \"*\" on the segment", [&] { Key(tracks, Qt::Key_Asterisk, "*"); });
-  Step(*form, "close the window", [&] { form->close(); });
+  // Closing ends the process; the release node by node that it spares is
+  // what destroying the window still does here.
+  Step(*form, "close the window (the process ends)", [&] { form->close(); });
   QElapsedTimer timer;
   timer.start();
   form.reset();
-  Record("destroy the window", timer.nsecsElapsed() / 1e6);
+  Record("destroy the window (the release spared)", timer.nsecsElapsed() / 1e6);
 }
 
 }  // namespace
@@ -168,6 +184,14 @@ int main(int argc, char* argv[]) {
     return t[t.size() / 2];
   }();
   std::printf("\nwindow conversion / core conversion: %.2fx\n", window / core);
+  const auto median = [](const char* name) {
+    std::vector<double> t = gTimes[name];
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+  };
+  std::printf("closing / the release it spares: %.3fx\n",
+              median("close the window (the process ends)") /
+                  median("destroy the window (the release spared)"));
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("peak memory of the process: %.0f MiB\n", usage.ru_maxrss / 1024.0);

@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/ProgramStart.h"
 #include "shell/CommandLine.h"
@@ -26,7 +28,15 @@ int main(int argc, char* argv[]) {
   QGuiApplication::setDesktopFileName(kDesktopFileName);
   QApplication::setWindowIcon(NamedImage("marovel"));
   TMainForm form;
+  form.EndProcessOnClose = true;
   form.show();
   OpenFilesWhenShown(form, request.Files);
-  return app.exec();
+  const int code = app.exec();
+  // The window is closed: the settings are written (each change as it was
+  // made), the notices' worker has ended and no temporary file is left. The
+  // process ends here rather than releasing the tree and the lists node by
+  // node, which takes seconds for millions of nodes; the system takes the
+  // memory back at once.
+  std::fflush(nullptr);
+  std::_Exit(code);
 }

@@ -222,10 +222,8 @@ int GpxCommand(const std::vector<std::string>& args) {
 
   // The KML tree is not needed any more: its memory goes before writing.
   session.Workspace.Tree().Clear();
-  if (!WriteGpxFile(out, session.Workspace.Lists, GpxWriteTime(session.Time))) {
-    ShowMessage(session.Messages, kErrorSavingGpx, IconError);
+  if (!SaveGpxFile(out, session.Workspace.Lists, GpxWriteTime(session.Time), session.Messages))
     return ExitFailed;
-  }
   return ExitOk;
 }
 

@@ -1,5 +1,6 @@
 // The window with its messages recorded instead of shown, each as
-// "icon instruction"; every dialog is answered OK.
+// "icon instruction"; every dialog is answered with Answer (OK unless a test
+// says otherwise).
 #pragma once
 
 #include <QStringList>
@@ -13,11 +14,12 @@ namespace marovel::testing {
 class TRecordingForm : public TMainForm, public ITaskMessages {
  public:
   QStringList Shown;
+  int Answer = ResultOk;
   ITaskMessages& Messages() override { return *this; }
   int ShowTaskMessage(const std::string&, const std::string& instruction, const std::string&,
                       int icon, int) override {
     Shown << QString::number(icon) + " " + QString::fromStdString(instruction);
-    return ResultOk;
+    return Answer;
   }
 };
 

@@ -75,16 +75,20 @@ class TestAbout : public QObject {
       QRect geometry;
     } places[] = {
         {Box->IconImage, {13, 15, 128, 128}}, {Box->ProdNameLabel, {111, 6, 245, 45}},
-        {Box->QuonImage, {352, 6, 48, 30}},   {Box->QuonLabel, {14, 216, 130, 20}},
+        {Box->QuonImage, {350, 6, 48, 30}},   {Box->QuonLabel, {14, 216, 130, 20}},
         {Box->BakPanel, {150, 60, 250, 175}}, {Box->BakImage, {2, 2, 200, 100}},
         {Box->InfoLabel, {15, 7, 220, 70}},   {Box->HomeBt, {9, 79, 90, 25}},
         {Box->VideoBt, {105, 79, 90, 25}},    {Box->ContactBt, {201, 79, 40, 25}},
         {Box->GoldPanel, {0, 0, 12, 235}},
     };
     for (const auto& p : places) QCOMPARE(p.widget->geometry(), p.geometry);
-    // Every picture lies whole inside the box.
-    for (QLabel* picture : {Box->IconImage, Box->QuonImage})
-      QVERIFY2(Box->rect().contains(picture->geometry()), qPrintable(picture->objectName()));
+    // Every picture lies whole inside the box, clear of its right edge (which
+    // fractional scales round), and is drawn at its label's size.
+    for (QLabel* picture : {Box->IconImage, Box->QuonImage}) {
+      QVERIFY2(Box->rect().adjusted(0, 0, -2, 0).contains(picture->geometry()),
+               qPrintable(picture->objectName()));
+      QCOMPARE(picture->pixmap().deviceIndependentSize().toSize(), picture->size());
+    }
 
     QCOMPARE(Box->font().families().first(), QString("Tahoma"));
     QCOMPARE(Box->font().pointSize(), 8);

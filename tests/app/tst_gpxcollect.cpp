@@ -27,13 +27,16 @@ namespace {
 // The window with its messages recorded instead of shown.
 class TRecordingForm : public TMainForm, public ITaskMessages {
  public:
-  QStringList Shown;  // "icon instruction | content"
+  QStringList Shown;      // "icon instruction | content"
+  QStringList ListShown;  // the active list's tab when each was shown
+  int Answer = ResultOk;
   ITaskMessages& Messages() override { return *this; }
   int ShowTaskMessage(const std::string&, const std::string& instruction,
                       const std::string& content, int icon, int) override {
     Shown << QString::number(icon) + " " + QString::fromStdString(instruction) +
                  (content.empty() ? QString() : " | " + QString::fromStdString(content));
-    return ResultOk;
+    ListShown << GpxListsPane->PageControl->tabText(GpxListsPane->PageControl->currentIndex());
+    return Answer;
   }
 };
 
@@ -48,6 +51,13 @@ const char* const kKml =
     "</LineString></Placemark>"
     "<Placemark><name>Bad</name><description>&amp;amp;amp;#0;</description>"
     "<Point><coordinates>7,8</coordinates></Point></Placemark>"
+    "<Folder><name>Mixed</name>"
+    "<Placemark><name>Good</name><Point><coordinates>1,2</coordinates></Point></Placemark>"
+    "<Placemark><name>North</name><Point><coordinates>1,95</coordinates></Point></Placemark>"
+    "</Folder>"
+    "<Folder><name>Off</name>"
+    "<Placemark><name>North</name><Point><coordinates>1,95</coordinates></Point></Placemark>"
+    "</Folder>"
     "</Document></kml>";
 
 QStringList VisibleEntries(TMainForm& form) {
@@ -71,6 +81,7 @@ class TestGpxCollect : public QObject {
   void dropsActByKind();
   void conversionErrorIsShownAndNothingIsAdded();
   void closingFreesTheLists();
+  void leftOutPointsAreToldAfterTheListShowsTheOthers();
 
  private:
   void Select(const QModelIndex& index);
@@ -208,9 +219,29 @@ void TestGpxCollect::closingFreesTheLists() {
   Select(Node({0, 0}));
   Form->KmlTreePane->UtilsAddAllWayOnFolBt->trigger();
   QCOMPARE(Form->Workspace().Lists.Waypoints.size(), size_t{2});
-  Form->close();
+  Form->Answer = ResultNo;  // closing without saving them
+  QVERIFY(Form->close());
+  QCOMPARE(Form->Shown.last(), QString("99 Save the collected items before closing? | Your "
+                                       "waypoints, routes and tracks have changed since they "
+                                       "were last saved."));
   QCOMPARE(Form->Workspace().Lists.Waypoints.size(), size_t{0});
   QCOMPARE(Form->GpxListsPane->WaypointsModel->rowCount(), 0);
+}
+
+// The notice of the points left out comes when the list already shows what
+// was added; a folder of nothing but such points gets that notice alone.
+void TestGpxCollect::leftOutPointsAreToldAfterTheListShowsTheOthers() {
+  const QString leftOut = "81 1 point does not have valid coordinates, it was left out.";
+  Form->GpxListsPane->PageControl->setCurrentIndex(2);
+  Select(Node({0, 4}));
+  Form->KmlTreePane->UtilsAddAllWayOnFolBt->trigger();
+  QCOMPARE(Form->Shown, QStringList{leftOut});
+  QCOMPARE(Form->ListShown, QStringList{"Waypoints (1)"});
+
+  Select(Node({0, 5}));
+  Form->KmlTreePane->UtilsAddFolAsRteBt->trigger();
+  QCOMPARE(Form->Shown, (QStringList{leftOut, leftOut}));
+  QCOMPARE(Form->GpxListsPane->PageControl->tabText(1), QString("Routes (0)"));
 }
 
 QTEST_MAIN(TestGpxCollect)

@@ -178,8 +178,15 @@ void TestItemEditor::keysAndSmallButtonsEnableApply() {
   Select(0, {1});
   Form->ItemEditor->NameEdit->setText("pasted");  // a change without a key press
   QVERIFY(!Form->ItemEditor->ApplyItemBt->isEnabled());
+  // Moving through the fields changes nothing; typing does.
   Form->ItemEditor->NameEdit->setFocus();
-  QTest::keyClick(Form->ItemEditor->NameEdit, Qt::Key_Left);  // any key counts
+  QTest::keyClick(Form->ItemEditor->NameEdit, Qt::Key_Left);
+  QTest::keyClick(Form->ItemEditor->NameEdit, Qt::Key_End);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  QCOMPARE(QApplication::focusWidget(), Form->ItemEditor->NameEdit);
+  QVERIFY(!Form->ItemEditor->ApplyItemBt->isEnabled());
+  QTest::keyClick(Form->ItemEditor->NameEdit, Qt::Key_Backspace);
   QVERIFY(Form->ItemEditor->ApplyItemBt->isEnabled());
 
   struct Small {

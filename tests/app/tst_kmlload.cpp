@@ -164,7 +164,6 @@ class TestKmlLoad : public QObject {
                                 << QStringList{"81 No items found."};
     QTest::newRow("nothing known")
         << "plain.kml" << QByteArray("<kml><Style><x/></Style></kml>") << QStringList{};
-    QTest::newRow("other extension") << "track.gpx" << QByteArray("<gpx/>") << QStringList{};
     QTest::newRow("UTF-32 big-endian") << "be.kml" << QByteArray("\0\0\0<\0\0\0k", 8)
                                        << QStringList{"98 Text encoding not supported"};
     QTest::newRow("not a ZIP") << "bad.kmz" << QByteArray("no archive here")
@@ -186,6 +185,29 @@ class TestKmlLoad : public QObject {
     QCOMPARE(Form->KmlTreePane->KmlModel->rowCount(), 0);
     QVERIFY(Form->KmlTreePane->UtilPanel->isHidden());
     QVERIFY(!Form->KmlTreePane->TreeSelected.isValid());
+  }
+
+  // A file of another kind, dropped or named on the command line, is refused
+  // by name; the tree, the help panel and the save dialog's proposal stay.
+  void anotherKindOfFileIsRefusedAndTheTreeKept_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("GPX") << "track.gpx";
+    QTest::newRow("text") << "notes.txt";
+    QTest::newRow("no extension") << "kml";
+  }
+  void anotherKindOfFileIsRefusedAndTheTreeKept() {
+    QFETCH(QString, name);
+    const QString trip = QString(MAROVEL_TEST_DATA) + "/trip.kml";
+    Form->WMDropFiles({trip});
+    const int rows = Form->KmlTreePane->KmlModel->rowCount();
+    QVERIFY(rows > 0);
+    Form->HelpPanel->show();
+    Form->WMDropFiles({Write(name, "<gpx/>"), trip});
+    QCOMPARE(Form->Shown, QStringList{"98 \"" + name + "\" is not a KML or KMZ file."});
+    QCOMPARE(Form->KmlTreePane->KmlModel->rowCount(), rows);
+    QVERIFY(Form->KmlTreePane->UtilPanel->isVisible());
+    QVERIFY(Form->HelpPanel->isVisible());
+    QCOMPARE(Form->LoadCommand->OpenedFileName(), trip);
   }
 
   void aMissingFileCannotBeOpened() {

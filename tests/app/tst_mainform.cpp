@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSplitterHandle>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -95,6 +96,7 @@ class TestMainForm : public QObject {
   void startState();
   void docking_data();
   void docking();
+  void theCommentAreaShowsTwoWholeLines();
   void tabsAndPopupsCarryTheirPictures();
   void f1ShowsTheHelpFromAnyControl_data();
   void f1ShowsTheHelpFromAnyControl();
@@ -231,8 +233,6 @@ void TestMainForm::docking_data() {
   row("GeOptionsBt", {119, 8, 16, 25}, {119, 8, 16, 25});
   row("SaveBt", {141, 8, 110, 25}, {141, 8, 110, 25});
   row("AboutBt", {259, 9, 23, 23}, {459, 9, 23, 23});
-  row("KmlTreeView", {0, 40, 290, 352}, {0, 40, 490, 492});  // the splitter bar: 3 pixels
-  row("CmtMemo", {0, 395, 290, 25}, {0, 535, 490, 25});
   row("HelpPanel", {30, 145, 230, 130}, {130, 215, 230, 130});
   row("WaitPanel", {95, 197, 100, 25}, {195, 267, 100, 25});
   row("UtilPanel", {238, 46, 30, 30}, {438, 46, 30, 30});
@@ -250,6 +250,28 @@ void TestMainForm::docking() {
   QTRY_COMPARE(ClientRect(*Form, name), designed);
   Form->resize(840, 560);
   QTRY_COMPARE(ClientRect(*Form, name), grown);
+}
+
+// The tree over the comment area, which shows two whole lines of its font
+// and keeps its height as the window grows; the splitter bar between them
+// is 3 pixels high.
+void TestMainForm::theCommentAreaShowsTwoWholeLines() {
+  QPlainTextEdit* memo = Form->KmlTreePane->CmtMemo;
+  const int lines =
+      2 * memo->fontMetrics().lineSpacing() + 2 * qCeil(memo->document()->documentMargin());
+  for (const QSize size : {QSize(640, 420), QSize(840, 560)}) {
+    Form->resize(size);
+    QTRY_COMPARE(ClientRect(*Form, "BackPanel").size(), QSize(size.width() - 350, size.height()));
+    const QRect tree = ClientRect(*Form, "KmlTreeView");
+    const QRect cmt = ClientRect(*Form, "CmtMemo");
+    QVERIFY2(memo->viewport()->height() >= lines, qPrintable(QString::number(cmt.height())));
+    QCOMPARE(cmt.height(), memo->height());
+    QCOMPARE(tree.top(), 40);
+    QCOMPARE(cmt.top(), tree.bottom() + 1 + 3);
+    QCOMPARE(cmt.bottom(), size.height() - 1);
+    QCOMPARE(cmt.width(), size.width() - 350);
+    QVERIFY(cmt.height() < 60);
+  }
 }
 
 void TestMainForm::tabsAndPopupsCarryTheirPictures() {
@@ -359,7 +381,8 @@ void TestMainForm::firstShowWorkRunsOnce() {
   fresh.show();
   QCOMPARE(fresh.KmlTreePane->CmtMemo->toPlainText(), QString("Additional information..."));
   QCOMPARE(fresh.KmlTreePane->CmtTag(), 0);
-  QCOMPARE(fresh.KmlTreePane->CmtMemo->palette().color(QPalette::Text), QColor(0x80, 0x80, 0x80));
+  // Grey: darker than the designed #808080, which read at less than 4.5:1.
+  QCOMPARE(fresh.KmlTreePane->CmtMemo->palette().color(QPalette::Text), QColor(0x50, 0x50, 0x50));
   QVERIFY(!fresh.KmlTreePane->TreeSelected.isValid());
 
   fresh.KmlTreePane->SetCmtText("Placemark 1");

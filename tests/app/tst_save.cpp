@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <cerrno>
 #include <csignal>
 #include <deque>
 #include <functional>
@@ -24,6 +25,8 @@
 #include "gpx/GpxItems.h"
 #include "gpx/GpxListsPane.h"
 #include "gpx/SaveCommand.h"
+#include "kml/LoadCommand.h"
+#include "platform/SystemError.h"
 #include "shell/MainForm.h"
 #include "workspace/Workspace.h"
 
@@ -46,8 +49,12 @@ class TRecordingForm : public TMainForm, public ITaskMessages {
   }
 };
 
-const QString kSaveError = QString(MessageCaption) + "|" + QString::number(IconError) + "|" +
-                           QString::number(ButtonOk) + "|Error saving GPX file.|";
+// The save error with the system's reason for error as its content.
+QString SaveError(int error) {
+  return QString(MessageCaption) + "|" + QString::number(IconError) + "|" +
+         QString::number(ButtonOk) + "|Error saving GPX file.|" +
+         QString::fromStdString(SystemErrorText(error));
+}
 
 // Answers the modal dialogs that come up, one step each, in order: a step
 // waits until a modal widget of its class is active. Until it is stopped,
@@ -174,6 +181,7 @@ class TestSave : public QObject {
  private slots:
   void init();
   void cleanup();
+  void theDialogsFoldersOutliveTheRun();
   void proposalComesFromTheOpenedFile_data();
   void proposalComesFromTheOpenedFile();
   void gpxExtensionOnlyWithTheGpxType_data();
@@ -256,6 +264,37 @@ void TestSave::Save(TDialogScript& script) {
   QVERIFY(!script.LeftOpen());
 }
 
+// The folders of the open and save dialogs are kept in the settings: the
+// next run's dialogs start where this run's were accepted.
+void TestSave::theDialogsFoldersOutliveTheRun() {
+  QVERIFY(QDir(Dir->path()).mkdir("maps"));
+  QVERIFY(QDir(Dir->path()).mkdir("gpx"));
+  Form->WMDropFiles({Copy("maps/trip.kml")});
+  TDialogScript save;
+  save.Then("QFileDialog", [&](QWidget* modal) { Choose(SaveDialog(modal), Path("gpx/walk")); });
+  Save(save);
+  QVERIFY(QFile::exists(Path("gpx/walk.gpx")));
+
+  Form = std::make_unique<TRecordingForm>();  // the next run
+  Form->show();
+  QString saveFolder, openFolder;
+  TDialogScript next;
+  next.Then("QFileDialog", [&](QWidget* modal) {
+    saveFolder = qobject_cast<QFileDialog*>(modal)->directory().absolutePath();
+    qobject_cast<QDialog*>(modal)->reject();
+  });
+  Save(next);
+  TDialogScript open;
+  open.Then("QFileDialog", [&](QWidget* modal) {
+    openFolder = qobject_cast<QFileDialog*>(modal)->directory().absolutePath();
+    qobject_cast<QDialog*>(modal)->reject();
+  });
+  Form->LoadCommand->LoadBtClick();
+  open.Stop();
+  QCOMPARE(saveFolder, QDir(Path("gpx")).absolutePath());
+  QCOMPARE(openFolder, QDir(Path("maps")).absolutePath());
+}
+
 void TestSave::proposalComesFromTheOpenedFile_data() {
   QTest::addColumn<QString>("opened");    // dropped on the window; empty: none yet
   QTest::addColumn<QString>("proposed");  // the name in the dialog's box
@@ -270,9 +309,6 @@ void TestSave::proposalComesFromTheOpenedFile_data() {
   QTest::newRow("two extensions: the last goes") << "alps.2016.KML"
                                                  << "alps.2016"
                                                  << "alps.2016";
-  QTest::newRow("no extension") << "notes"
-                                << "notes"
-                                << "notes.gpx";
   QTest::newRow("nothing opened") << ""
                                   << ""
                                   << "";
@@ -453,13 +489,13 @@ void TestSave::failedSaveIsReportedAndTheNextOneWorks() {
   missing.Then("QFileDialog",
                [&](QWidget* modal) { Choose(SaveDialog(modal), Path("missing/walk"), 0); });
   Save(missing);
-  QCOMPARE(Form->Shown, QStringList{kSaveError});
+  QCOMPARE(Form->Shown, QStringList{SaveError(ENOENT)});
   QCOMPARE(Files(), QStringList());
 
   TDialogScript other;
   other.Then("QFileDialog", [&](QWidget* modal) { Choose(SaveDialog(modal), Path("walk")); });
   Save(other);
-  QCOMPARE(Form->Shown, QStringList{kSaveError});
+  QCOMPARE(Form->Shown, QStringList{SaveError(ENOENT)});
   QCOMPARE(Files(), QStringList{"walk.gpx"});
 }
 
@@ -479,7 +515,7 @@ void TestSave::failedSaveKeepsTheOldFile() {
     if (!limit.Active()) QSKIP("cannot limit the file size");
     Save(script);
   }
-  QCOMPARE(Form->Shown, QStringList{kSaveError});
+  QCOMPARE(Form->Shown, QStringList{SaveError(EFBIG)});
   QCOMPARE(Contents(file), QByteArray("old contents"));
   QCOMPARE(Files(), QStringList{"walk.gpx"});
 }

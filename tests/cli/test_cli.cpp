@@ -113,12 +113,19 @@ TEST_F(CliTest, JsonTimesTakeTheGpxWritersForm) {
                              "<Point><coordinates>1,2</coordinates></Point></Placemark>"
                              "<Placemark><TimeStamp><when>2010-05-28T14:02:09-03:30</when>"
                              "</TimeStamp><Point><coordinates>1,2</coordinates></Point>"
-                             "</Placemark></Document></kml>");
+                             "</Placemark><Placemark><name>Beyond</name><TimeStamp>"
+                             "<when>9999-12-31T20:00:00-23:59</when></TimeStamp><Point>"
+                             "<coordinates>1,2</coordinates></Point></Placemark>"
+                             "</Document></kml>");
   const TRun run = Run("tree --json '" + kml.string() + "'");
   EXPECT_EQ(run.Status, 0);
   for (const char* time :
-       {"\"when\": \"2010-05-28T14:02:09-03:30\"", "\"begin\": \"2010-05-25T04:02:09Z\"",
-        "\"end\": \"9999-12-31T21:00:00-14:00\""})
+       {"\"when\": \"2010-05-28T14:02:09-03:30\"", "\"begin\": \"2010-05-25T18:02:09+14:00\"",
+        "\"end\": \"9999-12-31T21:00:00-14:00\"",
+        // No offset within +-14:00 names it in the years 1 to 9999: no time.
+        "\"name\": \"Beyond\", \"description\": \"\", \"snippet\": \"\", \"open\": \"\", "
+        "\"visibility\": \"\", \"styleUrl\": \"\", \"point\": {\"lat\": \"2\", \"lon\": \"1\", "
+        "\"alt\": \"0\"}, \"when\": null"})
     EXPECT_NE(run.Out.find(time), std::string::npos) << time << "\n" << run.Out;
 }
 

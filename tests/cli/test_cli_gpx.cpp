@@ -2,13 +2,16 @@
 // exit statuses, and the save that leaves an existing file alone on failure.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/CliHarness.h"
 #include "core/GpxSchema.h"
+#include "core/ZipBuilder.h"
 
 namespace {
 
@@ -337,7 +340,10 @@ TEST_F(GpxTest, AConversionErrorEndsTheRunWithoutWriting) {
 
 TEST_F(GpxTest, TheSaveReplacesOutWholeOrNotAtAll) {
   const std::string trip = kData + "/trip.kml";
-  const std::string save = "Error saving GPX file.\n";
+  // The message carries the system's reason after a blank, on the same line.
+  const auto save = [](int error) {
+    return std::string("Error saving GPX file. ") + std::strerror(error) + "\n";
+  };
 
   // A successful run replaces an existing file.
   const fs::path out = Write("out.gpx", "old");
@@ -349,7 +355,7 @@ TEST_F(GpxTest, TheSaveReplacesOutWholeOrNotAtAll) {
   // OUT's folder does not exist.
   run = Gpx(trip, Dir / "nowhere" / "out.gpx", "add-this-waypoint 1/1/1");
   EXPECT_EQ(run.Status, 1);
-  EXPECT_EQ(run.Err, save);
+  EXPECT_EQ(run.Err, save(ENOENT));
   EXPECT_FALSE(fs::exists(Dir / "nowhere"));
 
   // OUT is a folder: it stays, with what it holds.
@@ -357,7 +363,7 @@ TEST_F(GpxTest, TheSaveReplacesOutWholeOrNotAtAll) {
   Write("folder.gpx/kept", "kept");
   run = Gpx(trip, Dir / "folder.gpx", "add-this-waypoint 1/1/1");
   EXPECT_EQ(run.Status, 1);
-  EXPECT_EQ(run.Err, save);
+  EXPECT_EQ(run.Err, save(EISDIR));
   EXPECT_EQ(Names(Dir / "folder.gpx"), std::vector<std::string>{"kept"});
   EXPECT_EQ(ReadAll(Dir / "folder.gpx" / "kept"), "kept");
 
@@ -369,7 +375,7 @@ TEST_F(GpxTest, TheSaveReplacesOutWholeOrNotAtAll) {
     run = Gpx(trip, Dir / "locked" / "out.gpx", "add-this-waypoint 1/1/1");
     fs::permissions(Dir / "locked", fs::perms::owner_write, fs::perm_options::add);
     EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Err, save);
+    EXPECT_EQ(run.Err, save(EACCES));
     EXPECT_EQ(ReadAll(Dir / "locked" / "out.gpx"), "old");
     EXPECT_EQ(Names(Dir / "locked"), std::vector<std::string>{"out.gpx"});
     fs::remove_all(Dir / "locked");
@@ -381,3 +387,106 @@ TEST_F(GpxTest, TheSaveReplacesOutWholeOrNotAtAll) {
 }
 
 }  // namespace
+
+namespace {
+
+// A KMZ archive of one doc.kml.
+std::string KmzOf(const std::string& kml) {
+  using namespace marovel::testing;
+  return BuildZip({Entry("doc.kml", kml).Stream(Deflate(kml, 1))});
+}
+
+}  // namespace
+
+// Blanks between inline markup, a multi-track holding a multi-geometry,
+// numbers with an exponent, a time no offset within +-14:00 can name, and a
+// track inside a name: what tree shows, and what gpx writes.
+TEST_F(GpxTest, TextsNumbersAndTracksAsWritten) {
+  const fs::path file =
+      Write("fidelity.kml",
+            "<kml xmlns=\"http://www.opengis.net/kml/2.2\" "
+            "xmlns:gx=\"http://www.google.com/kml/ext/2.2\"><Document>"
+            "<Placemark><name><![CDATA[Hello]]> <![CDATA[World]]></name>"
+            "<description><b>Speed:</b> <i>12 km/h</i></description>"
+            "<Point><coordinates>-8.81745695386e-17,1.5E1,12.5e1</coordinates></Point></Placemark>"
+            "<Placemark><name>Ride</name><gx:MultiTrack><MultiGeometry><gx:Track>"
+            "<when>2020-01-01T00:00:00Z</when><when>9999-12-31T20:00:00-23:59</when>"
+            "<gx:coord>1 2 3</gx:coord><gx:coord>1E-3 2.5e-1 3.5e1</gx:coord></gx:Track>"
+            "</MultiGeometry></gx:MultiTrack></Placemark>"
+            "<Placemark><name>N <gx:Track><when>2020-01-01T00:00:00Z</when><gx:coord>1 2 3"
+            "</gx:coord></gx:Track></name><Point><coordinates>1,2</coordinates></Point></Placemark>"
+            "</Document></kml>");
+  const TRun tree = Run("tree " + Quoted(file.string()));
+  EXPECT_EQ(tree.Status, 0);
+  EXPECT_EQ(tree.Out,
+            "[0] noname\n"
+            "  [2] Hello World\n"
+            "    [8] Lat: 1.5E1\n"
+            "    [8] Lon: -8.81745695386e-17\n"
+            "    [9] Alt: 12.5e1\n"
+            "  [4] Ride\n"
+            "    [6] Path (2 points)\n"
+            "      [5] Point 1\n"
+            "        [8] Lat: 2\n"
+            "        [8] Lon: 1\n"
+            "        [9] Alt: 3\n"
+            "      [5] Point 2\n"
+            "        [8] Lat: 2.5e-1\n"
+            "        [8] Lon: 1e-3\n"
+            "        [9] Alt: 3.5e1\n"
+            "  [2] N 2020-01-01T00:00:00Z1 2 3\n"
+            "    [8] Lat: 2\n"
+            "    [8] Lon: 1\n"
+            "    [9] Alt: 0\n");
+  const fs::path out = Dir / "out.gpx";
+  const TRun run = Gpx(file, out, "add-this-waypoint 1/1 add-this-track 1/2");
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Err, "");
+  ExpectGpx(out, {"15,-0.000000000000000088174570", "", "2,1 0.25,0.001"});
+  const std::string gpx = ReadAll(out);
+  for (const char* part :
+       {"<wpt lat=\"15\" lon=\"-0.000000000000000088174570\">\n    <ele>125</ele>\n"
+        "    <name>Hello World</name>\n    <cmt>Speed: 12 km/h</cmt>",
+        "<trkpt lat=\"0.25\" lon=\"0.001\">\n        <ele>35</ele>\n      </trkpt>"})
+    EXPECT_NE(gpx.find(part), std::string::npos) << gpx;
+}
+
+// A document whose root is a placemark or a geometry, in a KML or a KMZ,
+// reads as if it stood inside a kml element.
+TEST_F(GpxTest, ARootPlacemarkOrGeometryIsRead) {
+  const std::string placemark =
+      "<Placemark xmlns=\"http://www.opengis.net/kml/2.2\"><name>Alone</name>"
+      "<Point><coordinates>1,2,3</coordinates></Point></Placemark>";
+  const std::string polygon =
+      "<Polygon xmlns=\"http://www.opengis.net/kml/2.2\"><outerBoundaryIs><LinearRing>"
+      "<coordinates>1,2 3,4 1,2</coordinates></LinearRing></outerBoundaryIs></Polygon>";
+  const struct {
+    const char* Name;
+    std::string Content;
+    const char* Caption;
+    const char* Action;
+    TPoints Points;
+  } cases[] = {
+      {"placemark.kml", placemark, "[2] Alone\n", "add-this-waypoint 1", {"2,1", "", ""}},
+      {"placemark.kmz", KmzOf(placemark), "[2] Alone\n", "add-this-waypoint 1", {"2,1", "", ""}},
+      {"polygon.kml",
+       polygon,
+       "[10] Polygon (3 points)\n",
+       "add-this-segment-as-a-track 1",
+       {"", "", "2,1 4,3 2,1"}},
+      {"polygon.kmz",
+       KmzOf(polygon),
+       "[10] Polygon (3 points)\n",
+       "add-this-segment-as-a-track 1",
+       {"", "", "2,1 4,3 2,1"}},
+  };
+  for (const auto& c : cases) {
+    const fs::path file = Write(c.Name, c.Content);
+    const TRun tree = Run("tree " + Quoted(file.string()));
+    EXPECT_EQ(tree.Status, 0) << c.Name;
+    EXPECT_EQ(tree.Out.rfind(c.Caption, 0), 0u) << c.Name << "\n" << tree.Out;
+    const fs::path out = Dir / (std::string(c.Name) + ".gpx");
+    EXPECT_EQ(Gpx(file, out, c.Action).Status, 0) << c.Name;
+    ExpectGpx(out, c.Points);
+  }
+}

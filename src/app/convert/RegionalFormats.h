@@ -3,6 +3,7 @@
 
 #include <QLocale>
 
+#include "convert/DisplayDateTime.h"
 #include "convert/Iso8601.h"
 
 namespace marovel {

@@ -14,6 +14,7 @@
 #include <array>
 #include <memory>
 
+#include "convert/DisplayDateTime.h"
 #include "convert/Iso8601.h"
 #include "gpx/GpxItems.h"
 

@@ -13,7 +13,10 @@
 #include <QTabWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <string>
+#include <vector>
 
+#include "common/TaskMessage.h"
 #include "common/WorkFeedback.h"
 #include "convert/RegionalFormats.h"
 #include "gpx/GpxListModel.h"
@@ -151,12 +154,48 @@ void TGpxListsPane::PageControlChange() {
   tree->setCurrentIndex(QModelIndex());
 }
 
-void TGpxListsPane::AddFromTree(const TTreeActionInfo& info, TKmlNodeRef node) {
+namespace {
+
+// The notices of a conversion, held until its items are on screen: a user
+// reads "3 points ... were left out" beside the list that shows what was
+// added. A conversion only informs; every notice is answered OK.
+class THeldNotices final : public ITaskMessages {
+ public:
+  int ShowTaskMessage(const std::string& caption, const std::string& instruction,
+                      const std::string& content, int icon, int buttons) override {
+    Held_.push_back({caption, instruction, content, icon, buttons});
+    return ResultOk;
+  }
+  void ShowTo(ITaskMessages& messages) {
+    for (const THeld& h : Held_)
+      messages.ShowTaskMessage(h.Caption, h.Instruction, h.Content, h.Icon, h.Buttons);
+    Held_.clear();
+  }
+
+ private:
+  struct THeld {
+    std::string Caption, Instruction, Content;
+    int Icon, Buttons;
+  };
+  std::vector<THeld> Held_;
+};
+
+}  // namespace
+
+void TGpxListsPane::RunConversion(const std::function<TFinishedOn(TConvertContext&)>& command) {
   TFinishedOn finished = TFinishedOn::Nothing;
+  THeldNotices notices;
   // After a conversion error the counts are not refreshed.
-  Workspace_.Convert(
-      [&](TConvertContext& context) { finished = RunTreeAction(info, context, node); });
+  Workspace_.Convert([&](TConvertContext& context) {
+    TConvertContext held{context.Lists, notices, context.Feedback, context.Selected};
+    finished = command(held);
+  });
   FinishConversion(finished);
+  notices.ShowTo(Host_.Messages());
+}
+
+void TGpxListsPane::AddFromTree(const TTreeActionInfo& info, TKmlNodeRef node) {
+  RunConversion([&](TConvertContext& context) { return RunTreeAction(info, context, node); });
 }
 
 void TGpxListsPane::FinishConversion(TFinishedOn finished) {
@@ -178,9 +217,7 @@ bool TGpxListsPane::GpxTreetDragOver(const QObject* source) {
 void TGpxListsPane::GpxTreeDragDrop(const QObject* source) {
   const TKmlNodeRef node = DraggedKmlNode(source);
   if (node.IsNull() || !DropAccepted(node)) return;
-  TFinishedOn finished = TFinishedOn::Nothing;
-  Workspace_.Convert([&](TConvertContext& context) { finished = DropKmlNode(context, node); });
-  FinishConversion(finished);
+  RunConversion([&](TConvertContext& context) { return DropKmlNode(context, node); });
 }
 
 void TGpxListsPane::GpxTreeMouseDown(QTreeView* tree, const QPoint& pos) {
@@ -208,6 +245,13 @@ bool TGpxListsPane::eventFilter(QObject* watched, QEvent* event) {
   }
   QTreeView* tree = nullptr;
   for (QTreeView* t : {WaypointsTree, RoutesTree, TracksTree}) {
+    if (watched == t && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier &&
+        QApplication::focusWidget() == t) {
+      emit DeletePressed();  // "Delete this item", with its question
+      return true;
+    }
     if (watched == t && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Asterisk &&
         QApplication::focusWidget() == t && t->currentIndex().isValid()) {

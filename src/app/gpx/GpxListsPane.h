@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 #include <memory>
 
 #include "gpx/ConvertCommands.h"
@@ -84,12 +85,17 @@ class TGpxListsPane : public QObject {
   void ActiveListChanged(TGpxListKind list);
   // A press on one of the lists.
   void ListPressed();
+  // The Delete key on one of the lists, which has the focus.
+  void DeletePressed();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   TGpxListModel* ActiveModel() const;
+  // Runs a conversion on the workspace, FinishConversion, then shows its
+  // notices: the items it added are on screen before them.
+  void RunConversion(const std::function<TFinishedOn(TConvertContext&)>& command);
 
   IPaneHost& Host_;
   TWorkspace& Workspace_;

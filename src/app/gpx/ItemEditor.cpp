@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,7 +67,7 @@ TItemEditor::TItemEditor(QWidget* parent, IPaneHost& host, TWorkspace& workspace
     edit->setObjectName(f.edit);
     edit->setGeometry(80, f.y, f.width, 21);
     edit->setEnabled(false);
-    SetColor(edit, QPalette::Base, ListColor);
+    SetColors(edit, QPalette::Base, FormColors().List, QPalette::Text, FormColors().ListText);
     label->setBuddy(edit);  // screen readers name the field by its label
     edit->setAccessibleName(QString::fromLatin1(f.label));
     *f.labelWidget = label;
@@ -90,7 +91,10 @@ TItemEditor::TItemEditor(QWidget* parent, IPaneHost& host, TWorkspace& workspace
                                                     ApplyItemBt, DelItemBt, DelAllItemsBt})
     w->setEnabled(false);
 
-  for (QLineEdit* edit : {NameEdit, TimeEdit, DescEdit, CmtEdit}) edit->installEventFilter(this);
+  for (QLineEdit* edit : {NameEdit, TimeEdit, DescEdit, CmtEdit}) {
+    edit->installEventFilter(this);
+    connect(edit, &QLineEdit::textEdited, this, &TItemEditor::EditKeyDown);
+  }
   connect(TimeNowBt, &QToolButton::clicked, this, &TItemEditor::TimeNowBtClick);
   connect(ClearTimeBt, &QToolButton::clicked, this, &TItemEditor::ClearTimeBtClick);
   connect(ClearDescBt, &QToolButton::clicked, this, &TItemEditor::ClearDescBtClick);
@@ -100,8 +104,18 @@ TItemEditor::TItemEditor(QWidget* parent, IPaneHost& host, TWorkspace& workspace
   connect(DelAllItemsBt, &QPushButton::clicked, this, &TItemEditor::DelAllItemsBtClick);
 }
 
+// Enter in a field applies what it holds. Only typing that changes a field
+// (textEdited) counts as an edit: Tab, the arrows and the other keys that
+// move through the fields leave "Apply changes" as it was.
 bool TItemEditor::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) EditKeyDown();
+  if (event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      if (ApplyItemBt->isEnabled()) ApplyItemBtClick();
+      return true;
+    }
+  }
   return QFrame::eventFilter(watched, event);
 }
 

@@ -12,6 +12,7 @@
 #include "widgets/FormStyle.h"
 #include "widgets/MessageDialogs.h"
 #include "widgets/PaneHost.h"
+#include "widgets/RememberedFolders.h"
 
 namespace marovel {
 
@@ -101,7 +102,7 @@ QFileDialog* TSaveCommand::SaveVistaDialog() {
   return dialog;
 }
 
-void TSaveCommand::SaveBtClick() {
+bool TSaveCommand::SaveBtClick() {
   Host_.Feedback().ProcessEvents();
 
   // The folder and the name of the file last opened, without its extension.
@@ -115,10 +116,11 @@ void TSaveCommand::SaveBtClick() {
 
   QFileDialog* dialog = SaveVistaDialog();
   // With no file opened yet, the dialog starts in the folder of the file it
-  // saved last: a name typed with its folder leaves the dialog where it was.
-  if (const QString saved = dialog->property(kSavedFile).toString();
-      folder.isEmpty() && !saved.isEmpty())
-    folder = QFileInfo(saved).absolutePath();
+  // saved last (a name typed with its folder leaves the dialog where it
+  // was), or, at the first save of a run, where the last run saved.
+  if (const QString saved = dialog->property(kSavedFile).toString(); folder.isEmpty())
+    folder =
+        !saved.isEmpty() ? QFileInfo(saved).absolutePath() : RememberedFolder(TDialogFolder::Save);
   const int chosenType = dialog->property(kChosenType).toInt();
   dialog->setNameFilters(GpxFileTypes());
   dialog->selectNameFilter(GpxFileTypes().value(chosenType));
@@ -138,20 +140,21 @@ void TSaveCommand::SaveBtClick() {
                        [&fileName](const QString& file) { fileName = file; });
   const int answer = dialog->exec();
   QObject::disconnect(accepted);
-  if (answer != QDialog::Accepted) return;
+  if (answer != QDialog::Accepted) return false;
 
   const int type = SelectedType(*dialog);
   dialog->setProperty(kChosenType, type);
   if (type == 0 && !fileName.isEmpty() && ExtensionStart(fileName) < 0)
     fileName += QStringLiteral(".gpx");
-  if (fileName.isEmpty()) return;
+  if (fileName.isEmpty()) return false;
 
-  if (!WriteGpxFile(CorePath(fileName), Lists_, GpxWriteTime(SystemTimeContext()),
-                    Host_.Feedback())) {
-    ShowMessage(Host_.Messages(), kErrorSavingGpx, IconError);
-    return;
-  }
+  if (!SaveGpxFile(CorePath(fileName), Lists_, GpxWriteTime(SystemTimeContext()), Host_.Messages(),
+                   Host_.Feedback()))
+    return false;
   dialog->setProperty(kSavedFile, fileName);
+  RememberFolderOf(TDialogFolder::Save, fileName);
+  emit Saved(fileName);
+  return true;
 }
 
 }  // namespace marovel

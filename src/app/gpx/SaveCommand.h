@@ -28,8 +28,14 @@ class TSaveCommand : public QObject {
   QFileDialog* SaveVistaDialog();
 
  public slots:
-  // Asks for a file name and writes the three lists as one GPX file.
-  void SaveBtClick();
+  // Asks for a file name and writes the three lists as one GPX file; true
+  // when the file was written (false when the dialog was cancelled or the
+  // writing failed).
+  bool SaveBtClick();
+
+ signals:
+  // The lists were written to fileName.
+  void Saved(const QString& fileName);
 
  private:
   QWidget* Window_;

@@ -13,8 +13,11 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QSplitter>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QTreeView>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <tuple>
@@ -34,10 +37,11 @@ namespace marovel {
 
 namespace {
 
+// The comment area's least height; it starts as high as two whole lines.
 constexpr int CmtHeight = 25;
-// The tree's height in the designed window: 420 pixels less the button bar,
-// the comment area and the splitter's bar.
-constexpr int TreeHeight = 420 - 40 - CmtHeight - 3;
+// The tree and the comment area share the designed window's 420 pixels less
+// the button bar and the splitter's bar.
+constexpr int TreeAndCmtHeight = 420 - 40 - 3;
 
 }  // namespace
 
@@ -66,12 +70,17 @@ TKmlTreePane::TKmlTreePane(QWidget* panel, IPaneHost& host, TWorkspace& workspac
   CmtMemo->setFrameShape(QFrame::NoFrame);
   CmtMemo->setFont(DesignFont(QStringLiteral("Arial"), 8));
   CmtMemo->setProperty("tag", 0);
-  SetColor(CmtMemo, QPalette::Base, ListColor);
+  SetColors(CmtMemo, QPalette::Base, FormColors().List, QPalette::Text, FormColors().ListText);
   TreeSplitter->addWidget(KmlTreeView);
   TreeSplitter->addWidget(CmtMemo);
   TreeSplitter->setStretchFactor(0, 1);
   TreeSplitter->setStretchFactor(1, 0);
-  TreeSplitter->setSizes({TreeHeight, CmtHeight});
+  // Two whole lines of its font, inside the document's margins and its frame.
+  const int twoLines = 2 * CmtMemo->fontMetrics().lineSpacing() +
+                       2 * static_cast<int>(std::ceil(CmtMemo->document()->documentMargin())) +
+                       2 * CmtMemo->frameWidth() + 1;
+  const int cmtHeight = std::max(CmtHeight, twoLines);
+  TreeSplitter->setSizes({TreeAndCmtHeight - cmtHeight, cmtHeight});
   Splitter1 = TreeSplitter->handle(1);
   Splitter1->setObjectName("Splitter1");
   Splitter1->setCursor(Qt::SizeVerCursor);
@@ -243,13 +252,13 @@ void TKmlTreePane::KmlOptionsBtClick() {
 
 void TKmlTreePane::SetCmtPlaceholder() {
   CmtMemo->setPlainText("Additional information...");
-  SetColor(CmtMemo, QPalette::Text, QColor(0x80, 0x80, 0x80));
+  SetColor(CmtMemo, QPalette::Text, FormColors().Hint);
   CmtMemo->setProperty("tag", 0);
 }
 
 void TKmlTreePane::SetCmtText(const QString& text) {
   CmtMemo->setPlainText(text);
-  SetColor(CmtMemo, QPalette::Text, Qt::black);
+  SetColor(CmtMemo, QPalette::Text, FormColors().ListText);
   CmtMemo->setProperty("tag", 1);
 }
 

@@ -10,9 +10,11 @@
 
 #include "kml/KmlReader.h"
 #include "kml/KmlTreePane.h"
+#include "kml/LoadKml.h"
 #include "platform/FilePaths.h"
 #include "widgets/FormStyle.h"
 #include "widgets/PaneHost.h"
+#include "widgets/RememberedFolders.h"
 #include "workspace/Workspace.h"
 
 namespace marovel {
@@ -52,6 +54,7 @@ QFileDialog* TLoadCommand::OpenDialog() {
 void TLoadCommand::RememberOpenedFile(const QString& path) {
   OpenDialog()->selectFile(path);
   OpenDialog()->setProperty(kOpenFileNameProperty, QFileInfo(path).absoluteFilePath());
+  RememberFolderOf(TDialogFolder::Open, path);
 }
 
 QString TLoadCommand::OpenedFileName() const {
@@ -59,7 +62,17 @@ QString TLoadCommand::OpenedFileName() const {
   return OpenVistaDialog->property(kOpenFileNameProperty).toString();
 }
 
+bool TLoadCommand::AcceptsFile(const QString& path) {
+  const std::string ext = LowerExtension(CorePath(path));
+  if (ext == ".kml" || ext == ".kmz") return true;
+  ShowMessage(Host_.Messages(), NotKmlOrKmzMessage(QFileInfo(path).fileName().toStdString()),
+              IconError);
+  return false;
+}
+
 void TLoadCommand::LoadKmlFile(QString path) {
+  // A file given by name that is not one the tree can show changes nothing.
+  if (!path.isEmpty() && !AcceptsFile(path)) return;
   Window_->raise();
   Window_->activateWindow();
   emit LoadStarting();
@@ -72,9 +85,12 @@ void TLoadCommand::LoadKmlFile(QString path) {
     // The dialog starts in the folder of the file it last had, with its name:
     // a name typed with its folder into the name box leaves the dialog in
     // the folder it showed.
+    // At the first open of a run it starts where the last run opened one.
     if (const QString last = OpenedFileName(); !last.isEmpty()) {
       dialog->setDirectory(QFileInfo(last).absolutePath());
       dialog->selectFile(QFileInfo(last).fileName());
+    } else if (const QString folder = RememberedFolder(TDialogFolder::Open); !folder.isEmpty()) {
+      dialog->setDirectory(folder);
     }
     const int answer = dialog->exec();
     // The name box's completion list is a window of its own: when Enter
@@ -86,8 +102,11 @@ void TLoadCommand::LoadKmlFile(QString path) {
     const QStringList files = dialog->selectedFiles();
     if (!files.isEmpty()) path = files.first();
     dialog->setProperty(kOpenFileNameProperty, path);
+    RememberFolderOf(TDialogFolder::Open, path);
+    if (!path.isEmpty() && !AcceptsFile(path)) return;
   }
   if (path.isEmpty()) return;
+  emit FileLoading(path);
 
   // The old tree goes before anything of the new file is read, so a failed
   // load never leaves the old content on screen.

@@ -33,6 +33,9 @@ class TLoadCommand : public QObject {
 
   // Opens a KML or KMZ file into the tree; an empty path asks the user.
   void LoadKmlFile(QString path);
+  // Whether path names a KML or KMZ file by its extension. When it does not,
+  // says so ("NAME" is not a KML or KMZ file.) and leaves all as it was.
+  bool AcceptsFile(const QString& path);
   // The open dialog shows the file and keeps its name as the one last opened.
   void RememberOpenedFile(const QString& path);
   // The file name that the open dialog holds: the file last opened or
@@ -45,6 +48,8 @@ class TLoadCommand : public QObject {
  signals:
   // A load begins (the window comes to the front and its help goes).
   void LoadStarting();
+  // The file at path is read into the tree (its old content is gone).
+  void FileLoading(const QString& path);
 
  private:
   QFileDialog* OpenDialog();

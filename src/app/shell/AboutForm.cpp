@@ -29,6 +29,19 @@ const QColor BakColor(0xAC, 0xA7, 0xA2);
 const QColor CornerColor(0xF1, 0xF0, 0xEF);
 const QColor GlowTextColor(0x01, 0x01, 0x01);
 const QColor ButtonTextColor(0x4B, 0x4B, 0x4B);
+// The light look's colours (without the compositor) and their dark partners
+// under a dark palette: background, the texts on it, the information panel,
+// its gradient's corner and its text.
+struct TAboutColors {
+  QColor Light, Text, Bak, Corner, Info;
+};
+TAboutColors AboutColors() {
+  if (!DarkPalette())
+    return {TAboutForm::LightColor, GlowTextColor, BakColor, CornerColor, Qt::black};
+  return {QColor(0x2B, 0x2B, 0x2B), QColor(0xF0, 0xF0, 0xF0), QColor(0x4A, 0x46, 0x43),
+          QColor(0x62, 0x5D, 0x58), Qt::white};
+}
+
 constexpr int ClientWidth = 400;
 constexpr int ClientHeight = 235;
 constexpr int BlurBandHeight = 50;
@@ -80,7 +93,8 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
   QFont font = DesignFont(QStringLiteral("Arial"), 8);
   font.setPixelSize(10);
   button->setFont(font);
-  SetColor(button, QPalette::ButtonText, ButtonTextColor);
+  // Under a dark palette the desktop's dark button keeps its own light text.
+  if (!DarkPalette()) SetColor(button, QPalette::ButtonText, ButtonTextColor);
   return button;
 }
 
@@ -132,16 +146,19 @@ void TAboutForm::CreateComponents() {
   name.setBold(true);
   name.setItalic(true);
   ProdNameLabel->setFont(name);
-  SetColor(ProdNameLabel, QPalette::WindowText, GlowTextColor);
+  const TAboutColors colors = AboutColors();
+  SetColor(ProdNameLabel, QPalette::WindowText, colors.Text);
 
   // The logo was designed at x 354: 48 pixels from there end at 402, two
-  // pixels past the box's 400. It stands 2 pixels further left, within it.
-  QuonImage = MakePicture(this, "QuonImage", QRect(352, 6, 48, 30), "maker");
+  // pixels past the box's 400. It stands 4 pixels further left, with 2 to
+  // spare: at 125 % or 150 % the box's edge and the picture's are rounded
+  // apart, and a picture flush with the edge loses its last column.
+  QuonImage = MakePicture(this, "QuonImage", QRect(350, 6, 48, 30), "maker");
 
   QuonLabel = MakeLabel(this, "QuonLabel", QRect(14, 216, 130, 20));
   QuonLabel->setAlignment(Qt::AlignCenter);
   QuonLabel->setCursor(Qt::PointingHandCursor);
-  SetColor(QuonLabel, QPalette::WindowText, GlowTextColor);
+  SetColor(QuonLabel, QPalette::WindowText, colors.Text);
   QuonLabel->installEventFilter(this);
 
   BakPanel = new TBevelPanel(this);
@@ -149,14 +166,14 @@ void TAboutForm::CreateComponents() {
   BakPanel->setFrameShape(QFrame::NoFrame);
   BakPanel->setGeometry(150, 60, 250, 175);
   BakPanel->setAutoFillBackground(true);
-  SetColor(BakPanel, QPalette::Window, BakColor);
+  SetColor(BakPanel, QPalette::Window, colors.Bak);
 
   BakImage = MakeLabel(BakPanel, "BakImage", QRect(2, 2, 200, 100));
 
   InfoLabel = MakeLabel(BakPanel, "InfoLabel", QRect(15, 7, 220, 70));
   InfoLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   InfoLabel->setWordWrap(true);
-  SetColor(InfoLabel, QPalette::WindowText, Qt::black);
+  SetColor(InfoLabel, QPalette::WindowText, colors.Info);
 
   HomeBt = MakeButton(BakPanel, "HomeBt", "Home", "home", QString(), QRect(9, 79, 90, 25));
   VideoBt = MakeButton(BakPanel, "VideoBt", "Video", "video", QString(), QRect(105, 79, 90, 25));
@@ -184,7 +201,7 @@ void TAboutForm::FormCreate() {
 void TAboutForm::FormShow() {
   const QRegion band(GlassLeft, 0, width() - GlassLeft - GlassRight, BlurBandHeight);
   if (!Blur_.Available()) {
-    SetColor(this, QPalette::Window, LightColor);
+    SetColor(this, QPalette::Window, AboutColors().Light);
     GlassFrame_ = false;
     GoldPanel->hide();
   } else {
@@ -192,7 +209,9 @@ void TAboutForm::FormShow() {
     Blur_.ExtendFrame(this, QMargins(GlassLeft, 0, GlassRight, GlassBottom));
     GlassFrame_ = true;
   }
-  BakImage->setPixmap(QPixmap::fromImage(PaintGradient(BakImage->size(), CornerColor, BakColor)));
+  const TAboutColors colors = AboutColors();
+  BakImage->setPixmap(
+      QPixmap::fromImage(PaintGradient(BakImage->size(), colors.Corner, colors.Bak)));
 }
 
 QImage TAboutForm::PaintGradient(const QSize& size, const QColor& corner, const QColor& base) {

@@ -28,12 +28,13 @@ THelpPanel::THelpPanel(QWidget* parent) : QFrame(parent) {
   HelpLabel->setGeometry(14, 24, 201, 75);
   HelpLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   HelpLabel->setWordWrap(true);
-  SetColor(HelpLabel, QPalette::WindowText, QColor(0x00, 0x00, 0x80));
+  const TFormColors colors = FormColors();
+  SetColor(HelpLabel, QPalette::WindowText, colors.HelpText);
   Label4 = MakeLabel(this, "Label4", "[F1]");
   Label4->setToolTip("Press <F1> key to open this help again...");
   Label4->adjustSize();
   Label4->move(205, 6);
-  SetColor(Label4, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+  SetColor(Label4, QPalette::WindowText, colors.Hint);
   VideoLabel = MakeLabel(this, "VideoLabel", "<  watch a demonstration video  >");
   VideoLabel->setAlignment(Qt::AlignCenter);
   VideoLabel->setCursor(Qt::PointingHandCursor);
@@ -45,7 +46,7 @@ THelpPanel::THelpPanel(QWidget* parent) : QFrame(parent) {
   const int linkWidth =
       qMax(170, VideoLabel->fontMetrics().horizontalAdvance(VideoLabel->text()) + 4);
   VideoLabel->setGeometry((width() - linkWidth) / 2, 105, linkWidth, 13);
-  SetColor(VideoLabel, QPalette::WindowText, QColor(0x00, 0x00, 0xFF));
+  SetColor(VideoLabel, QPalette::WindowText, colors.Link);
   // Reached with Tab and opened with Enter or Space, like a link.
   VideoLabel->setFocusPolicy(Qt::TabFocus);
   VideoLabel->setAccessibleName(VideoLabel->text());

@@ -4,14 +4,18 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDropEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QThread>
 #include <QToolButton>
@@ -19,9 +23,11 @@
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <optional>
 #include <string>
 
+#include "gpx/GpxListModel.h"
 #include "gpx/GpxListsPane.h"
 #include "gpx/ItemEditor.h"
 #include "gpx/SaveCommand.h"
@@ -39,6 +45,7 @@
 #include "platform/NativeWindow.h"
 #include "shell/Accessibility.h"
 #include "shell/HelpPanel.h"
+#include "shell/ScreenFit.h"
 #include "shell/WindowFeedback.h"
 #include "widgets/FormStyle.h"
 #include "widgets/Images.h"
@@ -94,8 +101,14 @@ TMainForm::TMainForm(QWidget* parent)
     OpenBt->setEnabled(enabled);
     SaveBt->setEnabled(enabled && Workspace_->Lists.NodeCount() > 0);
     KmlTreePane->SetMenuEnabled(enabled);
+    if (enabled && CloseWhenDone_) {
+      CloseWhenDone_ = false;
+      QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
   });
   ConnectPanes();
+  ConnectDocument();
+  PlaceOnScreen();
   CreateLinks();
   FormCreate();
 }
@@ -126,7 +139,8 @@ void TMainForm::CreateComponents() {
   setObjectName("MainForm");
   setWindowTitle("Marovel");
   setFont(DesignFont(QStringLiteral("MS Sans Serif"), 8));
-  SetColor(this, QPalette::Window, FormColor);
+  const TFormColors colors = FormColors();
+  SetColors(this, QPalette::Window, colors.Form, QPalette::WindowText, colors.FormText);
   // Minimum outer size 648 x 450: the designed client area with the frame
   // of the system it was drawn on. Qt sizes the client area.
   setMinimumSize(DesignWidth, DesignHeight);
@@ -164,8 +178,6 @@ void TMainForm::CreateComponents() {
 
   row->addWidget(BackPanel, 1);
   row->addWidget(RightPanel, 0);
-  // The options button over the tree comes last with Tab, after the editor.
-  setTabOrder(ItemEditor->DelAllItemsBt, KmlTreePane->KmlOptionsBt);
 
   LoadCommand = new TLoadCommand(this, *this, *Workspace_, *KmlTreePane);
   SaveCommand = new TSaveCommand(this, Workspace_->Lists, *this,
@@ -201,18 +213,30 @@ void TMainForm::CreateOverlays() {
   WaitPanel->setAlignment(Qt::AlignCenter);
   WaitPanel->setAutoFillBackground(true);
   WaitPanel->resize(100, 25);
-  SetColor(WaitPanel, QPalette::Window, WaitColor);
-  SetColor(WaitPanel, QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
+  SetColors(WaitPanel, QPalette::Window, FormColors().Wait, QPalette::WindowText,
+            FormColors().WaitText);
   WaitPanel->hide();
 
   PlaceOverlays();
-  // The help's video link comes with Tab after the button bar, as the help
-  // lies over the tree.
-  setTabOrder(AboutBt, HelpPanel->VideoLabel);
-  setTabOrder(HelpPanel->VideoLabel, KmlTreePane->KmlTreeView);
+  OrderTabs();
   HelpPanel->raise();
   KmlTreePane->UtilPanel->raise();
   WaitPanel->raise();
+}
+
+// Tab goes as the eye reads: the button bar; the help's video link, as the
+// help lies over the tree; the tree with its options button at its corner;
+// the comment area under it; the lists; the editor's fields, each followed by
+// its small buttons, and the editor's three buttons.
+void TMainForm::OrderTabs() {
+  TItemEditor* e = ItemEditor;
+  const QList<QWidget*> left = {AboutBt, HelpPanel->VideoLabel, KmlTreePane->KmlTreeView,
+                                KmlTreePane->KmlOptionsBt, KmlTreePane->CmtMemo};
+  const QList<QWidget*> editor = {e->NameEdit,    e->TimeEdit,    e->TimeNowBt,    e->ClearTimeBt,
+                                  e->DescEdit,    e->ClearDescBt, e->CmtEdit,      e->ClearCmtBt,
+                                  e->ApplyItemBt, e->DelItemBt,   e->DelAllItemsBt};
+  for (const QList<QWidget*>& chain : {left, editor})
+    for (qsizetype i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
 }
 
 // The panes tell each other what they did.
@@ -232,6 +256,9 @@ void TMainForm::ConnectPanes() {
   connect(editor, &TItemEditor::FreeRequested, lists, &TGpxListsPane::FreeList);
   connect(editor, &TItemEditor::ItemsRemoved, lists, &TGpxListsPane::RefreshListCounts);
   connect(editor, &TItemEditor::ListFocusRequested, lists, &TGpxListsPane::FocusActiveList);
+  connect(lists, &TGpxListsPane::DeletePressed, editor, [editor] {
+    if (editor->DelItemBt->isEnabled()) editor->DelItemBtClick();
+  });
   connect(SaveBt, &QPushButton::clicked, SaveCommand, &TSaveCommand::SaveBtClick);
 }
 
@@ -256,8 +283,8 @@ void TMainForm::FormCreate() {
   //    theme, so the controls with the hand cursor show the system one.
   // 3. Tool tips: their colour, and hidden 10 s after they are shown.
   QPalette tips = QToolTip::palette();
-  tips.setColor(QPalette::ToolTipBase, TipColor);
-  tips.setColor(QPalette::ToolTipText, Qt::black);
+  tips.setColor(QPalette::ToolTipBase, FormColors().Tip);
+  tips.setColor(QPalette::ToolTipText, FormColors().TipText);
   QToolTip::setPalette(tips);
   for (QWidget* w : findChildren<QWidget*>())
     if (!w->toolTip().isEmpty()) w->setToolTipDuration(TipDuration);
@@ -278,11 +305,43 @@ void TMainForm::FormCreate() {
   Initialized_ = false;
 }
 
+// The designed place and size, kept inside the screen's available area: at
+// 200 % a 1280 x 900 screen has 640 x 450 logical pixels, where the designed
+// position would put most of the window off the screen. Before the window
+// is shown its frame is that of the system it was designed on.
+void TMainForm::PlaceOnScreen() {
+  QScreen* screen = this->screen();
+  if (screen == nullptr) return;
+  QMargins frame(4, 26, 4, 4);
+  const QRect outer = frameGeometry(), inner = geometry();
+  if (outer != inner)
+    frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                     outer.right() - inner.right(), outer.bottom() - inner.bottom());
+  const TScreenFit fit =
+      FitToScreen(inner, QSize(DesignWidth, DesignHeight), frame, screen->availableGeometry());
+  setMinimumSize(fit.Minimum);
+  if (fit.Client != inner) setGeometry(fit.Client);
+  if (fit.Maximised) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
 void TMainForm::FormShow() {
   // Qt keeps no hidden owner window besides the main window, so the window
   // already is the only task-bar entry; only the first-show work remains.
   if (Initialized_) return;
   Initialized_ = true;
+  // A window moved to another screen, or whose screen shrank, comes back
+  // onto it.
+  if (QWindow* window = windowHandle()) {
+    connect(window, &QWindow::screenChanged, this, [this](QScreen* screen) {
+      if (screen == nullptr) return;
+      connect(screen, &QScreen::availableGeometryChanged, this, &TMainForm::PlaceOnScreen,
+              Qt::UniqueConnection);
+      PlaceOnScreen();
+    });
+    if (QScreen* screen = window->screen())
+      connect(screen, &QScreen::availableGeometryChanged, this, &TMainForm::PlaceOnScreen,
+              Qt::UniqueConnection);
+  }
   KmlTreePane->ClearSelection();
   StartWorker();
 }
@@ -295,6 +354,8 @@ void TMainForm::FormKeyDown(int key) {
   if (key == Qt::Key_F1 && HelpPanel->isHidden()) {
     HelpPanel->show();
     HelpPanel->raise();
+  } else if (key == Qt::Key_Escape && HelpPanel->isVisible()) {
+    HelpPanel->hide();
   }
 }
 
@@ -343,15 +404,82 @@ void TMainForm::StopWorker() {
 }
 
 void TMainForm::FormCloseQuery(bool& canClose) {
-  // The request is never refused; background work is stopped first.
+  // A close during a load or a command waits for its end; unsaved items are
+  // asked about before anything stops. Then background work is stopped.
+  canClose = false;
+  if (!OpenBt->isEnabled()) {
+    CloseWhenDone_ = true;
+    return;
+  }
+  if (HasUnsavedItems() && !AskToSaveBeforeClosing()) return;
   StopWorker();
   canClose = true;
 }
 
+bool TMainForm::AskToSaveBeforeClosing() {
+  const int answer =
+      Messages().ShowTaskMessage(MessageCaption, kSaveBeforeClosing, kSaveBeforeClosingContent,
+                                 IconQuestion, ButtonYes | ButtonNo | ButtonCancel);
+  if (answer == ResultNo) return true;
+  if (answer == ResultYes) return SaveCommand->SaveBtClick();
+  return false;  // Cancel, Escape, or no dialog at all
+}
+
 void TMainForm::FormClose() {
   hide();
+  // The process ends right after: the system takes back the memory of the
+  // tree and the lists at once.
+  if (EndProcessOnClose) return;
   KmlTreePane->ReleaseKmlTree();
   GpxListsPane->FreeGpxItems();
+}
+
+namespace {
+
+bool ListsEmpty(const TGpxLists& lists) {
+  return lists.Waypoints.empty() && lists.Routes.empty() && lists.Tracks.empty();
+}
+
+}  // namespace
+
+bool TMainForm::HasUnsavedItems() const {
+  return Document_.Unsaved(ListsEmpty(Workspace_->Lists));
+}
+
+// The lists' changes are those their views are told of: rows that come and
+// go, and the items the editor changed.
+void TMainForm::ConnectDocument() {
+  for (QAbstractItemModel* model : {static_cast<QAbstractItemModel*>(GpxListsPane->WaypointsModel),
+                                    static_cast<QAbstractItemModel*>(GpxListsPane->RoutesModel),
+                                    static_cast<QAbstractItemModel*>(GpxListsPane->TracksModel)}) {
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this] {
+      Document_.ListsChanged();
+      UpdateTitle();
+    });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] {
+      Document_.ListsChanged();
+      UpdateTitle();
+    });
+  }
+  connect(ItemEditor, &TItemEditor::NodeEdited, this, [this] {
+    Document_.ListsChanged();
+    UpdateTitle();
+  });
+  connect(LoadCommand, &TLoadCommand::FileLoading, this, [this](const QString& path) {
+    Document_.Opened(path);
+    UpdateTitle();
+  });
+  // Where the file went: in the title and in the information area.
+  connect(SaveCommand, &TSaveCommand::Saved, this, [this](const QString& fileName) {
+    Document_.Saved(fileName);
+    UpdateTitle();
+    KmlTreePane->SetCmtText(QStringLiteral("GPX file saved: ") +
+                            QDir::toNativeSeparators(fileName));
+  });
+}
+
+void TMainForm::UpdateTitle() {
+  setWindowTitle(Document_.Title(ListsEmpty(Workspace_->Lists)));
 }
 
 void TMainForm::WMDropFiles(const QStringList& paths) {
@@ -359,6 +487,8 @@ void TMainForm::WMDropFiles(const QStringList& paths) {
   // Only the first file of a drop is taken. Its path is kept whole: cutting
   // it to a fixed length would name another file.
   const QString path = TrimControls(paths.first());
+  // Another kind of file is refused with a message; all stays as it was.
+  if (!LoadCommand->AcceptsFile(path)) return;
   LoadCommand->RememberOpenedFile(path);
   LoadCommand->LoadKmlFile(path);
 }

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "links/LinkSystem.h"
+#include "shell/DocumentState.h"
 #include "widgets/PaneHost.h"
 
 class QFrame;
@@ -76,8 +77,17 @@ class TMainForm : public QMainWindow, public IPaneHost {
   ITaskMessages& Messages() override;
   IWorkFeedback& Feedback() override;
 
-  // F1 shows the help panel again when it is hidden; other keys change nothing.
+  // F1 shows the help panel again when it is hidden, Escape hides it; other
+  // keys change nothing.
   void FormKeyDown(int key);
+
+  // Whether the lists hold items added, changed or deleted since the last
+  // save (never saved: any item); closing then asks to save them.
+  bool HasUnsavedItems() const;
+  // Set by the program's start: the closed window ends the process rather
+  // than releasing a tree and lists of millions of nodes one by one. The
+  // settings are written and no temporary file is left by then.
+  bool EndProcessOnClose = false;
 
   // Files dropped anywhere on the window, in the order they were dropped:
   // the first one is loaded.
@@ -107,6 +117,8 @@ class TMainForm : public QMainWindow, public IPaneHost {
   void ConnectPanes();
   void CreateLinks();
   void PlaceOverlays();
+  void PlaceOnScreen();
+  void OrderTabs();
   void FormCreate();
   void FormShow();
   void FormCloseQuery(bool& canClose);
@@ -115,8 +127,16 @@ class TMainForm : public QMainWindow, public IPaneHost {
   void StartWorker();
   void StopWorker();
   bool HandleDrag(QEvent* event);
+  void ConnectDocument();
+  void UpdateTitle();
+  // Asks whether to save the unsaved items; false when the window must stay.
+  bool AskToSaveBeforeClosing();
 
   bool Initialized_ = false;
+  // The file the title names, and whether the lists hold unsaved work.
+  TDocumentState Document_;
+  // A close was asked for while long work ran: it comes when the work ends.
+  bool CloseWhenDone_ = false;
   // The background worker of the online notices, while it runs, and what
   // shows the notice it brings.
   bool WorkWorking = false;

@@ -6,6 +6,7 @@
 #include <QFileSystemModel>
 #include <QFont>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -13,6 +14,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <algorithm>
+#include <cmath>
 
 #include "widgets/Images.h"
 
@@ -30,6 +32,63 @@ void SetColor(QWidget* widget, QPalette::ColorRole role, const QColor& color) {
   palette.setColor(QPalette::All, role, color);
   palette.setColor(QPalette::Disabled, role, color);
   widget->setPalette(palette);
+}
+
+void SetColors(QWidget* widget, QPalette::ColorRole back, const QColor& backColor,
+               QPalette::ColorRole text, const QColor& textColor) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::All, back, backColor);
+  palette.setColor(QPalette::Disabled, back, backColor);
+  palette.setColor(QPalette::Active, text, textColor);
+  palette.setColor(QPalette::Inactive, text, textColor);
+  widget->setPalette(palette);
+}
+
+bool DarkPalette() {
+  const QPalette palette = QGuiApplication::palette();
+  return palette.color(QPalette::WindowText).lightness() >
+         palette.color(QPalette::Window).lightness();
+}
+
+TFormColors FormColors() {
+  if (!DarkPalette()) {
+    // The designed colours; the greys and the red are darker than designed,
+    // which did not reach 4.5:1 on their panels.
+    return {QColor(0xCF, 0xD1, 0xD8),
+            Qt::black,
+            QColor(0xF4, 0xF8, 0xFA),
+            Qt::black,
+            QColor(0x50, 0x50, 0x50),
+            QColor(0x00, 0x00, 0x80),
+            QColor(0x00, 0x00, 0xFF),
+            QColor(0xD7, 0xE3, 0xEC),
+            QColor(0xB0, 0x00, 0x00),
+            QColor(0xED, 0xEE, 0xF1),
+            Qt::black,
+            QColor(0xC7, 0xC7, 0xC7),
+            QColor(0xAA, 0xC7, 0xFB),
+            QColor(0x80, 0x80, 0xFF),
+            QColor(0x0A, 0x24, 0x6A),
+            QColor(0x00, 0x33, 0x99)};
+  }
+  // The dark partners: the same hues, dark backgrounds, light texts.
+  return {QColor(0x2E, 0x30, 0x37), QColor(0xEC, 0xEE, 0xF2), QColor(0x1D, 0x20, 0x25),
+          QColor(0xEC, 0xEE, 0xF2), QColor(0xA6, 0xA9, 0xB0), QColor(0xA8, 0xC4, 0xFF),
+          QColor(0x8A, 0xB4, 0xFF), QColor(0x27, 0x36, 0x45), QColor(0xFF, 0x8A, 0x80),
+          QColor(0x3A, 0x3D, 0x45), QColor(0xED, 0xEE, 0xF1), QColor(0x3A, 0x3C, 0x42),
+          QColor(0x2F, 0x4A, 0x78), QColor(0x6A, 0x8A, 0xD0), QColor(0x9C, 0xC0, 0xFF),
+          QColor(0x9C, 0xC0, 0xFF)};
+}
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& c) {
+    const auto channel = [](double v) {
+      return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 QFrame* MakePanel(QWidget* parent, const char* name) {
@@ -72,7 +131,8 @@ QTreeView* MakeTree(QWidget* parent, const char* name) {
   // for its size before it can jump to the end.
   tree->setUniformRowHeights(true);
   tree->setFrameShape(QFrame::StyledPanel);
-  SetColor(tree, QPalette::Base, ListColor);
+  const TFormColors colors = FormColors();
+  SetColors(tree, QPalette::Base, colors.List, QPalette::Text, colors.ListText);
   return tree;
 }
 
@@ -93,21 +153,26 @@ namespace {
 
 // The flat look of the popup menus: a 24-pixel icon column shaded from white
 // to silver, grey menu, selected entries filled light blue inside a frame.
+// Under a dark palette the same look in dark colours.
 QString MenuStyleSheet() {
+  const TFormColors c = FormColors();
   return QStringLiteral(
-             "QMenu { background-color: #C7C7C7; background-image: url(%1);"
+             "QMenu { background-color: %2; background-image: url(%1);"
              " background-repeat: repeat-y; background-position: left;"
              " border: 1px solid #808080; padding: 1px; }"
              "QMenu::item { padding: 3px 18px 3px 8px; border: 1px solid transparent;"
-             " color: palette(window-text); }"
-             "QMenu::item:selected { background-color: #AAC7FB; border: 1px solid #8080FF;"
-             " color: palette(window-text); }"
-             "QMenu::item:disabled { color: #D1D3B8; }"
-             "QMenu::item:checked { color: palette(highlight); }"
+             " color: %3; }"
+             "QMenu::item:selected { background-color: %4; border: 1px solid %5;"
+             " color: %3; }"
+             "QMenu::item:disabled { color: %6; }"
+             "QMenu::item:checked { color: %7; }"
              "QMenu::icon { padding-left: 4px; }"
-             "QMenu::separator { height: 1px; background: palette(button);"
+             "QMenu::separator { height: 1px; background: %6;"
              " margin: 2px 2px 2px 30px; }")
-      .arg(ImagePath("menucolumn"));
+      .arg(ImagePath(DarkPalette() ? "menucolumndark" : "menucolumn"), c.Menu.name(),
+           c.FormText.name(), c.MenuSelection.name(), c.MenuFrame.name(),
+           DarkPalette() ? QStringLiteral("#6E7076") : QStringLiteral("#D1D3B8"),
+           c.MenuChecked.name());
 }
 
 }  // namespace

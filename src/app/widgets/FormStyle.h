@@ -22,16 +22,46 @@ class QWidget;
 
 namespace marovel {
 
-inline const QColor FormColor(0xCF, 0xD1, 0xD8);
-inline const QColor ListColor(0xF4, 0xF8, 0xFA);
-inline const QColor WaitColor(0xD7, 0xE3, 0xEC);
-inline const QColor TipColor(0xED, 0xEE, 0xF1);
+// The window's colours, each background with the text drawn on it. Under a
+// light palette they are the designed ones; under a dark palette (the
+// desktop's text lighter than its windows) each has a dark partner, so that
+// no fixed background meets the desktop's own text colour. Every text keeps
+// a contrast of at least 4.5:1 against what is behind it.
+struct TFormColors {
+  QColor Form;      // the window and its panels (#CFD1D8)
+  QColor FormText;  // labels on them
+  QColor List;      // the trees, the fields and the comment area (#F4F8FA)
+  QColor ListText;  // their texts
+  QColor Hint;      // grey texts: the comment area's placeholder, "[F1]"
+  QColor HelpText;  // the help's text (navy)
+  QColor Link;      // the help's video link (blue)
+  QColor Wait;      // the "Please wait..." panel (#D7E3EC)
+  QColor WaitText;  // its caption (red)
+  QColor Tip;       // tool tips (#EDEEF1)
+  QColor TipText;
+  QColor Menu;           // popup menus (#C7C7C7)
+  QColor MenuSelection;  // their selected entry (#AAC7FB)
+  QColor MenuFrame;      // the selected entry's frame
+  QColor MenuChecked;    // a checked entry's caption
+  QColor Instruction;    // the message dialogs' main instruction
+};
+
+// Whether the application's palette is a dark one.
+bool DarkPalette();
+// The colours for the application's palette as it is now.
+TFormColors FormColors();
+
+// Contrast ratio of two colours as WCAG 2 computes it (1 to 21).
+double ContrastRatio(const QColor& a, const QColor& b);
 
 // The window was designed for fonts that Linux rarely has; fontconfig then
 // takes the first family of the list it knows. DejaVu Sans always exists.
 QFont DesignFont(const QString& family, int points);
 
 void SetColor(QWidget* widget, QPalette::ColorRole role, const QColor& color);
+// A background and the text on it, set together.
+void SetColors(QWidget* widget, QPalette::ColorRole back, const QColor& backColor,
+               QPalette::ColorRole text, const QColor& textColor);
 
 QFrame* MakePanel(QWidget* parent, const char* name);
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
@@ -19,6 +20,7 @@
 #include <cmath>
 
 #include "platform/SystemTaskDialog.h"
+#include "widgets/FormStyle.h"
 
 namespace marovel {
 namespace {
@@ -122,6 +124,18 @@ class TMessageText : public QLabel {
   }
 };
 
+// The buttons stand in the order of the system's task dialog (Yes, No, OK,
+// Cancel), whatever order the desktop's theme prefers: GNOME's, for one,
+// would put Cancel first.
+class TButtonOrderStyle final : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* answer) const override {
+    if (hint == SH_DialogButtonLayout) return QDialogButtonBox::WinLayout;
+    return QProxyStyle::styleHint(hint, option, widget, answer);
+  }
+};
+
 // The task dialog: caption, main instruction in large type, content below
 // it, an icon and standard buttons. Messages carry file names and texts read
 // from files, so every label shows plain text, never markup.
@@ -152,6 +166,9 @@ class TTaskDialog : public QDialog {
 
     auto* box = new QDialogButtonBox(this);
     box->setObjectName("ButtonBox");
+    auto* order = new TButtonOrderStyle;
+    order->setParent(box);
+    box->setStyle(order);
     bool captioned = false;
     for (const TButtonBit& b : ButtonBits) {
       if (!(buttons & b.bit)) continue;
@@ -201,7 +218,7 @@ class TTaskDialog : public QDialog {
       font.setBold(true);
       label->setFont(font);
       QPalette palette = label->palette();
-      palette.setColor(QPalette::WindowText, QColor(0x00, 0x33, 0x99));
+      palette.setColor(QPalette::WindowText, FormColors().Instruction);
       label->setPalette(palette);
     }
     // A word-wrapping label in a fixed-size dialog is laid out at its

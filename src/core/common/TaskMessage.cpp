@@ -41,5 +41,12 @@ const char* const kConfirmDeleteAllItems =
 const char* const kGoogleEarthNotInstalled = "Error, Google Earth seems to be not installed.";
 const char* const kGoogleEarthNotFound = "Error, Google Earth wasn't found.";
 const char* const kCannotOpenMyPlaces = "Error, Cannot open My Places.";
+const char* const kSaveBeforeClosing = "Save the collected items before closing?";
+const char* const kSaveBeforeClosingContent =
+    "Your waypoints, routes and tracks have changed since they were last saved.";
+
+std::string NotKmlOrKmzMessage(const std::string& name) {
+  return "\"" + name + "\" is not a KML or KMZ file.";
+}
 
 }  // namespace marovel

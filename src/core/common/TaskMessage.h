@@ -78,11 +78,22 @@ extern const char* const kGoogleEarthNotInstalled;
 extern const char* const kGoogleEarthNotFound;
 extern const char* const kCannotOpenMyPlaces;
 
-// A GPX file could not be written (error icon, no content).
+// A GPX file could not be written (error icon; the system's reason as
+// content, when it gave one).
 extern const char* const kErrorSavingGpx;
 
 // The hint of the KML tree's options button when nothing is selected.
 extern const char* const kSelectItemForMenu;
+
+// Closing the window with items not saved (question icon, Yes/No/Cancel):
+// this instruction and content.
+extern const char* const kSaveBeforeClosing;
+extern const char* const kSaveBeforeClosingContent;
+
+// A file given to the window (dropped, or named on its command line) whose
+// extension is neither .kml nor .kmz: "\"NAME\" is not a KML or KMZ file."
+// (error icon, no content).
+std::string NotKmlOrKmzMessage(const std::string& name);
 
 // Shortcut for the common "OK with an icon, caption MessageCaption" form.
 inline int ShowMessage(ITaskMessages& messages, const std::string& instruction, int icon) {

@@ -1,5 +1,5 @@
 // Time stamps with the zone offset they were written with, read from and
-// written to ISO 8601, and shown in the user's regional form.
+// written to ISO 8601 (the user's regional form: DisplayDateTime.h).
 #pragma once
 
 #include <cmath>
@@ -42,13 +42,13 @@ TDateTimeZ ParseIso8601(const std::string& text);  // with SystemTimeContext()
 // Writes the value as ISO 8601 with its own offset; empty when it does not exist.
 std::string FormatIso8601(const TDateTimeZ& value);
 
-// The value as a GPX file writes it, a valid xs:dateTime wherever one can
-// name the instant: ISO 8601 with its own offset, unless that offset lies
-// beyond the +-14:00 that xs:dateTime allows (a KML may hold +82:00). Such a
-// time is written as the same instant in UTC or, when that falls outside
-// the years 1 to 9999, at the nearest offset allowed (+14:00 or -14:00);
-// when even that falls outside them, with its own offset, as FormatIso8601
-// writes it. Empty when the value does not exist.
+// The value as a GPX file writes it, a valid xs:dateTime or nothing: ISO
+// 8601 with its own offset, unless that offset lies beyond the +-14:00 that
+// xs:dateTime allows (a KML may hold +82:00). Such a time is written as the
+// same instant at the nearest offset allowed (+14:00 or -14:00) or, when
+// that falls outside the years 1 to 9999, in UTC; when even that falls
+// outside them, it is not written at all (empty). Empty when the value does
+// not exist.
 std::string FormatGpxDateTime(const TDateTimeZ& value);
 
 // ---------------------------------------------------------------------------
@@ -61,46 +61,6 @@ std::string FormatGmtOffset(int16_t minutes);
 // without anything after it). Throws EConvertError when the hours or minutes
 // are not whole numbers.
 int ParseGmtOffset(const std::string& text);
-
-// ---------------------------------------------------------------------------
-// Display form in the user's regional formats.
-
-// The user's regional date and time conventions. The patterns use the letters
-// of Qt's date-time formats: d dd M MM yy yyyy for the date; H HH (24-hour),
-// h hh (12-hour when the pattern holds AP, else 24-hour), m mm, s ss, and
-// AP / ap (the designator, upper or lower case) for the time. Text in single
-// quotes ('' for a quote itself) and every other character stand for
-// themselves. The window fills this from the system locale; tests fix it.
-struct TRegionalFormats {
-  std::string ShortDateFormat = "yyyy-MM-dd";
-  std::string ShortTimeFormat = "HH:mm";
-  std::string AmDesignator = "AM";
-  std::string PmDesignator = "PM";
-};
-
-// The formats with every pattern that the display form cannot write and read
-// back (names of months or days, zone names, a date without day, month or
-// year, a time without hour or minute) replaced by the numeric default.
-TRegionalFormats SupportedRegionalFormats(const TRegionalFormats& formats);
-
-// Date and time in the regional short formats, then the GMT offset, such as
-// "28/05/2010 14:02 GMT+2"; empty when the value does not exist.
-std::string FormatDisplayDateTime(const TDateTimeZ& value, const TRegionalFormats& formats);
-
-// Reads a display text back. A text without "GMT" is taken as UTC. Accepts
-// everything FormatDisplayDateTime writes, a time with seconds also where the
-// format has none and without them where it has them, and a date alone
-// (00:00). Never throws: an unreadable text gives Exists false.
-TDateTimeZ ParseDisplayDateTime(const std::string& text, const TRegionalFormats& formats,
-                                const TTimeContext& context);
-TDateTimeZ ParseDisplayDateTime(const std::string& text, const TRegionalFormats& formats);
-
-// A time as a user types it: the display form (ParseDisplayDateTime: with or
-// without its seconds and its "GMT" offset) or, failing that, ISO 8601 as a
-// GPX file writes it (ParseIso8601). Never throws: an unreadable text gives
-// Exists false.
-TDateTimeZ ParseTypedDateTime(const std::string& text, const TRegionalFormats& formats,
-                              const TTimeContext& context);
 
 // ---------------------------------------------------------------------------
 // Date-time values as day counts.
@@ -135,6 +95,10 @@ double EncodeDateTime(const TDateTimeParts& parts);
 
 // The day alone (00:00 of the value's day).
 double DateOf(double value);
+
+// A year written with one or two digits, moved into the hundred years that
+// begin fifty years before currentYear.
+int WindowYear(int year, int currentYear);
 
 // Splits a value into its fields, rounded to the nearest millisecond. Values
 // outside the years 1 to 9999 are clamped into them.

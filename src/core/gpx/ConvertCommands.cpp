@@ -30,10 +30,14 @@ struct TPointView {
   std::string Text() const { return Item ? ItemText(*Item) : std::string(); }
   // Whether its latitude and longitude are coordinates GPX takes; the
   // commands leave out the points that have none.
+  // Numbers written with an exponent count in their plain form.
   bool Usable() const {
-    if (Item) return IsGpxLatitude(Item->Point.Lat) && IsGpxLongitude(Item->Point.Lon);
+    std::string lat, lon;
+    if (Item)
+      return IsGpxLatitude(PlainDecimal(Item->Point.Lat, lat)) &&
+             IsGpxLongitude(PlainDecimal(Item->Point.Lon, lon));
     const TPathPoints::TTexts t = Path->Texts(Index);
-    return IsGpxLatitude(t.Lat) && IsGpxLongitude(t.Lon);
+    return IsGpxLatitude(PlainDecimal(t.Lat, lat)) && IsGpxLongitude(PlainDecimal(t.Lon, lon));
   }
 };
 
@@ -51,9 +55,11 @@ struct TPointCount {
   }
 };
 
-// An elevation GPX takes, or none (an empty text of alt's).
-std::string_view GpxElevation(std::string_view alt) {
-  return IsGpxDecimal(alt) ? alt : alt.substr(0, 0);
+// An elevation GPX takes, in plain form (see PlainDecimal, which may write
+// it at buffer), or none.
+std::string_view GpxElevation(std::string_view alt, std::string& buffer) {
+  alt = PlainDecimal(alt, buffer);
+  return IsGpxDecimal(alt) ? alt : alt.substr(0, 0);  // never null: it is copied
 }
 
 // The stored node of a ref, or null for a path point row or a leaf line
@@ -103,9 +109,10 @@ const TKmlItem* ItemOf(TKmlNodeRef ref) {
 
 template <typename T>
 void FillWaypointFields(T& wpt, const TPointView& p) {
-  wpt.Lat.assign(p.Lat());
-  wpt.Lon.assign(p.Lon());
-  wpt.Ele.assign(GpxElevation(p.Alt()));
+  std::string buffer;
+  wpt.Lat.assign(PlainDecimal(p.Lat(), buffer));
+  wpt.Lon.assign(PlainDecimal(p.Lon(), buffer));
+  wpt.Ele.assign(GpxElevation(p.Alt(), buffer));
   wpt.Time = p.Time();
   wpt.Cmt = p.Text();
   wpt.Desc = wpt.Cmt;
@@ -128,20 +135,25 @@ std::unique_ptr<TRtePt> MakeRtePt(const TPointView& p, std::string name) {
 
 // Appends the point to the segment, or counts it as left out.
 void AppendTrkPt(TTrkSeg& seg, const TPointView& p, size_t& leftOut) {
+  // Numbers written with an exponent go in their plain form.
+  std::string latBuffer, lonBuffer, altBuffer;
   if (p.Path) {
     const TPathPoints::TTexts t = p.Path->Texts(p.Index);
-    if (!IsGpxLatitude(t.Lat) || !IsGpxLongitude(t.Lon)) {
+    const std::string_view lat = PlainDecimal(t.Lat, latBuffer);
+    const std::string_view lon = PlainDecimal(t.Lon, lonBuffer);
+    if (!IsGpxLatitude(lat) || !IsGpxLongitude(lon)) {
       ++leftOut;
       return;
     }
-    seg.Append(t.Lat, t.Lon, GpxElevation(t.Alt), p.Path->Time(p.Index));
+    seg.Append(lat, lon, GpxElevation(t.Alt, altBuffer), p.Path->Time(p.Index));
     return;
   }
   if (!p.Usable()) {
     ++leftOut;
     return;
   }
-  seg.Append(p.Lat(), p.Lon(), GpxElevation(p.Alt()), p.Time());
+  seg.Append(PlainDecimal(p.Lat(), latBuffer), PlainDecimal(p.Lon(), lonBuffer),
+             GpxElevation(p.Alt(), altBuffer), p.Time());
 }
 
 // Room for the points of a path in a segment: its coordinates text holds
@@ -173,14 +185,18 @@ void LeftOutNotice(TConvertContext& c, size_t leftOut) {
            std::to_string(leftOut) + " points do not have valid coordinates, they were left out.");
 }
 
-// The notice of a command that found no point to convert ("route" or
-// "track"), then the count of those it left out; true when it was shown.
+// The notice of a command that found no point to convert ("folder", "route"
+// or "track"); true when it was shown. When there were points, all of them
+// without valid coordinates, the count of those left out says it alone: the
+// item does have waypoints, none that GPX can take.
 bool NoPointsNotice(TConvertContext& c, const char* what, const std::string& name,
                     const TPointCount& n) {
   if (n.Usable != 0) return false;
-  Notice(c, std::string("The ") + what + " " + Quoted(name) +
-                " does not have waypoints, cannot continue.");
-  LeftOutNotice(c, n.LeftOut);
+  if (n.LeftOut > 0)
+    LeftOutNotice(c, n.LeftOut);
+  else
+    Notice(c, std::string("The ") + what + " " + Quoted(name) +
+                  " does not have waypoints, cannot continue.");
   return true;
 }
 
@@ -261,12 +277,7 @@ TFinishedOn AddWaypoint(TConvertContext& c, TKmlNodeRef node) {
 TFinishedOn AddFolderWaypoints(TConvertContext& c, TKmlNodeRef folderNode) {
   const TPointCount count = CountPointChildren(folderNode);
   const size_t n = count.Usable;
-  if (n == 0) {
-    Notice(c, "The folder " + Quoted(Caption(folderNode)) +
-                  " does not have waypoints, cannot continue.");
-    LeftOutNotice(c, count.LeftOut);
-    return TFinishedOn::Nothing;
-  }
+  if (NoPointsNotice(c, "folder", Caption(folderNode), count)) return TFinishedOn::Nothing;
   TBusyScope busy(c.Feedback, TWorkKind::Build, n);
   const TKmlItem* folder = ItemOf(folderNode);
   size_t j = 0;

@@ -5,6 +5,7 @@
 // writes it.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace marovel {
@@ -15,6 +16,18 @@ namespace marovel {
 // Blanks, tabs and line breaks around it are taken, as the schema takes
 // them; nothing else is.
 bool IsGpxDecimal(std::string_view text);
+
+// A number written with an exponent ("e" or "E", as in -8.81745695386e-17),
+// written at out in plain decimal form: the digits of the mantissa moved by
+// the exponent, exactly, and where that takes more digits than IsGpxDecimal
+// takes, rounded to as many (the digits past them are far below a
+// millimetre). False, with out untouched, for a text that is no such number
+// or whose plain form would need more than 40 digits.
+bool WritePlainDecimal(std::string_view text, std::string& out);
+
+// text itself, or its plain form written at buffer when it is a number with
+// an exponent (see WritePlainDecimal).
+std::string_view PlainDecimal(std::string_view text, std::string& buffer);
 
 // A decimal from -90 to 90.
 bool IsGpxLatitude(std::string_view text);

@@ -89,7 +89,7 @@ void WriteTrackPoint(TXmlWriter& w, const TPointTexts& t, const TDateTimeZ& time
   w.Attribute("lat", t.Lat);
   w.Attribute("lon", LonText(t));
   w.ElementIfNotEmpty("ele", t.Ele);
-  if (time.Exists) w.Element("time", GpxTime(time));
+  w.ElementIfNotEmpty("time", GpxTime(time));
   w.Close();
 }
 
@@ -112,6 +112,10 @@ char* AppendBlanks(char* out, size_t n) {
 bool WriteTrackPointPlain(TXmlOut& out, size_t level, const TPointTexts& t, const TDateTimeZ& time,
                           TTrackTimes& times) {
   if (!t.Plain) return false;
+  // A time with an offset beyond +-14:00 goes the general road, which may
+  // leave it out.
+  constexpr int kMaxZone = 14 * 60;
+  if (time.Exists && (time.TimeZone < -kMaxZone || time.TimeZone > kMaxZone)) return false;
   // Room for the texts, the time and the markup around them.
   const size_t indent = 2 * level;
   const size_t size = t.Lat.size() + t.Lon.size() + t.Ele.size() + 3 * indent + 160;

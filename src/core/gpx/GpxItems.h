@@ -32,6 +32,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "convert/DisplayDateTime.h"
 #include "convert/Iso8601.h"
 
 namespace marovel {

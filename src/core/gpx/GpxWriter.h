@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "common/TaskMessage.h"
 #include "common/WorkFeedback.h"
 #include "convert/Iso8601.h"
 #include "gpx/GpxItems.h"
@@ -28,6 +29,12 @@ bool WriteGpxDocument(const TGpxLists& lists, const TDateTimeZ& now, std::ostrea
 // throws.
 bool WriteGpxFile(const std::string& fileName, const TGpxLists& lists, const TDateTimeZ& now,
                   IWorkFeedback& feedback = NoFeedback());
+
+// WriteGpxFile, which on failure shows "Error saving GPX file." (error icon,
+// OK) with the system's reason as its content ("No space left on device";
+// none when the system gave none, or memory ran out).
+bool SaveGpxFile(const std::string& fileName, const TGpxLists& lists, const TDateTimeZ& now,
+                 ITaskMessages& messages, IWorkFeedback& feedback = NoFeedback());
 
 // The time of writing: now on this computer, with its current offset.
 TDateTimeZ GpxWriteTime(const TTimeContext& context);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 
+#include "convert/DisplayDateTime.h"
 #include "convert/Iso8601.h"
 #include "gpx/GpxItems.h"
 

@@ -19,8 +19,11 @@ namespace marovel {
 // is then removed and an existing fileName is left as it was. A new file gets
 // the mode 0666 less the umask; a replaced one keeps its permission bits, and
 // a link to a file keeps leading to it. May throw what write throws, and
-// std::bad_alloc or what std::random_device throws.
-bool SaveFileSafely(const std::string& fileName, const std::function<bool(IByteSink&)>& write);
+// std::bad_alloc or what std::random_device throws. When error is given, a
+// failure leaves there the system's error number of the step that failed
+// (platform/SystemError.h), 0 when the system gave none.
+bool SaveFileSafely(const std::string& fileName, const std::function<bool(IByteSink&)>& write,
+                    int* error = nullptr);
 
 // Whether SaveFileSafely may write into an unnamed file first; true at start.
 // Tests turn it off to take the road of file systems that refuse such files.

@@ -22,4 +22,13 @@ TTag TrackTagOf(std::string_view localName) {
   return TTag::Other;
 }
 
+bool IsTextElementName(std::string_view local) {
+  static constexpr std::string_view kNames[] = {
+      "name", "description", "Snippet", "open",        "visibility",   "styleUrl",
+      "when", "begin",       "end",     "coordinates", "altitudeMode", "coord"};
+  for (std::string_view name : kNames)
+    if (local == name) return true;
+  return false;
+}
+
 }  // namespace marovel

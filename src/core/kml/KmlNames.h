@@ -10,6 +10,13 @@ namespace marovel {
 bool IsKmlNamespace(std::string_view uri);
 bool IsGoogleExtensionNamespace(std::string_view uri);
 
+// Whether the walk reads the whole content of an element of that local name
+// as its text (elements within it included): name, description, Snippet,
+// open, visibility, styleUrl, when, begin, end, coordinates, altitudeMode,
+// coord. Blanks between nodes are part of such a text; elsewhere text of
+// blanks alone is passed over.
+bool IsTextElementName(std::string_view local);
+
 // The names the walk dispatches on, compared with the lower-cased qualified
 // name: a prefixed element never matches, with one exception: recorded
 // tracks, which Google Earth writes as gx:Track and gx:MultiTrack, are also

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "common/Prefault.h"
+#include "kml/KmlNames.h"
 #include "kml/MarkupBounds.h"
 
 namespace marovel {
@@ -33,6 +34,9 @@ struct TParseGuard {
   const xmlNode* RunElement = nullptr;
   size_t Run = 0;
   size_t LongestRun = 0;
+  // Open elements whose text the walk reads (IsTextElementName): inside
+  // one, text of blanks alone is kept, as part of that text.
+  size_t OpenTexts = 0;
 };
 
 TParseGuard& GuardOf(void* ctx) {
@@ -62,16 +66,26 @@ void StartElementBounded(void* ctx, const xmlChar* localname, const xmlChar* pre
   guard.BuildElement(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes,
                      nbDefaulted, attributes);
   if (guard.Sink && ctxt->node && ctxt->node != parent) guard.Sink->ElementStarted(ctxt->node);
+  if (IsTextElementName(reinterpret_cast<const char*>(localname))) ++guard.OpenTexts;
 }
 
-// Ends the element as usual, then shows it to the sink.
-void EndElementSeen(void* ctx, const xmlChar* localname, const xmlChar* prefix,
-                    const xmlChar* uri) {
+// Ends the element as usual, then shows it to the sink if there is one.
+void EndElementCounted(void* ctx, const xmlChar* localname, const xmlChar* prefix,
+                       const xmlChar* uri) {
   auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
   TParseGuard& guard = GuardOf(ctx);
+  if (guard.OpenTexts != 0 && IsTextElementName(reinterpret_cast<const char*>(localname)))
+    --guard.OpenTexts;
   xmlNode* element = ctxt->node;
   guard.EndElement(ctx, localname, prefix, uri);
-  if (element) guard.Sink->ElementEnded(element);
+  if (guard.Sink && element) guard.Sink->ElementEnded(element);
+}
+
+// Whether the text holds nothing but blanks.
+bool IsBlankChunk(const xmlChar* ch, int len) {
+  for (int i = 0; i < len; ++i)
+    if (ch[i] != ' ' && ch[i] != '\t' && ch[i] != '\n' && ch[i] != '\r') return false;
+  return true;
 }
 
 void MeasureRun(void* ctx, int len) {
@@ -85,9 +99,14 @@ void MeasureRun(void* ctx, int len) {
   guard.LongestRun = std::max(guard.LongestRun, guard.Run);
 }
 
+// Text of blanks alone outside the texts the walk reads is passed over by
+// the walk: it is not built (a pretty-printed file holds one between any two
+// elements).
 void AddTextMeasured(void* ctx, const xmlChar* ch, int len) {
   MeasureRun(ctx, len);
-  GuardOf(ctx).AddText(ctx, ch, len);
+  TParseGuard& guard = GuardOf(ctx);
+  if (guard.OpenTexts == 0 && IsBlankChunk(ch, len)) return;
+  guard.AddText(ctx, ch, len);
 }
 
 void AddCdataMeasured(void* ctx, const xmlChar* ch, int len) {
@@ -212,11 +231,12 @@ TDocPtr ParseKmlText(const std::string& text, int maxDepth, const TTimeContext& 
   // Huge: one text node of a million-point path is about 40 MB. Entities stay
   // closed because a document type declaration is refused before its internal
   // subset is read, and without one only the predefined entities exist.
-  xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_HUGE |
-                              XML_PARSE_IGNORE_ENC | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_IGNORE_ENC |
+                              XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   TParseGuard guard;
   guard.MaxDepth = maxDepth;
   guard.BuildElement = ctxt->sax->startElementNs;
+  guard.EndElement = ctxt->sax->endElementNs;
   guard.AddText = ctxt->sax->characters;
   guard.AddCdata = ctxt->sax->cdataBlock;
   ctxt->_private = &guard;
@@ -224,12 +244,9 @@ TDocPtr ParseKmlText(const std::string& text, int maxDepth, const TTimeContext& 
   ctxt->sax->externalSubset = nullptr;
   ctxt->sax->resolveEntity = nullptr;
   ctxt->sax->startElementNs = StartElementBounded;
-  guard.EndElement = ctxt->sax->endElementNs;
-  if (sink && guard.EndElement) {
-    guard.Sink = sink;
-    ctxt->sax->endElementNs = EndElementSeen;
-  }
-  if (guard.AddText) ctxt->sax->characters = AddTextMeasured;
+  guard.Sink = sink;
+  if (guard.EndElement) ctxt->sax->endElementNs = EndElementCounted;
+  if (guard.AddText) ctxt->sax->characters = ctxt->sax->ignorableWhitespace = AddTextMeasured;
   if (guard.AddCdata) ctxt->sax->cdataBlock = AddCdataMeasured;
   ctxt->sax->serror = SilentError;
   ctxt->sax->error = nullptr;

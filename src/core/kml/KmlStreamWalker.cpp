@@ -16,7 +16,7 @@ void TKmlStreamWalker::ElementStarted(xmlNode* element) {
   TFrame frame;
   frame.Element = element;
   if (Open_.empty()) {
-    frame.Role = TRole::Root;
+    frame.Role = RootContentOf(element) == TKmlRootContent::None ? TRole::Root : TRole::RootContent;
     Push(frame);
     return;
   }
@@ -28,7 +28,8 @@ void TKmlStreamWalker::ElementStarted(xmlNode* element) {
   // that may be one stays in the document until then.
   if (parent.Role == TRole::Container && WalkPartOf(element) == TKmlWalkPart::PassedThrough)
     frame.Held = true;
-  if (Failed_ || parent.Role == TRole::Feature || parent.Role == TRole::Inside) {
+  if (Failed_ || parent.Role == TRole::Feature || parent.Role == TRole::Inside ||
+      parent.Role == TRole::RootContent) {
     frame.Role = TRole::Inside;
   } else {
     // The whole-document walk makes a container's node before it walks its
@@ -70,8 +71,22 @@ void TKmlStreamWalker::ElementEnded(xmlNode* element) {
     case TRole::Root:
       RootHadContent_ = frame.HadElement || HasKmlContent(element);
       return;  // freed with the document
+    case TRole::RootContent:
+      RootHadContent_ = HasKmlContent(element);
+      if (RootHadContent_ && !Failed_) {
+        try {
+          WalkKmlRoot(element, Tree_, Context_, Spare_.empty() ? nullptr : &Spare_, Lifted_);
+        } catch (const EConvertError&) {
+          Fail();
+        } catch (...) {  // std::bad_alloc: nothing may cross the parser
+          Fail();
+        }
+      }
+      return;  // freed with the document
     case TRole::Inside:
-      if (Open_.back().Role == TRole::Feature || Open_.back().Role == TRole::Inside) return;
+      if (Open_.back().Role == TRole::Feature || Open_.back().Role == TRole::Inside ||
+          Open_.back().Role == TRole::RootContent)
+        return;
       break;
     case TRole::PassedThrough:
       break;

@@ -49,6 +49,7 @@ class TKmlStreamWalker : public IKmlElementSink {
     Container = 2,      // a Document or Folder: its children's nodes go below its own
     Feature = 3,        // a placemark or an overlay: walked whole once it has ended
     Inside = 4,         // inside a feature, or met after a failure: not walked
+    RootContent = 5,    // a root that is a placemark or a geometry: walked whole at its end
   };
   struct TFrame {
     xmlNode* Element = nullptr;

@@ -57,9 +57,11 @@ void VisitRows(const TKmlTree& tree, Enter enter, Leave leave) {
   }
 }
 
+// As the GPX writer writes it: null where it writes none.
 void AppendTime(std::string& out, const TDateTimeZ& value) {
-  if (value.Exists)
-    AppendJsonString(out, FormatGpxDateTime(value));
+  const std::string text = FormatGpxDateTime(value);
+  if (!text.empty())
+    AppendJsonString(out, text);
   else
     out += "null";
 }

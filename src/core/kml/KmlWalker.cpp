@@ -93,6 +93,26 @@ bool IsChildNamed(const xmlNode* e, const xmlNode* c, std::string_view name) {
   return uri.empty() || EqualsIgnoringAsciiCase(NamespaceUri(c), uri);
 }
 
+// Whether c, a child of the multi-geometry or multi-track e, is a nested
+// multi-geometry or multi-track, whose geometries count as e's own. Google's
+// namespace holds KML's elements, so a child in either of the two counts
+// inside a parent in either of them (a gx:MultiTrack holding a
+// MultiGeometry, for one).
+bool IsNestedMulti(const xmlNode* e, const xmlNode* c) {
+  if (TagOf(c) == TTag::MultiTrack) return true;
+  if (c->type != XML_ELEMENT_NODE) return false;
+  for (const std::string_view name :
+       {std::string_view("MultiGeometry"), std::string_view("GeometryCollection")}) {
+    if (!HasName(c, name)) continue;
+    if (IsChildNamed(e, c, name)) return true;
+    auto kmlOrGoogle = [](std::string_view uri) {
+      return IsKmlNamespace(uri) || IsGoogleExtensionNamespace(uri);
+    };
+    return kmlOrGoogle(NamespaceUri(e)) && kmlOrGoogle(NamespaceUri(c));
+  }
+  return false;
+}
+
 // The first direct child element of e named name (see IsChildNamed).
 const xmlNode* FindChild(const xmlNode* e, std::string_view name) {
   for (const xmlNode* c = FirstChild(e); c; c = NextSibling(c))
@@ -332,6 +352,9 @@ class TKmlWalker {
       ReadOverlay(e, parent);
   }
 
+  // The root element m, a placemark, or with bare a geometry.
+  void ReadRootPlacemark(const xmlNode* m, bool bare) { ReadPlacemark(m, nullptr, bare); }
+
  private:
   void ReadOverlay(const xmlNode* e, TKmlNode* parent) {
     TKmlItem item;
@@ -387,16 +410,36 @@ class TKmlWalker {
     to.StyleUrl = from.StyleUrl;
   }
 
-  void ReadPlacemark(const xmlNode* m, TKmlNode* p) {
-    const xmlNode* g = FindChild(m, "GeometryCollection");
-    if (!g) g = FindChild(m, "MultiGeometry");
-    if (!g) g = FindTagChild(m, TTag::MultiTrack);
+  // The fields of a placemark or geometry e as ReadCommonFields reads them,
+  // or, for a geometry standing alone (bare), none but the default name.
+  void ReadFields(TKmlItem& item, const xmlNode* e, const char* defaultName, bool styleUrl,
+                  bool bare) {
+    if (bare) {
+      if (defaultName) item.Name = defaultName;
+      return;
+    }
+    ReadCommonFields(item, e, defaultName, styleUrl);
+  }
+
+  // A placemark m with parent p; with bare, m is a geometry standing alone,
+  // read as a placemark of no fields that holds it.
+  void ReadPlacemark(const xmlNode* m, TKmlNode* p, bool bare = false) {
+    const xmlNode* g = nullptr;
+    if (bare) {
+      if (TagOf(m) == TTag::MultiTrack || HasName(m, "MultiGeometry") ||
+          HasName(m, "GeometryCollection"))
+        g = m;
+    } else {
+      g = FindChild(m, "GeometryCollection");
+      if (!g) g = FindChild(m, "MultiGeometry");
+      if (!g) g = FindTagChild(m, TTag::MultiTrack);
+    }
     TKmlItem* multi = nullptr;
     TKmlNode* geometryParent = p;
     const xmlNode* owner = m;
     if (g) {
       TKmlItem item;
-      ReadCommonFields(item, m, "noname", true);
+      ReadFields(item, m, "noname", true, bare);
       item.Kind = KndRouteSegments;
       item.DataSet = std::make_unique<std::vector<TKmlItem*>>();
       multi = Keep(std::move(item));
@@ -412,24 +455,25 @@ class TKmlWalker {
     // geometries as if these stood in the owner, in document order: where
     // the walk goes on after each nested one.
     std::vector<const xmlNode*> after;
-    const xmlNode* c = FirstChild(owner);
+    // A bare single geometry is the one child of its placemark.
+    const bool alone = bare && !g;
+    const xmlNode* c = alone ? m : FirstChild(owner);
     while (c || !after.empty()) {
       if (!c) {
         c = after.back();
         after.pop_back();
         continue;
       }
-      const xmlNode* next = NextSibling(c);
+      const xmlNode* next = alone && c == m ? nullptr : NextSibling(c);
       const TTag tag = TagOf(c);
-      if (multi && (tag == TTag::MultiTrack || IsChildNamed(c->parent, c, "MultiGeometry") ||
-                    IsChildNamed(c->parent, c, "GeometryCollection"))) {
+      if (multi && IsNestedMulti(c->parent, c)) {
         after.push_back(next);
         c = FirstChild(c);
         continue;
       }
       if (tag == TTag::Point || tag == TTag::LineString || tag == TTag::Polygon ||
           tag == TTag::Track) {
-        if (!ownerFields) ReadCommonFields(ownerFields.emplace(), owner, nullptr, true);
+        if (!ownerFields) ReadFields(ownerFields.emplace(), owner, nullptr, true, bare);
         TKmlItem fields;
         CopyCommonFields(*ownerFields, fields);
         fields.Kind = KndNotsupported;
@@ -439,7 +483,7 @@ class TKmlWalker {
         const TGeometryType type = ReadGeometry(c, *item);
         FinishGeometryNode(node, *item, type);
       } else if (tag == TTag::Model) {
-        if (!modelFields) ReadCommonFields(modelFields.emplace(), m, "noname (3D model)", false);
+        if (!modelFields) ReadFields(modelFields.emplace(), m, "noname (3D model)", false, bare);
         TKmlItem item;
         CopyCommonFields(*modelFields, item);
         item.Kind = KndNotsupported;
@@ -582,8 +626,39 @@ bool WalkKmlRoot(const xmlNode* root, TKmlTree& tree, const TTimeContext& contex
                  std::string* spare, TLiftedPoints* lifted) {
   const xmlNode* first = FirstChild(root);
   if (!first) return false;
-  TKmlWalker(tree, context, spare, lifted).WalkKmlNodes(first, nullptr);
+  TKmlWalker walker(tree, context, spare, lifted);
+  // A root that is itself content, a placemark or a geometry, is read as if
+  // it stood inside a kml element; a geometry as a placemark that holds it.
+  switch (RootContentOf(root)) {
+    case TKmlRootContent::Placemark:
+      walker.ReadRootPlacemark(root, false);
+      return true;
+    case TKmlRootContent::Geometry:
+      walker.ReadRootPlacemark(root, true);
+      return true;
+    case TKmlRootContent::None:
+      break;
+  }
+  walker.WalkKmlNodes(first, nullptr);
   return true;
+}
+
+TKmlRootContent RootContentOf(const xmlNode* root) {
+  switch (TagOf(root)) {
+    case TTag::Placemark:
+      return TKmlRootContent::Placemark;
+    case TTag::Point:
+    case TTag::LineString:
+    case TTag::Polygon:
+    case TTag::Model:
+    case TTag::Track:
+    case TTag::MultiTrack:
+      return TKmlRootContent::Geometry;
+    default:
+      return HasName(root, "MultiGeometry") || HasName(root, "GeometryCollection")
+                 ? TKmlRootContent::Geometry
+                 : TKmlRootContent::None;
+  }
 }
 
 TKmlWalkPart WalkPartOf(const xmlNode* e) {

@@ -14,7 +14,9 @@ namespace marovel {
 
 // Walks the content of the root element into tree, appending its nodes;
 // false, with nothing done, when the root has no content (white space
-// aside). context: the clock and zone that time stamps are read with.
+// aside). A root that is itself a placemark or a geometry is read as if it
+// stood inside a kml element (a geometry as a placemark without fields that
+// holds it). context: the clock and zone that time stamps are read with.
 // spare: memory that the walk may take for the cleaned coordinates text of
 // one big path, or null. lifted: the lifted points of the document's tracks,
 // or null. Throws EConvertError or std::bad_alloc when the walk fails
@@ -24,6 +26,14 @@ bool WalkKmlRoot(const xmlNode* root, TKmlTree& tree, const TTimeContext& contex
 
 // The same walk an element at a time, for a reader that has only part of the
 // document at hand. The walk's rules stay in one place: these call them.
+
+// What a root element is to the walk.
+enum class TKmlRootContent : int {
+  None = 0,       // its children are walked (a kml element, or any other)
+  Placemark = 1,  // a placemark, read as if it stood inside a kml element
+  Geometry = 2,   // a geometry, read as a placemark without fields that holds it
+};
+TKmlRootContent RootContentOf(const xmlNode* root);
 
 // The part an element plays where the walk meets it.
 enum class TKmlWalkPart : int {

@@ -1,21 +1,19 @@
 #include "kml/TrackLifting.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
-#include "convert/TextNumbers.h"
 #include "kml/KmlNames.h"
 #include "kml/MarkupBounds.h"
 
 namespace marovel {
 
 namespace {
-
-// The words of the comment a lifted track keeps, before its number.
-constexpr std::string_view kLiftMark = "marovel-lifted-track ";
 
 // The bytes a lifted text may hold.
 constexpr std::array<bool, 256> kLiftableBytes = [] {
@@ -38,9 +36,9 @@ constexpr bool MayEndPlainText(uint64_t word) {
          hasZero(word ^ ('&' * kOnes)) || hasZero(word ^ (']' * kOnes));
 }
 
-// The "<" that ends the plain text starting at p, or null when a byte that
-// may not be lifted comes first (or the text does not end).
-const char* PlainTextEnd(const char* p, const char* end) {
+// The first byte from p on that may not be lifted ("<" and "&" among them),
+// or end.
+const char* PlainRunEnd(const char* p, const char* end) {
   for (;;) {
     while (end - p >= 8) {
       uint64_t word;
@@ -49,12 +47,57 @@ const char* PlainTextEnd(const char* p, const char* end) {
       p += 8;
     }
     const char* stop = end - p >= 8 ? p + 8 : end;
-    for (; p < stop; ++p) {
-      if (*p == '<') return p;
-      if (!kLiftableBytes[static_cast<unsigned char>(*p)]) return nullptr;
-    }
-    if (p == end) return nullptr;
+    for (; p < stop; ++p)
+      if (!kLiftableBytes[static_cast<unsigned char>(*p)]) return p;
+    if (p == end) return end;
   }
+}
+
+// The "<" that ends the plain text starting at p, or null when a byte that
+// may not be lifted comes first (or the text does not end).
+const char* PlainTextEnd(const char* p, const char* end) {
+  p = PlainRunEnd(p, end);
+  return p != end && *p == '<' ? p : nullptr;
+}
+
+// The reference at p ("&" ...) when it stands for a character a plain text
+// may hold (TAB, LF, CR or printable ASCII): that character in c, and where
+// the reference ends. Null for any other reference, and for one the parser
+// would refuse.
+const char* ReadReference(const char* p, const char* end, char& c) {
+  const char* semicolon = static_cast<const char*>(
+      std::memchr(p, ';', std::min<size_t>(static_cast<size_t>(end - p), 12)));
+  if (!semicolon) return nullptr;
+  const std::string_view name(p + 1, static_cast<size_t>(semicolon - p - 1));
+  static constexpr std::pair<std::string_view, char> kNamed[] = {
+      {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
+  for (const auto& [entity, value] : kNamed) {
+    if (name == entity) {
+      c = value;
+      return semicolon + 1;
+    }
+  }
+  if (name.size() < 2 || name[0] != '#') return nullptr;
+  const bool hex = name[1] == 'x';
+  const std::string_view digits = name.substr(hex ? 2 : 1);
+  if (digits.empty() || digits.size() > 8) return nullptr;
+  uint32_t value = 0;
+  for (char d : digits) {
+    int v;
+    if (d >= '0' && d <= '9')
+      v = d - '0';
+    else if (hex && d >= 'a' && d <= 'f')
+      v = d - 'a' + 10;
+    else if (hex && d >= 'A' && d <= 'F')
+      v = d - 'A' + 10;
+    else
+      return nullptr;
+    value = value * (hex ? 16 : 10) + static_cast<uint32_t>(v);
+  }
+  if (value != '\t' && value != '\n' && value != '\r' && (value < 0x20 || value > 0x7E))
+    return nullptr;
+  c = static_cast<char>(value);
+  return semicolon + 1;
 }
 
 // Where needle first stands in text from `from` on, or npos. memchr finds the
@@ -110,6 +153,7 @@ bool LiftTrackPointsInto(std::string_view text, int maxDepth, const TTimeContext
     std::string_view Name;
     size_t ScopeSize = 0;  // declarations in scope before its start tag
     TTrack Track = TTrack::No;
+    bool Text = false;  // an element whose text the walk reads (IsTextElementName)
     // Tracks: where the content starts, and the sizes of out, scope and
     // lifted.Tracks then (to go back to when the track is to stay whole).
     const char* Content = nullptr;
@@ -118,6 +162,7 @@ bool LiftTrackPointsInto(std::string_view text, int maxDepth, const TTimeContext
   };
   std::vector<TOpen> open;
   size_t openTracks = 0;       // open tracks, lifting or whole
+  size_t openTexts = 0;        // open elements whose text the walk reads
   bool lifting = false;        // a track's children are being lifted
   const char* copied = begin;  // the text is in out up to here
 
@@ -161,12 +206,73 @@ bool LiftTrackPointsInto(std::string_view text, int maxDepth, const TTimeContext
   };
   // The end of the child whose start tag "<name>" ends at tagEnd, when its
   // content is a plain text closed by its own end tag; else null.
+  // References and comments may stand between plain texts: the content is
+  // then the texts put together in joined, as the parser and the walk read
+  // them (references replaced, comments left out). Only a reference to a
+  // character a plain text may hold, and a comment that the parser takes, of
+  // the bytes a plain text may hold and without "--", is taken.
+  std::string joined;
   auto plainEnd = [&](std::string_view name, const char* tagEnd, std::string_view& content) {
     const char* textEnd = PlainTextEnd(tagEnd, end);
     const char* after = closed(name, textEnd);
-    if (after) content = std::string_view(tagEnd, static_cast<size_t>(textEnd - tagEnd));
-    return after;
+    if (after) {
+      content = std::string_view(tagEnd, static_cast<size_t>(textEnd - tagEnd));
+      return after;
+    }
+    joined.clear();
+    for (const char* k = tagEnd;;) {
+      const char* stop = PlainRunEnd(k, end);
+      joined.append(k, stop);
+      if (stop == end) return static_cast<const char*>(nullptr);
+      if (*stop == '&') {
+        char c = 0;
+        if (!(k = ReadReference(stop, end, c))) return static_cast<const char*>(nullptr);
+        joined += c;
+        continue;
+      }
+      if (*stop != '<') return static_cast<const char*>(nullptr);
+      if ((after = closed(name, stop))) {
+        content = joined;
+        return after;
+      }
+      if (!startsWith(stop, "<!--")) return static_cast<const char*>(nullptr);
+      const char* comment = stop + 4;
+      const char* close = find(comment, "--");
+      if (!close || close + 2 == end || close[2] != '>') return static_cast<const char*>(nullptr);
+      for (const char* b = comment; b != close; ++b)
+        if (!kLiftableBytes[static_cast<unsigned char>(*b)] && *b != '<' && *b != '&')
+          return static_cast<const char*>(nullptr);
+      k = close + 3;
+    }
   };
+
+  // Where the end tag "</name" first stands from `from` on, or null. Each
+  // name's search goes on where its last one ended, so that a file whose
+  // tracks never end (not well-formed) costs one pass per name, not one per
+  // track; past a few names no end is looked for.
+  struct TCloseSearch {
+    std::string Needle;
+    const char* From;
+    const char* Found;  // null: none from From on
+  };
+  std::vector<TCloseSearch> closeSearches;
+  auto findClose = [&](std::string_view name, const char* from) -> const char* {
+    constexpr size_t kMaxNames = 4;
+    const std::string needle = std::string("</").append(name);
+    for (TCloseSearch& search : closeSearches) {
+      if (search.Needle != needle) continue;
+      if (from >= search.From && (!search.Found || from <= search.Found)) return search.Found;
+      search.From = from;
+      search.Found = find(from, needle);
+      return search.Found;
+    }
+    if (closeSearches.size() == kMaxNames) return nullptr;
+    closeSearches.push_back({needle, from, find(from, needle)});
+    return closeSearches.back().Found;
+  };
+  size_t roomLeft = text.size();               // what the tracks may yet take ahead
+  constexpr size_t kReservedTrack = 16 << 10;  // the smallest track given room ahead
+
   // Lifts the child at [lt, after) of the track on top, with its content.
   auto lift = [&](const char* lt, const char* after, bool when, std::string_view content) {
     TOpen& track = open.back();
@@ -174,9 +280,14 @@ bool LiftTrackPointsInto(std::string_view text, int maxDepth, const TTimeContext
       out.append(copied, lt);
       track.Lifted = lifted.Tracks.size();
       TTrackPoints& points = lifted.Tracks.emplace_back(context);
-      // The track's end tag bounds its size.
-      const char* close = find(lt, std::string("</").append(track.Name));
-      points.Reserve(static_cast<size_t>((close ? close : end) - lt));
+      // The track's end tag bounds its size. Together the tracks take no
+      // more room ahead than the text's size; small ones make their own.
+      const char* close = findClose(track.Name, lt);
+      const size_t room = std::min(static_cast<size_t>((close ? close : end) - lt), roomLeft);
+      if (room >= kReservedTrack) {
+        roomLeft -= room;
+        points.Reserve(room);
+      }
       out += "<!--";
       out += kLiftMark;
       out += std::to_string(track.Lifted);
@@ -218,6 +329,7 @@ bool LiftTrackPointsInto(std::string_view text, int maxDepth, const TTimeContext
       const TOpen& closing = open.back();
       if (closing.Track == TTrack::Lifting) lifting = false;
       if (closing.Track != TTrack::No) --openTracks;
+      if (closing.Text) --openTexts;
       scope.resize(closing.ScopeSize);
       open.pop_back();
       const char* close =
@@ -344,7 +456,8 @@ bool LiftTrackPointsInto(std::string_view text, int maxDepth, const TTimeContext
     element.Name = name;
     element.ScopeSize = before;
     const TDeclaration* declaration = prefix.empty() ? nullptr : lookUp(prefix);
-    if (openTracks == 0 && TrackTagOf(local) == TTag::Track &&
+    element.Text = IsTextElementName(local);
+    if (openTracks == 0 && openTexts == 0 && TrackTagOf(local) == TTag::Track &&
         (prefix.empty() ||
          (declaration && declaration->Known &&
           (IsKmlNamespace(declaration->Uri) || IsGoogleExtensionNamespace(declaration->Uri))))) {
@@ -358,6 +471,7 @@ bool LiftTrackPointsInto(std::string_view text, int maxDepth, const TTimeContext
       element.ContentScope = scope.size();
       element.Tracks = lifted.Tracks.size();
     }
+    if (element.Text) ++openTexts;
     open.push_back(element);
     p = tagEnd;
   }
@@ -367,15 +481,6 @@ bool LiftTrackPointsInto(std::string_view text, int maxDepth, const TTimeContext
 }
 
 }  // namespace
-
-TTrackPoints* TLiftedPoints::TrackOf(std::string_view comment) {
-  if (!comment.starts_with(kLiftMark)) return nullptr;
-  long long index = 0;
-  if (!ParseWholeNumber(comment.substr(kLiftMark.size()), index) || index < 0 ||
-      static_cast<size_t>(index) >= Tracks.size())
-    return nullptr;
-  return &Tracks[static_cast<size_t>(index)];
-}
 
 bool LiftTrackPoints(std::string_view text, int maxDepth, const TTimeContext& context,
                      std::string& out, TLiftedPoints& lifted) {

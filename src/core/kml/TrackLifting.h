@@ -11,12 +11,16 @@
 // reads its children otherwise; both roads read the texts alike
 // (TTrackPoints).
 //
-// Only what the parser reads as one plain text, unchanged, is lifted: a
-// child without attributes whose content is printable ASCII without
-// references, markup, "]" or CR, closed by its own end tag, within the depth
+// Only what the parser reads as plain text, unchanged, is lifted: a child
+// without attributes whose content is printable ASCII without markup, "]"
+// or CR (references to TAB, LF, CR or printable ASCII aside, read as the
+// parser reads them, and comments of such bytes between texts, which the
+// walk leaves out as well), closed by its own end tag, within the depth
 // limit and the bounds of MarkupWithinBounds, with a declared prefix. A track
 // with any other when or coord child is left whole (its content is scanned
-// once more, without lifting), and so is a track inside a track. A text that
+// once more, without lifting), and so is a track inside a track or inside an
+// element whose text the walk reads (a name, a description, coordinates, a
+// when...), as the track's texts are part of that text. A text that
 // holds the comment's words anywhere is not scanned at all, so no comment of
 // a file can pass for one.
 #pragma once
@@ -26,19 +30,9 @@
 #include <vector>
 
 #include "convert/Iso8601.h"
-#include "kml/TrackPoints.h"
+#include "kml/LiftedPoints.h"
 
 namespace marovel {
-
-// The lifted tracks of a document, in document order (the comment a track
-// keeps names its position here).
-struct TLiftedPoints {
-  std::vector<TTrackPoints> Tracks;
-
-  // The lifted points of a track, when the text of comment is the mark that
-  // the lifting left in the track; else null.
-  TTrackPoints* TrackOf(std::string_view comment);
-};
 
 // Lifts the when and coord children of the tracks of text (see above),
 // reading them into lifted, and writes the rest of the text to out. False,

@@ -138,13 +138,16 @@ char* WriteTrackCoordinate(std::string_view text, char* out) {
     if (i == n) break;
     const size_t start = i;
     bool number = true;
-    for (; i < n && !separator(text[i]); ++i) number = number && IsNumberChar(text[i]);
+    // An exponent may be written "E" as well as "e".
+    for (; i < n && !separator(text[i]); ++i)
+      number = number && (IsNumberChar(text[i]) || text[i] == 'E');
     values[count++] = number ? text.substr(start, i - start) : std::string_view();
   }
   if (count < 2) values[0] = values[1] = {};
   if (count == 2) values[2] = "0";
+  // An exponent written "E" is written "e", as a path's texts hold it.
   for (size_t v = 0; v < 3; ++v) {
-    for (char c : values[v]) *out++ = c;
+    for (char c : values[v]) *out++ = c == 'E' ? 'e' : c;
     *out++ = v < 2 ? ',' : ' ';
   }
   return out;

@@ -37,7 +37,7 @@ TDateTimeZ ReadTrackWhen(std::string_view text, const TTimeContext& context,
 // (blanks or commas between the numbers), as "lon,lat,alt " at out, a point
 // that TPathPoints reads in place, and answers where it ends: at most
 // text.size() + 3 bytes. A number stays as written; a value that is not a
-// run of number characters (0-9 + - . e) is empty. Without a third value the
+// run of number characters (0-9 + - . e, or E, written e) is empty. Without a third value the
 // altitude is "0", without a second all three are empty.
 char* WriteTrackCoordinate(std::string_view text, char* out);
 

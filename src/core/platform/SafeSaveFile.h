@@ -45,7 +45,7 @@ class TSafeSaveFile {
   int Fd_ = -1;
   std::string Target_;    // the file that is replaced
   std::string Path_;      // the new file's name, empty while it has none
-  bool InPlace_ = false;  // Path_ is the target
+  bool InPlace_ = false;  // the new file has taken the target's place
 };
 
 }  // namespace marovel

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "convert/DisplayDateTime.h"
 #include "convert/Iso8601.h"
 
 namespace marovel {

@@ -110,8 +110,8 @@ TEST(FormatIso8601, WritesTheOwnOffset) {
 }
 
 // What xs:dateTime cannot carry (an offset beyond +-14:00) goes out as the
-// same instant in UTC or, at the ends of the years 1 to 9999, at +-14:00; an
-// instant that not even that can name keeps its own offset.
+// same instant at the nearest offset it takes; an instant that no offset
+// within +-14:00 can name in the years 1 to 9999 is not written.
 TEST(FormatGpxDateTime, NamesTheSameInstantAsAValidDateTime) {
   const struct {
     const char* Read;
@@ -119,12 +119,13 @@ TEST(FormatGpxDateTime, NamesTheSameInstantAsAValidDateTime) {
   } rows[] = {
       {"2010-05-28T14:02:09+14:00", "2010-05-28T14:02:09+14:00"},
       {"2010-05-28T14:02:09-14:00", "2010-05-28T14:02:09-14:00"},
-      {"2010-05-28T14:02:09+82:00", "2010-05-25T04:02:09Z"},
-      {"9999-12-31T08:00:00-15:00", "9999-12-31T23:00:00Z"},
+      {"2010-05-28T14:02:09+82:00", "2010-05-25T18:02:09+14:00"},
+      {"9999-12-31T08:00:00-15:00", "9999-12-31T09:00:00-14:00"},
       {"9999-12-31T20:00:00-15:00", "9999-12-31T21:00:00-14:00"},
-      {"9999-12-31T23:30:00-15:00", "9999-12-31T23:30:00-15:00"},
+      {"9999-12-31T20:00:00-23:59", ""},
+      {"9999-12-31T23:30:00-15:00", ""},
       {"0001-01-01T02:00:00+15:00", "0001-01-01T01:00:00+14:00"},
-      {"0001-01-01T00:30:00+99:99", "0001-01-01T00:30:00+100:39"},
+      {"0001-01-01T00:30:00+99:99", ""},
   };
   for (const auto& r : rows)
     EXPECT_EQ(FormatGpxDateTime(ParseIso8601(r.Read, kContext)), r.Written) << r.Read;

@@ -232,7 +232,7 @@ TEST(ConvertCommands, WaypointFromAPointCopiesEveryField) {
   const TWpt& w = s.Lists.Waypoints[0];
   EXPECT_EQ(w.Lat, "37.42");
   EXPECT_EQ(w.Lon, "-122.08");
-  EXPECT_EQ(w.Ele, "");  // 12.5e1 is no decimal number as GPX has them: left out
+  EXPECT_EQ(w.Ele, "125");  // 12.5e1 in plain decimal form
   EXPECT_TRUE(SameTime(w.Time, Time(kE)));
   EXPECT_EQ(w.Cmt, "S D <");  // the reader made "D &lt;" of it, the command converts again
   EXPECT_EQ(w.Desc, w.Cmt);
@@ -635,7 +635,8 @@ const std::string kOdd =
 
 // A point whose latitude or longitude is empty, not a decimal number or out
 // of range becomes no waypoint, route point or track point: the command
-// converts the others and then says how many it left out. An elevation that
+// converts the others and then says how many it left out (when it left out
+// every point, that is all it says). An elevation that
 // is no decimal number is left out of the point.
 TEST(ConvertCommands, PointsWithoutValidCoordinatesAreLeftOut) {
   Kml kml(kOdd);
@@ -660,26 +661,14 @@ TEST(ConvertCommands, PointsWithoutValidCoordinatesAreLeftOut) {
       {AddWaypoint, {"Doc", "Places", "Words"}, TFinishedOn::Nothing, 0, {one}},
       {AddWaypoint, {"Doc", "Walk", "Point 2"}, TFinishedOn::Nothing, 0, {one}},
       {AddWaypoint, {"Doc", "Places", "Good"}, TFinishedOn::Waypoints, 1, {}},
-      {AddFolderWaypoints,
-       {"Doc", "Bad"},
-       TFinishedOn::Nothing,
-       0,
-       {"The folder \"Bad\" does not have waypoints, cannot continue.", two}},
+      {AddFolderWaypoints, {"Doc", "Bad"}, TFinishedOn::Nothing, 0, {two}},
       {AddFolderWaysAsRoute,
        {"Doc", "Pair"},
        TFinishedOn::Nothing,
        0,
        {"The route \"Pair\" has only one waypoint, cannot continue.", one}},
-      {AddFolderWaysAsTrack,
-       {"Doc", "Bad"},
-       TFinishedOn::Nothing,
-       0,
-       {"The track \"Bad\" does not have waypoints, cannot continue.", two}},
-      {AddTrkSegWaysAsTrack,
-       {"Doc", "Lost"},
-       TFinishedOn::Nothing,
-       0,
-       {"The track \"Lost\" does not have waypoints, cannot continue.", one}},
+      {AddFolderWaysAsTrack, {"Doc", "Bad"}, TFinishedOn::Nothing, 0, {two}},
+      {AddTrkSegWaysAsTrack, {"Doc", "Lost"}, TFinishedOn::Nothing, 0, {one}},
   };
   for (const Case& c : cases) {
     const std::string what = c.Node.back();
@@ -696,13 +685,13 @@ TEST(ConvertCommands, PointsWithoutValidCoordinatesAreLeftOut) {
   }
 
   // What is kept: 180 is a longitude (the writer makes -180 of it); an
-  // elevation that is not a decimal number is dropped.
+  // elevation with an exponent goes in plain decimal form.
   Session s;
   s.Run(AddFolderWaypoints, kml({"Doc", "Places"}));
   EXPECT_EQ(s.WaypointNames(), (std::vector<std::string>{"Good", "Antimeridian", "West"}));
   EXPECT_EQ(s.Lists.Waypoints[0].Ele, "35");
   EXPECT_EQ(s.Lists.Waypoints[1].Lon, "180");
-  EXPECT_EQ(s.Lists.Waypoints[1].Ele, "");
+  EXPECT_EQ(s.Lists.Waypoints[1].Ele, "1000");
   EXPECT_EQ(s.Lists.Waypoints[2].Lat, "-90");
 }
 

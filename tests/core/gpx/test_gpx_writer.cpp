@@ -276,30 +276,41 @@ TEST(GpxWriter, MetadataWithoutTimeWhenThereIsNone) {
 }
 
 // An offset beyond the schema's +-14:00 (a KML may hold +82:00) is written as
-// the same instant in UTC, also across day 0 and before it; at the ends of
-// the calendar, as the same instant at +-14:00.
-TEST(GpxWriter, TimesWithOffsetsBeyondFourteenHoursGoOutInUtc) {
+// the same instant at the nearest offset allowed, also across day 0 and
+// before it; an instant that no such offset names in the years 1 to 9999 is
+// not written, in a waypoint as in a track point.
+TEST(GpxWriter, TimesWithOffsetsBeyondFourteenHoursGoOutAtTheNearestOffset) {
   const struct {
     TDateTimeZ Time;
-    const char* Written;
+    const char* Written;  // null: no time
   } cases[] = {
       {At(2010, 5, 28, 14, 2, 9, 840), "2010-05-28T14:02:09+14:00"},
       {At(2010, 5, 28, 14, 2, 9, -840), "2010-05-28T14:02:09-14:00"},
-      {At(2010, 5, 28, 14, 2, 9, 82 * 60), "2010-05-25T04:02:09Z"},
-      {At(2010, 5, 28, 14, 2, 9, -841), "2010-05-29T04:03:09Z"},
-      {At(1899, 12, 30, 1, 0, 0, 900), "1899-12-29T10:00:00Z"},
-      {At(1899, 12, 29, 20, 0, 0, -900), "1899-12-30T11:00:00Z"},
-      {At(1850, 1, 1, 0, 30, 0, -6039), "1850-01-05T05:09:00Z"},
-      // UTC would be in the year 10000 or 0: the nearest offset allowed.
+      {At(2010, 5, 28, 14, 2, 9, 82 * 60), "2010-05-25T18:02:09+14:00"},
+      {At(2010, 5, 28, 14, 2, 9, -841), "2010-05-28T14:03:09-14:00"},
+      {At(1899, 12, 30, 1, 0, 0, 900), "1899-12-30T00:00:00+14:00"},
+      {At(1899, 12, 29, 20, 0, 0, -900), "1899-12-29T21:00:00-14:00"},
+      {At(1850, 1, 1, 0, 30, 0, -6039), "1850-01-04T15:09:00-14:00"},
       {At(9999, 12, 31, 20, 0, 0, -900), "9999-12-31T21:00:00-14:00"},
       {At(1, 1, 1, 2, 0, 0, 900), "0001-01-01T01:00:00+14:00"},
+      {At(9999, 12, 31, 20, 0, 0, -(23 * 60 + 59)), nullptr},
+      {At(1, 1, 1, 0, 30, 0, 6039), nullptr},
   };
   for (const auto& c : cases) {
     TGpxLists lists;
     AddWaypointNode(lists, Point(Wpt("1", "2", "W", "", c.Time)));
-    EXPECT_NE(ValidDocument(lists).find(std::string("<time>") + c.Written + "</time>"),
-              std::string::npos)
-        << c.Written;
+    AddTrackNode(lists, Track("T", {{TrkPt("1", "2", "", c.Time)}}));
+    const std::string text = ValidDocument(lists);
+    if (c.Written) {
+      const std::string time = std::string("<time>") + c.Written + "</time>";
+      const size_t first = text.find(time);
+      EXPECT_NE(first, std::string::npos) << c.Written;
+      EXPECT_NE(text.find(time, first + 1), std::string::npos) << c.Written;
+    } else {
+      // The metadata's time alone.
+      const size_t first = text.find("<time>");
+      EXPECT_EQ(text.find("<time>", first + 1), std::string::npos) << text;
+    }
   }
 }
 

@@ -1059,6 +1059,14 @@ TEST(KmlReader, TrackPointsReadTheSameLiftedOrFromTheTree) {
       Gx("<Placemark><gx:Track><gx:coord\n>1 2 3</gx:coord\t></gx:Track></Placemark>"),
       Gx("<Placemark><gx:Track xmlns:gx=\"http://www.google.com/kml/ext/2.&#50;\">" + two +
          "</gx:Track></Placemark>"),
+      // Tracks inside elements whose text is read: their texts are part of it.
+      Gx("<Placemark><name>N <gx:Track>" + Whens({kT1}) + Coords({"1 2 3"}) +
+         "</gx:Track></name><Point><coordinates>1,2</coordinates></Point></Placemark>"),
+      Gx("<Placemark><LineString><coordinates>1,2 <gx:Track>" + Coords({"3,4"}) +
+         "</gx:Track></coordinates></LineString></Placemark>"),
+      Gx("<Folder><TimeStamp><when>2010-05-28<gx:Track><when>T02:02:09Z</when></gx:Track>"
+         "</when></TimeStamp><description><p><gx:Track>" +
+         Whens({kT1}) + "</gx:Track></p></description></Folder>"),
       // Not readable either way.
       Gx("<Placemark><gx:Track><y:coord>1 2 3</y:coord></gx:Track></Placemark>"),
       Gx("<Placemark><gx:Track><gx:coord>1 2 3</gx:Track></gx:coord></Placemark>"),
@@ -1081,15 +1089,39 @@ TEST(KmlReader, TrackPointsReadTheSameLiftedOrFromTheTree) {
       "<altitudeMode>relativeToGround</altitudeMode>",
       "<!-- c -->",
       "\n\t ",
+      // Comments inside the texts, which the lifting passes over or not.
+      "<when>2010-05-28T02:02:09<!-- local -->Z</when>",
+      "<gx:coord>1 2<!----> 3<!-- c --></gx:coord>",
+      "<gx:coord><!-- a--b -->1 2 3</gx:coord>",
+      "<when>2010-05-28T02:02:09Z<!-- \x01 --></when>",
+      "<gx:coord>1 2 3<!-- ] --></gx:coord>",
+      // References, which the lifting reads or not.
+      "<when>2010-05-28T02:02:09&#90;</when>",
+      "<gx:coord>1&#x20;2&#9;3&#13;</gx:coord>",
+      "<gx:coord>1&amp;2 3</gx:coord>",
+      "<gx:coord>1&#233;2 3</gx:coord>",
+      "<gx:coord>1&#0;2 3</gx:coord>",
+      "<gx:coord>1&nbsp;2 3</gx:coord>",
+      "<gx:coord>1&#x110000;2 3</gx:coord>",
   };
   std::mt19937 random(16);
   for (int i = 0; i < 300; ++i) {
     std::string body;
     for (int track = 0; track < 2; ++track) {
-      body += "<Placemark><gx:Track>";
+      // Now and then inside an element whose text is read.
+      static const char* const kAround[][2] = {
+          {"", ""},
+          {"", ""},
+          {"", ""},
+          {"<name>N ", "</name>"},
+          {"<description>", "</description>"},
+          {"<Point><coordinates>1,2 ", "</coordinates></Point>"},
+          {"<TimeStamp><when>", "</when></TimeStamp>"}};
+      const auto& around = kAround[random() % std::size(kAround)];
+      body += std::string("<Placemark>") + around[0] + "<gx:Track>";
       const int n = static_cast<int>(random() % 12);
       for (int k = 0; k < n; ++k) body += pieces[random() % std::size(pieces)];
-      body += "</gx:Track></Placemark>";
+      body += std::string("</gx:Track>") + around[1] + "</Placemark>";
     }
     texts.push_back(Gx(body));
   }
@@ -1218,7 +1250,7 @@ TEST(KmlReader, SplitTrackCoordinate) {
       {"1", {"", "", ""}},
       {"", {"", "", ""}},
       {"1.5e-05 2 3", {"2", "1.5e-05", "3"}},
-      {"1E5 2 3", {"2", "", "3"}},
+      {"1E5 2 3", {"2", "1e5", "3"}},
       {"north 2 up", {"2", "", ""}},
   };
   for (const Case& c : cases) {

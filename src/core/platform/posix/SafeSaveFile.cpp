@@ -62,11 +62,10 @@ int CreateUnnamed(const std::string& folder, mode_t mode) {
   return ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
 }
 
-// Links the unnamed file under path; false with errno EEXIST when path
-// exists. Should its entry in /proc be gone, the file is linked by its
-// descriptor, which the kernel allows only to privileged processes.
-bool LinkAs(int fd, const std::string& path) {
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+// Links the unnamed file fd, whose entry in /proc is self, under path;
+// false with errno EEXIST when path exists. Should its entry in /proc be gone, the file is linked
+// by its descriptor, which the kernel allows only to privileged processes.
+bool LinkAs(int fd, const std::string& self, const std::string& path) {
   if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
   if (errno != ENOENT) return false;
   return ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
@@ -95,7 +94,10 @@ bool TSafeSaveFile::Create(const std::string& fileName) {
   bool keepMode = false;
   struct stat st;
   if (::stat(Target_.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return false;
+    if (S_ISDIR(st.st_mode)) {
+      errno = EISDIR;  // the reason a save reports
+      return false;
+    }
     mode = st.st_mode & 0777;
     keepMode = true;
   }
@@ -120,24 +122,37 @@ bool TSafeSaveFile::Commit() {
   std::string folder, baseName;
   SplitPath(Target_, folder, baseName);
   if (::fsync(Fd_) != 0) return false;
-  // The complete unnamed file gets its name: the target's own when no file
-  // bears it (then it is in place), else a hidden name beside it, for the
-  // rename that replaces the target.
   if (Path_.empty()) {
-    if (LinkAs(Fd_, Target_)) {
-      Path_ = Target_;
-      InPlace_ = true;
+    // The complete unnamed file gets its name: the target's own when no file
+    // bears it, else a hidden name beside it that the rename puts over the
+    // target at once. Everything both steps need is ready before the first,
+    // so that nothing stands between them: a save killed right there is the
+    // only one that leaves a complete hidden file behind.
+    const std::string self = "/proc/self/fd/" + std::to_string(Fd_);
+    bool renamed = false;
+    int renameError = 0;
+    if (LinkAs(Fd_, self, Target_)) {
+      renamed = true;
     } else if (errno != EEXIST || !WithFreeName(folder, baseName, [&](const std::string& path) {
-                 if (!LinkAs(Fd_, path)) return false;
-                 Path_ = path;
+                 if (!LinkAs(Fd_, self, path)) return false;
+                 renamed = ::rename(path.c_str(), Target_.c_str()) == 0;
+                 renameError = errno;
+                 Path_ = path;  // removed on failure
                  return true;
                })) {
       return false;
     }
+    if (!renamed) {
+      errno = renameError;
+      return false;
+    }
+    Path_.clear();
+    InPlace_ = true;
   }
   const int fd = Fd_;
   Fd_ = -1;
-  if (::close(fd) != 0) return false;
+  // Once in place, the flushed file is the target whatever close answers.
+  if (::close(fd) != 0 && !InPlace_) return false;
   if (!InPlace_ && ::rename(Path_.c_str(), Target_.c_str()) != 0) return false;
   Path_.clear();
 
