@@ -117,6 +117,58 @@ TEST(KmlStreamReader, ManyPlacemarksReadTheSame) {
   ExpectSameTree(text, "many placemarks");
 }
 
+// A root that is itself a placemark or a geometry (walked whole once it has
+// ended), blanks between inline markup and between CDATA sections in the
+// texts that are read, a multi-geometry inside a multi-track, and tracks
+// inside texts that are read.
+TEST(KmlStreamReader, RootContentAndTextsWithMarkupReadTheSame) {
+  const std::string ns =
+      " xmlns=\"http://www.opengis.net/kml/2.2\""
+      " xmlns:gx=\"http://www.google.com/kml/ext/2.2\"";
+  const std::string track =
+      "<gx:Track><when>2020-01-01T00:00:00Z</when><gx:coord>1 2 3</gx:coord></gx:Track>";
+  const std::string point = "<Point><coordinates>1,2</coordinates></Point>";
+  const auto kml = [&ns](const std::string& content) {
+    return "<kml" + ns + ">" + content + "</kml>";
+  };
+  const std::string blanks(1500, ' ');
+  const std::string cases[] = {
+      "<Placemark" + ns + "><name>Alone</name><Point><coordinates>1,2,3</coordinates></Point>" +
+          "</Placemark>",
+      "<Placemark" + ns + "><name><![CDATA[Hello]]> <![CDATA[World]]></name>" + track +
+          "</Placemark>",
+      "<Polygon" + ns + "><outerBoundaryIs><LinearRing><coordinates>1,2 3,4 1,2</coordinates>" +
+          "</LinearRing></outerBoundaryIs></Polygon>",
+      "<Point" + ns + "><coordinates>1,2</coordinates></Point>",
+      "<MultiGeometry" + ns + ">" + point + "<LineString><coordinates>1,2 3,4</coordinates>" +
+          "</LineString></MultiGeometry>",
+      "<gx:Track" + ns + "><when>2020-01-01T00:00:00Z</when><gx:coord>1 2 3</gx:coord>" +
+          "</gx:Track>",
+      "<gx:MultiTrack" + ns + ">" + track + track + "</gx:MultiTrack>",
+      "<Placemark" + ns + "/>",
+      "<Placemark" + ns + "> <!--c--> </Placemark>",
+      "<Placemark" + ns + "><TimeStamp><when>2010-05-28T14:02:09+0a:00</when></TimeStamp>" + point +
+          "</Placemark>",
+      "<Placemark" + ns + ">" + point + "</Placemark><after/>",
+      "<Placemark" + ns + "><Placemark><name>Inner</name>" + point + "</Placemark></Placemark>",
+      "<Polygon" + ns + "><Folder><name>F</name></Folder></Polygon>",
+      kml("<Document>\n  <Placemark>\n    <name>\n      <![CDATA[A]]>\n      <![CDATA[B]]>\n"
+          "    </name>\n    <description>\n      <b>Speed:</b> <i>12 km/h</i>\n      "
+          "<br/>\n    </description>\n    " +
+          point + "\n  </Placemark>\n  <name> <b>D</b> <i>E</i> </name>\n</Document>"),
+      kml("<Folder><description><b>x</b>" + blanks + "<i>y</i></description>" + point +
+          "</Folder>"),
+      kml("<Placemark><name>Ride</name><gx:MultiTrack><MultiGeometry>" + track + track +
+          "</MultiGeometry></gx:MultiTrack></Placemark>"),
+      kml("<Placemark><gx:MultiTrack><MultiGeometry><MultiGeometry>" + track + "</MultiGeometry>" +
+          point + "</MultiGeometry></gx:MultiTrack></Placemark>"),
+      kml("<Placemark><name>N " + track + "</name>" + point + "</Placemark>"),
+      kml("<Folder><name>F " + track + "</name><Placemark>" + point + "</Placemark>" +
+          "<description>d <p>" + track + "</p></description></Folder>"),
+  };
+  for (const std::string& text : cases) ExpectSameTree(text, text);
+}
+
 // One path that is most of the document: the parser takes it whole, and a
 // given-away text lends its memory to the path's coordinates. (Its points are
 // compared directly: printing them all would take long.)
