@@ -122,16 +122,17 @@ struct TBlockSource {
 };
 
 // Each block ends just after a ">" where the block has one, so that a run of
-// white space between two elements never straddles two blocks: the parser
-// tells white space between elements from text by what follows it, and must
-// see what follows as it does in the whole text.
+// text is seldom split between two blocks. Where one is, the parser hands it
+// over in more pieces, which make the same text: white space between elements
+// and text go to one handler (AddTextMeasured), so the parser never looks past
+// a run of white space to tell one from the other.
 int ReadBlock(void* context, char* buffer, int len) {
   TBlockSource& source = *static_cast<TBlockSource*>(context);
   const size_t left = source.Text.size() - source.Pos;
   size_t n = std::min(left, static_cast<size_t>(std::max(len, 0)));
   if (n < left) {
     // The first block keeps at least the 4 bytes the parser guesses the
-    // encoding from (the white space after a ">" so early is a long run).
+    // encoding from.
     const size_t gt = source.Text.substr(source.Pos, n).rfind('>');
     if (gt != std::string_view::npos && (source.Pos > 0 || gt >= 3)) n = gt + 1;
   }
@@ -144,41 +145,20 @@ int CloseBlocks(void*) {
   return 0;
 }
 
-// Longer than any run of white space that the blocks can keep whole: the
-// parser asks for 4,000 bytes or more at a time, and a block ends inside a
-// run only when it holds no ">", that is when the run began with it.
-constexpr size_t kLongBlankRun = 1024;
 // A stretch of text this long, and an eighth of the document, is read whole.
 constexpr size_t kBigText = size_t{1} << 20;
 
-bool HasLongBlankRun(std::string_view text) {
-  size_t run = 0;
-  for (const char c : text) {
-    if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
-      if (++run >= kLongBlankRun) return true;
-    } else {
-      run = 0;
-    }
-  }
-  return false;
-}
-
-// Whether text goes to the parser a block at a time: not when a run of white
-// space is long enough to straddle two blocks, nor when one stretch of text is
-// much of the document (the coordinates of a long path), which the parser
-// takes far quicker in one piece than a block at a time, its copy growing at
-// each. Both lie between a "<" and the next.
+// Whether text goes to the parser a block at a time: not when one stretch of
+// text is much of the document (the coordinates of a long path), which the
+// parser takes far quicker in one piece than a block at a time, its copy
+// growing at each. A stretch lies between a "<" and the next.
 bool ReadsInBlocks(std::string_view text) {
   size_t longest = 0;
   for (size_t pos = 0; pos < text.size();) {
     const void* lt = std::memchr(text.data() + pos, '<', text.size() - pos);
     const size_t end =
         lt ? static_cast<size_t>(static_cast<const char*>(lt) - text.data()) : text.size();
-    const size_t length = end - pos;
-    if (length >= kLongBlankRun) {
-      if (HasLongBlankRun(text.substr(pos, length))) return false;
-      longest = std::max(longest, length);
-    }
+    longest = std::max(longest, end - pos);
     pos = end + 1;
   }
   return longest < std::max(kBigText, text.size() / 8);
