@@ -20,10 +20,13 @@ class TStderrMessages : public ITaskMessages {
   }
 };
 
-inline TLoadOutcome LoadForBench(const std::string& path, TKmlTree& tree) {
+// streaming: the road that walks the document while it is parsed.
+inline TLoadOutcome LoadForBench(const std::string& path, TKmlTree& tree, bool streaming = false) {
   static TStderrMessages messages;
   static TWorkspace workspace(messages);
-  return LoadKmlInto(path, tree, workspace.LoadSettings);
+  TLoadEnvironment settings = workspace.LoadSettings;
+  settings.Streaming = streaming;
+  return LoadKmlInto(path, tree, settings);
 }
 
 }  // namespace marovel::bench

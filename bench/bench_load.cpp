@@ -4,6 +4,8 @@
 //
 //   bench_load [benchmark flags] FILE...     time both for every FILE
 //   bench_load --peak FILE                   load once, print peak memory (KiB)
+//   bench_load --peak --stream FILE          the same, walking the document as it
+//                                            is parsed (TKmlReadOptions::Streaming)
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -24,17 +26,17 @@ namespace {
 
 using namespace marovel;
 
-size_t LoadOnce(const std::string& path) {
+size_t LoadOnce(const std::string& path, bool streaming = false) {
   TKmlTree tree;
-  bench::LoadForBench(path, tree);
+  bench::LoadForBench(path, tree, streaming);
   const size_t nodes = tree.NodeCount();
   ReleaseKmlTree(tree);
   return nodes;
 }
 
-void BM_Load(benchmark::State& state, std::string path) {
+void BM_Load(benchmark::State& state, std::string path, bool streaming) {
   size_t nodes = 0;
-  for (auto _ : state) nodes = LoadOnce(path);
+  for (auto _ : state) nodes = LoadOnce(path, streaming);
   state.counters["nodes"] = static_cast<double>(nodes);
 }
 
@@ -62,8 +64,9 @@ std::string BaseName(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) {
-    const size_t nodes = LoadOnce(argv[2]);
+  if ((argc == 3 || (argc == 4 && std::strcmp(argv[2], "--stream") == 0)) &&
+      std::strcmp(argv[1], "--peak") == 0) {
+    const size_t nodes = LoadOnce(argv[argc - 1], argc == 4);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("%ld KiB peak, %zu nodes\n", usage.ru_maxrss, nodes);
@@ -84,7 +87,10 @@ int main(int argc, char** argv) {
           ->MeasureProcessCPUTime()
           ->UseRealTime();
     }
-    benchmark::RegisterBenchmark(("load/" + name).c_str(), BM_Load, path)
+    benchmark::RegisterBenchmark(("load/" + name).c_str(), BM_Load, path, false)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(("stream/" + name).c_str(), BM_Load, path, true)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
   }

@@ -22,6 +22,7 @@ gen track1m.kml --track-points 1000000
 gen track1m.kmz --track-points 1000000 --kmz
 gen gxtrack1m.kml --track-points 1000000 --gx-track
 gen placemarks100k.kml --placemarks 100000
+gen placemarks1m.kml --placemarks 1000000
 # One folder of 100,000 point placemarks that all have the same name.
 if [ ! -s "$data/samename100k.kml" ]; then
   python3 tools/genkml.py --placemarks 100000 --per-folder 100000 -o "$data/samename100k.tmp"
@@ -67,3 +68,7 @@ for f in track1m.kml placemarks100k.kml; do
   echo "  $f: xmllint ${x} KiB; load $(build-bench/bench/bench_load --peak "$data/$f")"
 done
 echo "  track1m.kmz: load $(build-bench/bench/bench_load --peak "$data/track1m.kmz")"
+
+echo
+echo "The reader's two roads (parsed whole, then walked; walked while parsed):"
+bench/stream.sh 3 "$data/placemarks100k.kml" "$data/placemarks1m.kml" "$data/track1m.kml"

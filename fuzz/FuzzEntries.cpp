@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/ConvertError.h"
@@ -203,6 +205,42 @@ void FuzzKmlReader(const uint8_t* data, size_t size) {
     if (lifted.NodeCount() <= 100000)
       Check(KmlTreeJson(lifted, a) == KmlTreeJson(read, b),
             "a tree reads otherwise with its tracks lifted");
+  }
+}
+
+void FuzzKmlStream(const uint8_t* data, size_t size) {
+  TRemoveOnExit input{Scratch().Write("input.kml", data, size)};
+  std::string text;
+  if (LoadTextFile(input.Path, text, NoFeedback()) != TLoadTextResult::Ok) return;
+  // With the tracks lifted (as files are read) and, where there may be
+  // tracks, read from the parser's tree.
+  for (const bool quick : {true, false}) {
+    if (!quick && text.find("rack") == std::string::npos) break;
+    TKmlReadOptions whole, streaming;
+    whole.TimeContext = streaming.TimeContext = kTime;
+    whole.QuickTracks = streaming.QuickTracks = quick;
+    streaming.Streaming = true;
+    TKmlTree a, b;
+    // A malformed time zone ends the reading before the parse, on both roads.
+    // The streaming road is given the text to keep, as files are read.
+    const auto read = [&text](TKmlTree& tree, const TKmlReadOptions& options, bool giveAway) {
+      try {
+        std::string given = giveAway ? text : std::string();
+        return std::optional<TKmlReadResult>(giveAway
+                                                 ? ReadKmlDocument(std::move(given), tree, options)
+                                                 : ReadKmlDocument(text, tree, options));
+      } catch (const EConvertError&) {
+        return std::optional<TKmlReadResult>();
+      }
+    };
+    const std::optional<TKmlReadResult> ra = read(a, whole, false), rb = read(b, streaming, quick);
+    if (a.NodeCount() > 100000) {
+      Check(ra == rb, "a document reads otherwise walked as it is parsed");
+      continue;
+    }
+    const std::string ta = KmlTreeJson(a, ra), tb = KmlTreeJson(b, rb);
+    Check(ta == tb, "a document reads otherwise walked as it is parsed",
+          "parsed whole:\n" + ta + "\nwalked as parsed:\n" + tb);
   }
 }
 

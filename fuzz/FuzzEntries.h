@@ -16,6 +16,9 @@ using TFuzzEntry = void (*)(const uint8_t* data, size_t size);
 // Raw bytes loaded as a ".kml" file: text decoding, the document reader, the
 // tree that results.
 void FuzzKmlReader(const uint8_t* data, size_t size);
+// The document read by both roads, parsed whole then walked, and walked as it
+// is parsed: the same result and the same tree.
+void FuzzKmlStream(const uint8_t* data, size_t size);
 // The text decoders and the line-break handling.
 void FuzzTextDecode(const uint8_t* data, size_t size);
 // The bytes as a ZIP archive: its directory, the extraction of its entries and

@@ -27,6 +27,7 @@ struct TParseGuard {
   int MaxDepth = 0;
   startElementNsSAX2Func BuildElement = nullptr;
   endElementNsSAX2Func EndElement = nullptr;
+  IKmlElementSink* Sink = nullptr;
   charactersSAXFunc AddText = nullptr;
   charactersSAXFunc AddCdata = nullptr;
   // The longest run of text and CDATA inside one element (an upper bound of
@@ -62,17 +63,23 @@ void StartElementBounded(void* ctx, const xmlChar* localname, const xmlChar* pre
     xmlStopParser(ctxt);
     return;
   }
+  const xmlNode* parent = ctxt->node;
   guard.BuildElement(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes,
                      nbDefaulted, attributes);
+  if (guard.Sink && ctxt->node && ctxt->node != parent) guard.Sink->ElementStarted(ctxt->node);
   if (IsTextElementName(reinterpret_cast<const char*>(localname))) ++guard.OpenTexts;
 }
 
+// Ends the element as usual, then shows it to the sink if there is one.
 void EndElementCounted(void* ctx, const xmlChar* localname, const xmlChar* prefix,
                        const xmlChar* uri) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
   TParseGuard& guard = GuardOf(ctx);
   if (guard.OpenTexts != 0 && IsTextElementName(reinterpret_cast<const char*>(localname)))
     --guard.OpenTexts;
+  xmlNode* element = ctxt->node;
   guard.EndElement(ctx, localname, prefix, uri);
+  if (guard.Sink && element) guard.Sink->ElementEnded(element);
 }
 
 // Whether the text holds nothing but blanks.
@@ -106,6 +113,56 @@ void AddTextMeasured(void* ctx, const xmlChar* ch, int len) {
 void AddCdataMeasured(void* ctx, const xmlChar* ch, int len) {
   MeasureRun(ctx, len);
   GuardOf(ctx).AddCdata(ctx, ch, len);
+}
+
+// The text given to the parser a block at a time, so that the parser holds
+// one block of it rather than a copy of it all.
+struct TBlockSource {
+  std::string_view Text;
+  size_t Pos = 0;
+};
+
+// Each block ends just after a ">" where the block has one, so that a run of
+// text is seldom split between two blocks. Where one is, the parser hands it
+// over in more pieces, which make the same text: white space between elements
+// and text go to one handler (AddTextMeasured), so the parser never looks past
+// a run of white space to tell one from the other.
+int ReadBlock(void* context, char* buffer, int len) {
+  TBlockSource& source = *static_cast<TBlockSource*>(context);
+  const size_t left = source.Text.size() - source.Pos;
+  size_t n = std::min(left, static_cast<size_t>(std::max(len, 0)));
+  if (n < left) {
+    // The first block keeps at least the 4 bytes the parser guesses the
+    // encoding from.
+    const size_t gt = source.Text.substr(source.Pos, n).rfind('>');
+    if (gt != std::string_view::npos && (source.Pos > 0 || gt >= 3)) n = gt + 1;
+  }
+  std::memcpy(buffer, source.Text.data() + source.Pos, n);
+  source.Pos += n;
+  return static_cast<int>(n);
+}
+
+int CloseBlocks(void*) {
+  return 0;
+}
+
+// A stretch of text this long, and an eighth of the document, is read whole.
+constexpr size_t kBigText = size_t{1} << 20;
+
+// Whether text goes to the parser a block at a time: not when one stretch of
+// text is much of the document (the coordinates of a long path), which the
+// parser takes far quicker in one piece than a block at a time, its copy
+// growing at each. A stretch lies between a "<" and the next.
+bool ReadsInBlocks(std::string_view text) {
+  size_t longest = 0;
+  for (size_t pos = 0; pos < text.size();) {
+    const void* lt = std::memchr(text.data() + pos, '<', text.size() - pos);
+    const size_t end =
+        lt ? static_cast<size_t>(static_cast<const char*>(lt) - text.data()) : text.size();
+    longest = std::max(longest, end - pos);
+    pos = end + 1;
+  }
+  return longest < std::max(kBigText, text.size() / 8);
 }
 
 void SilentError(void*, xmlErrorPtr) {}
@@ -156,7 +213,7 @@ void TDocFree::operator()(xmlDocPtr doc) const {
 }
 
 TDocPtr ParseKmlText(const std::string& text, int maxDepth, const TTimeContext& context,
-                     size_t& longestText, TLiftedPoints* lifted) {
+                     size_t& longestText, TLiftedPoints* lifted, IKmlElementSink* sink) {
   longestText = 0;
   if (text.empty() || text.size() > static_cast<size_t>(INT_MAX)) return nullptr;
   // The bounds are checked on what is left after the lifting, which takes
@@ -171,8 +228,17 @@ TDocPtr ParseKmlText(const std::string& text, int maxDepth, const TTimeContext& 
   // says everything, so nothing is printed. The handler is the calling
   // thread's own.
   xmlSetGenericErrorFunc(nullptr, SilentGenericError);
-  xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(parsed.data(), static_cast<int>(parsed.size()));
+  // A sink has the document walked as it is parsed, the document held by
+  // the parser a little at a time: its text is then given a block at a time
+  // where that reads the same (see ReadsInBlocks).
+  TBlockSource blocks{parsed};
+  const bool inBlocks = sink && ReadsInBlocks(parsed);
+  xmlParserCtxtPtr ctxt =
+      inBlocks ? xmlCreateIOParserCtxt(nullptr, nullptr, ReadBlock, CloseBlocks, &blocks,
+                                       XML_CHAR_ENCODING_NONE)
+               : xmlCreateMemoryParserCtxt(parsed.data(), static_cast<int>(parsed.size()));
   if (!ctxt) return nullptr;
+  if (sink && (!inBlocks || parsed.data() != text.data())) sink->TextReleased();
   // Huge: one text node of a million-point path is about 40 MB. Entities stay
   // closed because a document type declaration is refused before its internal
   // subset is read, and without one only the predefined entities exist.
@@ -189,6 +255,7 @@ TDocPtr ParseKmlText(const std::string& text, int maxDepth, const TTimeContext& 
   ctxt->sax->externalSubset = nullptr;
   ctxt->sax->resolveEntity = nullptr;
   ctxt->sax->startElementNs = StartElementBounded;
+  guard.Sink = sink;
   if (guard.EndElement) ctxt->sax->endElementNs = EndElementCounted;
   if (guard.AddText) ctxt->sax->characters = ctxt->sax->ignorableWhitespace = AddTextMeasured;
   if (guard.AddCdata) ctxt->sax->cdataBlock = AddCdataMeasured;

@@ -24,11 +24,26 @@ struct TDocFree {
 };
 using TDocPtr = std::unique_ptr<xmlDoc, TDocFree>;
 
+// Sees the elements of a document as the parser builds them: each just after
+// it is made (its attributes and namespaces with it), and each once it is
+// complete, still in the document, which it may then take out and free.
+// Must not throw.
+class IKmlElementSink {
+ public:
+  virtual ~IKmlElementSink() = default;
+  virtual void ElementStarted(xmlNode* element) = 0;
+  virtual void ElementEnded(xmlNode* element) = 0;
+  // Told before the first element when the parser no longer reads the text
+  // it was given (it took a copy, or reads the text left after the lifting).
+  virtual void TextReleased() {}
+};
+
 // Null when the text is not a well-formed document we accept. longestText
 // gets an upper bound of the length of its longest text node. With lifted,
 // the points of recorded tracks are lifted out of the text before it is
-// parsed (see LiftTrackPoints); lifted gets them, or nothing.
+// parsed (see LiftTrackPoints); lifted gets them, or nothing. With sink, the
+// sink sees every element as it is built (see IKmlElementSink).
 TDocPtr ParseKmlText(const std::string& text, int maxDepth, const TTimeContext& context,
-                     size_t& longestText, TLiftedPoints* lifted);
+                     size_t& longestText, TLiftedPoints* lifted, IKmlElementSink* sink = nullptr);
 
 }  // namespace marovel

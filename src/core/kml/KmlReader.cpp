@@ -8,6 +8,7 @@
 
 #include "common/ConvertError.h"
 #include "kml/KmlParser.h"
+#include "kml/KmlStreamWalker.h"
 #include "kml/KmlWalker.h"
 #include "kml/TrackLifting.h"
 
@@ -15,10 +16,37 @@ namespace marovel {
 
 namespace {
 
+// The reading with the walk done while the document is parsed.
+TKmlReadResult ReadKmlStreaming(const std::string& text, std::string* releaseText, TKmlTree& tree,
+                                const TKmlReadOptions& options) {
+  size_t longestText = 0;
+  TLiftedPoints lifted;
+  TKmlStreamWalker walker(tree, options.TimeContext, &lifted);
+  walker.GiveText(releaseText);
+  TDocPtr doc;
+  try {
+    doc = ParseKmlText(text, options.MaxDepth, options.TimeContext, longestText,
+                       options.QuickTracks ? &lifted : nullptr, &walker);
+  } catch (const std::bad_alloc&) {
+    doc.reset();  // not readable
+  }
+  const bool parsed = doc != nullptr;
+  doc.reset();
+  if (releaseText) std::string().swap(*releaseText);
+  // Only a document read to its end without a fault keeps what was made.
+  if (!parsed) {
+    walker.Discard();
+    return TKmlReadResult::NotReadable;
+  }
+  if (walker.Failed()) return TKmlReadResult::NotReadable;
+  return walker.RootHadContent() ? TKmlReadResult::Ok : TKmlReadResult::NoContent;
+}
+
 // With releaseText, text is emptied (its memory given back) once it is parsed.
 TKmlReadResult ReadKmlText(const std::string& text, std::string* releaseText, TKmlTree& tree,
                            const TKmlReadOptions& options, IWorkFeedback& feedback) {
   TBusyScope busy(feedback, true);
+  if (options.Streaming) return ReadKmlStreaming(text, releaseText, tree, options);
   TDocPtr doc;
   size_t longestText = 0;
   TLiftedPoints lifted;

@@ -29,6 +29,10 @@ struct TKmlReadOptions {
   // it is parsed and read from there, many times quicker than from the
   // parser's tree. False reads them from the tree; the result is the same.
   bool QuickTracks = true;
+  // Walks the document while it is parsed, an element at a time, instead of
+  // parsing it whole first (see TKmlStreamWalker): the same tree in far less
+  // memory.
+  bool Streaming = false;
 };
 
 // Parses text (the whole document, UTF-8; an encoding named in the XML

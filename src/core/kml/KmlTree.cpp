@@ -255,6 +255,42 @@ class TKmlTree::TStore {
     return object;
   }
 
+  size_t Size() const {
+    size_t size = 0;
+    for (const TBlock& block : Blocks_) size += block.Count;
+    return size;
+  }
+
+  // Calls f on every object from number first on, the last first.
+  template <typename F>
+  void ForEachBackTo(size_t first, F f) {
+    size_t end = Size();
+    for (size_t b = Blocks_.size(); b-- > 0 && end > first;) {
+      TBlock& block = Blocks_[b];
+      const size_t start = end - block.Count;
+      for (size_t i = block.Count; i-- > 0 && start + i >= first;) f(block.Objects[i]);
+      end = start;
+    }
+  }
+
+  // Destroys the objects from number size on.
+  void Truncate(size_t size) {
+    size_t end = Size();
+    while (!Blocks_.empty() && end > size) {
+      TBlock& block = Blocks_.back();
+      const size_t start = end - block.Count;
+      const size_t keep = size > start ? size - start : 0;
+      if constexpr (!std::is_trivially_destructible_v<T>)
+        for (size_t i = keep; i < block.Count; ++i) block.Objects[i].~T();
+      block.Count = keep;
+      if (keep == 0) {
+        Free(block);
+        Blocks_.pop_back();
+      }
+      end = start;
+    }
+  }
+
   void Clear() {
     for (TBlock& block : Blocks_) {
       if constexpr (!std::is_trivially_destructible_v<T>)
@@ -347,6 +383,27 @@ void TKmlTree::FinishNode(TKmlNode* node, int image) {
     PathPointCount_ += item->PathPoints->size();
     Paths_.push_back(node);
   }
+}
+
+TKmlTree::TMark TKmlTree::Mark() const {
+  return {NodeStore_->Size(), ItemStore_->Size()};
+}
+
+void TKmlTree::RemoveSince(const TMark& mark) {
+  // The last node added is the last child of its parent, and stays so as
+  // the nodes go in the opposite order.
+  NodeStore_->ForEachBackTo(mark.Nodes, [this](TKmlNode& node) {
+    std::vector<TKmlNode*>& siblings = node.Parent_ ? node.Parent_->Children_ : TopLevel_;
+    if (!siblings.empty() && siblings.back() == &node) siblings.pop_back();
+    --StoredNodes_;
+    if (node.HasLeaves_) --LeafParents_;
+    if (node.ShowsPoints_) {
+      PathPointCount_ -= node.PointCount();
+      if (!Paths_.empty() && Paths_.back() == &node) Paths_.pop_back();
+    }
+  });
+  NodeStore_->Truncate(mark.Nodes);
+  ItemStore_->Truncate(mark.Items);
 }
 
 void TKmlTree::Clear() {

@@ -329,6 +329,16 @@ class TKmlTree {
   // not change after).
   void FinishNode(TKmlNode* node, int image);
 
+  // Where the building stands, to go back to with RemoveSince.
+  struct TMark {
+    size_t Nodes = 0;
+    size_t Items = 0;
+  };
+  TMark Mark() const;
+  // Takes back every node and item added since mark, as if they had never
+  // been: the reading that made them turned out not to stand.
+  void RemoveSince(const TMark& mark);
+
   // Releases every item and every node; the tree is empty afterwards.
   void Clear();
 

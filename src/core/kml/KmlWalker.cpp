@@ -305,29 +305,18 @@ class TKmlWalker {
       switch (TagOf(node)) {
         case TTag::Document:
         case TTag::Folder: {
-          bool doc = TagOf(node) == TTag::Document;
           TKmlItem item;
-          ReadCommonFields(item, node, "noname", false);
-          item.Kind = doc ? KndDocument : KndFolder;
-          TKmlNode* added =
-              Tree_.AddNode(parent, Keep(std::move(item)), doc ? ImgDocument : ImgFolder);
-          stack.push_back({first, added});
+          ReadContainerFields(item, node);
+          stack.push_back({first, AddContainer(node, parent, std::move(item))});
           break;
         }
         case TTag::Placemark:
           ReadPlacemark(node, parent);
           break;
         case TTag::GroundOverlay:
-        case TTag::ScreenOverlay: {
-          TKmlItem item;
-          ReadCommonFields(item, node,
-                           TagOf(node) == TTag::GroundOverlay ? "noname (GroundOverlay)"
-                                                              : "noname (ScreenOverlay)",
-                           false);
-          item.Kind = KndNotsupported;
-          Tree_.AddNode(parent, Keep(std::move(item)), ImgOverlay);
+        case TTag::ScreenOverlay:
+          ReadOverlay(node, parent);
           break;
-        }
         default:
           stack.push_back({first, parent});  // walked as if it stood in its place
           break;
@@ -335,10 +324,48 @@ class TKmlWalker {
     }
   }
 
+  // The fields of a Document or Folder.
+  void ReadContainerFields(TKmlItem& item, const xmlNode* e) {
+    ReadCommonFields(item, e, "noname", false);
+  }
+
+  // The node of Document or Folder e, with item (its fields), below parent.
+  TKmlNode* AddContainer(const xmlNode* e, TKmlNode* parent, TKmlItem&& item) {
+    const bool doc = TagOf(e) == TTag::Document;
+    item.Kind = doc ? KndDocument : KndFolder;
+    return Tree_.AddNode(parent, Keep(std::move(item)), doc ? ImgDocument : ImgFolder);
+  }
+
+  // Reads the fields of container e into item, its kind left as it is.
+  void FillContainerFields(const xmlNode* e, TKmlItem& item) {
+    TKmlItem fields;
+    ReadContainerFields(fields, e);
+    CopyCommonFields(fields, item);
+  }
+
+  // A placemark or an overlay with content, alone (not its siblings).
+  void WalkFeature(const xmlNode* e, TKmlNode* parent) {
+    if (!FirstChild(e)) return;
+    if (TagOf(e) == TTag::Placemark)
+      ReadPlacemark(e, parent);
+    else
+      ReadOverlay(e, parent);
+  }
+
   // The root element m, a placemark, or with bare a geometry.
   void ReadRootPlacemark(const xmlNode* m, bool bare) { ReadPlacemark(m, nullptr, bare); }
 
  private:
+  void ReadOverlay(const xmlNode* e, TKmlNode* parent) {
+    TKmlItem item;
+    ReadCommonFields(
+        item, e,
+        TagOf(e) == TTag::GroundOverlay ? "noname (GroundOverlay)" : "noname (ScreenOverlay)",
+        false);
+    item.Kind = KndNotsupported;
+    Tree_.AddNode(parent, Keep(std::move(item)), ImgOverlay);
+  }
+
   TKmlItem* Keep(TKmlItem&& item) {
     TKmlItem* kept = Tree_.NewItem();
     *kept = std::move(item);
@@ -602,27 +629,69 @@ bool WalkKmlRoot(const xmlNode* root, TKmlTree& tree, const TTimeContext& contex
   TKmlWalker walker(tree, context, spare, lifted);
   // A root that is itself content, a placemark or a geometry, is read as if
   // it stood inside a kml element; a geometry as a placemark that holds it.
-  switch (TagOf(root)) {
-    case TTag::Placemark:
+  switch (RootContentOf(root)) {
+    case TKmlRootContent::Placemark:
       walker.ReadRootPlacemark(root, false);
       return true;
+    case TKmlRootContent::Geometry:
+      walker.ReadRootPlacemark(root, true);
+      return true;
+    case TKmlRootContent::None:
+      break;
+  }
+  walker.WalkKmlNodes(first, nullptr);
+  return true;
+}
+
+TKmlRootContent RootContentOf(const xmlNode* root) {
+  switch (TagOf(root)) {
+    case TTag::Placemark:
+      return TKmlRootContent::Placemark;
     case TTag::Point:
     case TTag::LineString:
     case TTag::Polygon:
     case TTag::Model:
     case TTag::Track:
     case TTag::MultiTrack:
-      walker.ReadRootPlacemark(root, true);
-      return true;
+      return TKmlRootContent::Geometry;
     default:
-      if (HasName(root, "MultiGeometry") || HasName(root, "GeometryCollection")) {
-        walker.ReadRootPlacemark(root, true);
-        return true;
-      }
-      break;
+      return HasName(root, "MultiGeometry") || HasName(root, "GeometryCollection")
+                 ? TKmlRootContent::Geometry
+                 : TKmlRootContent::None;
   }
-  walker.WalkKmlNodes(first, nullptr);
-  return true;
+}
+
+TKmlWalkPart WalkPartOf(const xmlNode* e) {
+  switch (TagOf(e)) {
+    case TTag::Document:
+    case TTag::Folder:
+      return TKmlWalkPart::Container;
+    case TTag::Placemark:
+    case TTag::GroundOverlay:
+    case TTag::ScreenOverlay:
+      return TKmlWalkPart::Feature;
+    default:
+      return TKmlWalkPart::PassedThrough;
+  }
+}
+
+bool HasKmlContent(const xmlNode* e) {
+  return HasChildNodes(e);
+}
+
+void WalkKmlFeature(const xmlNode* e, TKmlNode* parent, TKmlTree& tree, const TTimeContext& context,
+                    std::string* spare, TLiftedPoints* lifted) {
+  TKmlWalker(tree, context, spare, lifted).WalkFeature(e, parent);
+}
+
+TKmlNode* AddKmlContainer(const xmlNode* e, TKmlNode* parent, TKmlTree& tree,
+                          const TTimeContext& context) {
+  return TKmlWalker(tree, context, nullptr, nullptr).AddContainer(e, parent, TKmlItem());
+}
+
+void ReadKmlContainerFields(const xmlNode* e, TKmlItem& item, TKmlTree& tree,
+                            const TTimeContext& context) {
+  TKmlWalker(tree, context, nullptr, nullptr).FillContainerFields(e, item);
 }
 
 }  // namespace marovel

@@ -61,6 +61,7 @@ TLoadOutcome LoadKmlInto(const std::string& path, TKmlTree& tree, const TLoadEnv
   } else {
     TKmlReadOptions options;
     options.TimeContext = env.Time;
+    options.Streaming = env.Streaming;
     const TKmlReadResult c = ReadKmlDocument(std::move(text), tree, options, feedback);
     outcome.ReadResult = c;
     if (c == TKmlReadResult::Ok) {

@@ -39,6 +39,9 @@ struct TLoadEnvironment {
   // KMZ. A larger KML file is refused as not valid XML without being read;
   // a KMZ entry that declares or inflates to more fails with a CRC error.
   uint64_t MaxDocumentSize = MaxDocumentBytes;
+  // Reads the document walking it while it is parsed (see
+  // TKmlReadOptions::Streaming).
+  bool Streaming = false;
 };
 
 struct TLoadOutcome {
