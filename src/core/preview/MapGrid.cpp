@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 namespace marovel {
 
@@ -14,11 +15,18 @@ double GraticuleStep(double span, double pixels, double minGap) {
       if (step >= least) return step;
     return 90.0;
   }
-  double power = std::pow(10.0, std::floor(std::log10(least)));
+  // Steps of 1, 2 or 5 times a power of ten, each the double nearest to its
+  // decimal (a step below 1 is divided by a whole power of ten, which rounds
+  // once), whatever the C library's pow gives: labels and tests compare them.
+  int exponent = static_cast<int>(std::floor(std::log10(least)));
   for (;;) {
-    for (double m : {1.0, 2.0, 5.0})
-      if (m * power >= least) return m * power;
-    power *= 10.0;
+    double whole = 1.0;
+    for (int i = 0; i < std::abs(exponent); ++i) whole *= 10.0;
+    for (double m : {1.0, 2.0, 5.0}) {
+      const double step = exponent < 0 ? m / whole : m * whole;
+      if (step >= least) return step;
+    }
+    ++exponent;
   }
 }
 
