@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace marovel {
 
@@ -17,6 +18,10 @@ class IWorkFeedback {
   // Disables (and enables again) the commands that would start other work on
   // the same data while this runs: Open, Save and the tree's menu commands.
   virtual void SetActionsEnabled(bool /*enabled*/) {}
+  // How far the reading of a big document has come: done of total bytes,
+  // told now and then while it runs (see ShowsLoadProgress). Answers false
+  // when the user asked to stop it: the reading then ends as cancelled.
+  virtual bool ShowProgress(uint64_t /*done*/, uint64_t /*total*/) { return true; }
 };
 
 // A feedback that does nothing.
@@ -31,6 +36,12 @@ enum class TWorkKind {
 // Whether work of this kind over this many nodes or points shows the
 // "Please wait..." panel. The one place the program decides it.
 bool ShowsWaitPanel(TWorkKind kind, size_t nodes);
+
+// Whether reading a document of this many bytes (a KML file, or the KML
+// member of a KMZ) tells its progress: over 100 MB.
+inline bool ShowsLoadProgress(uint64_t documentBytes) {
+  return documentBytes > 100'000'000;
+}
 
 // Asks a busy scope for the busy cursor alone: for work inside a command
 // (decoding a file's text) that leaves the actions and the events to it.

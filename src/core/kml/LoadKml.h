@@ -26,6 +26,7 @@ enum class TLoadStatus {
   EncodingNotSupported,  // UTF-32 big-endian
   KmzFailed,             // the archive could not be unpacked (its messages were shown)
   NotKmlOrKmz,           // another extension: nothing was read, nothing shown
+  Cancelled,             // the user stopped the reading: the tree is empty, "Loading cancelled."
 };
 
 // What loading needs of the world.
@@ -48,7 +49,7 @@ struct TLoadOutcome {
   TLoadStatus Status = TLoadStatus::NotKmlOrKmz;
   // The result code of the reading, when a reading took place.
   std::optional<TKmlReadResult> ReadResult;
-  // True when an error message was shown (the load failed).
+  // True when the load failed (an error message was shown) or was cancelled.
   bool Failed() const {
     return Status != TLoadStatus::Loaded && Status != TLoadStatus::NoItems &&
            Status != TLoadStatus::NotKmlOrKmz;
