@@ -146,6 +146,13 @@ int CloseBlocks(void*) {
   return 0;
 }
 
+int ReadFromSource(void* context, char* buffer, int len) {
+  return static_cast<ITextSource*>(context)->Read(buffer, len);
+}
+
+// Parses the document of ctxt (which it frees) within the bounds.
+TDocPtr ParseWith(xmlParserCtxtPtr ctxt, int maxDepth, size_t& longestText, IKmlElementSink* sink);
+
 // A stretch of text this long, and an eighth of the document, is read whole.
 constexpr size_t kBigText = size_t{1} << 20;
 
@@ -222,23 +229,41 @@ TDocPtr ParseKmlText(const std::string& text, int maxDepth, const TTimeContext& 
   std::string_view parsed = text;
   if (lifted && LiftTrackPoints(text, maxDepth, context, lighter, *lifted)) parsed = lighter;
   if (!MarkupWithinBounds(parsed)) return nullptr;
-  SetUpLibxml2();
-  // Some failures (running out of memory among them) are printed through
-  // libxml2's generic handler rather than the parser's: the reader's result
-  // says everything, so nothing is printed. The handler is the calling
-  // thread's own.
-  xmlSetGenericErrorFunc(nullptr, SilentGenericError);
   // A sink has the document walked as it is parsed, the document held by
   // the parser a little at a time: its text is then given a block at a time
   // where that reads the same (see ReadsInBlocks).
   TBlockSource blocks{parsed};
   const bool inBlocks = sink && ReadsInBlocks(parsed);
+  SetUpLibxml2();
   xmlParserCtxtPtr ctxt =
       inBlocks ? xmlCreateIOParserCtxt(nullptr, nullptr, ReadBlock, CloseBlocks, &blocks,
                                        XML_CHAR_ENCODING_NONE)
                : xmlCreateMemoryParserCtxt(parsed.data(), static_cast<int>(parsed.size()));
   if (!ctxt) return nullptr;
   if (sink && (!inBlocks || parsed.data() != text.data())) sink->TextReleased();
+  return ParseWith(ctxt, maxDepth, longestText, sink);
+}
+
+TDocPtr ParseKmlSource(ITextSource& source, int maxDepth, size_t& longestText,
+                       IKmlElementSink* sink) {
+  longestText = 0;
+  SetUpLibxml2();
+  xmlParserCtxtPtr ctxt = xmlCreateIOParserCtxt(nullptr, nullptr, ReadFromSource, CloseBlocks,
+                                                &source, XML_CHAR_ENCODING_NONE);
+  if (!ctxt) return nullptr;
+  TDocPtr doc = ParseWith(ctxt, maxDepth, longestText, sink);
+  if (source.Stopped()) doc.reset();
+  return doc;
+}
+
+namespace {
+
+TDocPtr ParseWith(xmlParserCtxtPtr ctxt, int maxDepth, size_t& longestText, IKmlElementSink* sink) {
+  // Some failures (running out of memory among them) are printed through
+  // libxml2's generic handler rather than the parser's: the reader's result
+  // says everything, so nothing is printed. The handler is the calling
+  // thread's own.
+  xmlSetGenericErrorFunc(nullptr, SilentGenericError);
   // Huge: one text node of a million-point path is about 40 MB. Entities stay
   // closed because a document type declaration is refused before its internal
   // subset is read, and without one only the predefined entities exist.
@@ -275,5 +300,7 @@ TDocPtr ParseKmlText(const std::string& text, int maxDepth, const TTimeContext& 
   if (!ok) return nullptr;
   return doc;
 }
+
+}  // namespace
 
 }  // namespace marovel

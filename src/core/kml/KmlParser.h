@@ -38,6 +38,20 @@ class IKmlElementSink {
   virtual void TextReleased() {}
 };
 
+// A document's text handed to the parser a piece at a time.
+class ITextSource {
+ public:
+  virtual ~ITextSource() = default;
+  // Copies the next bytes of the text into buffer, at most len of them (and
+  // at least 4 the first time, where the text has them: the parser tells a
+  // few encodings from the first 4 bytes). Answers their count, 0 at the end
+  // of the text, -1 when the reading stops before it (see Stopped).
+  virtual int Read(char* buffer, int len) = 0;
+  // Whether the reading stopped before the end of the text: the document is
+  // then not parsed.
+  virtual bool Stopped() const = 0;
+};
+
 // Null when the text is not a well-formed document we accept. longestText
 // gets an upper bound of the length of its longest text node. With lifted,
 // the points of recorded tracks are lifted out of the text before it is
@@ -45,5 +59,11 @@ class IKmlElementSink {
 // sink sees every element as it is built (see IKmlElementSink).
 TDocPtr ParseKmlText(const std::string& text, int maxDepth, const TTimeContext& context,
                      size_t& longestText, TLiftedPoints* lifted, IKmlElementSink* sink = nullptr);
+
+// The same for a text read from source, whose markup the source has checked
+// against the bounds (see TMarkupBounds) before handing it over; no track
+// points are lifted. Null too when the source stopped.
+TDocPtr ParseKmlSource(ITextSource& source, int maxDepth, size_t& longestText,
+                       IKmlElementSink* sink);
 
 }  // namespace marovel

@@ -7,9 +7,11 @@
 #include <utility>
 
 #include "common/ConvertError.h"
+#include "kml/KmlFileBlocks.h"
 #include "kml/KmlParser.h"
 #include "kml/KmlStreamWalker.h"
 #include "kml/KmlWalker.h"
+#include "kml/TextDecode.h"
 #include "kml/TrackLifting.h"
 
 namespace marovel {
@@ -90,6 +92,51 @@ TKmlReadResult ReadKmlDocument(const std::string& text, TKmlTree& tree,
 TKmlReadResult ReadKmlDocument(std::string&& text, TKmlTree& tree, const TKmlReadOptions& options,
                                IWorkFeedback& feedback) {
   return ReadKmlText(text, &text, tree, options, feedback);
+}
+
+TKmlFileReadResult ReadKmlFile(const TReadOnlyFile& file, TKmlTree& tree,
+                               const TKmlReadOptions& options, IWorkFeedback& feedback) {
+  if (!file.IsOpen()) return TKmlFileReadResult::CannotRead;
+  char head[4];
+  const int64_t got = file.ReadSome(0, head, sizeof head);
+  if (got < 0) return TKmlFileReadResult::CannotRead;
+  const int form = DetectTextForm(std::string_view(head, static_cast<size_t>(got)));
+  if (form != FormUnmarked && form != FormUtf8Bom) return TKmlFileReadResult::WholeText;
+  TBusyScope busy(feedback, true);
+  TKmlFileBlocks blocks(file, form == FormUtf8Bom, options.QuickTracks,
+                        options.ShowsProgress ? &feedback : nullptr, options.ProgressInterval);
+  TKmlStreamWalker walker(tree, options.TimeContext, nullptr);
+  size_t longestText = 0;
+  TDocPtr doc;
+  try {
+    doc = ParseKmlSource(blocks, options.MaxDepth, longestText, &walker);
+  } catch (const std::bad_alloc&) {
+    doc.reset();  // not readable
+  }
+  const bool parsed = doc != nullptr;
+  doc.reset();
+  switch (blocks.Stop()) {
+    case TKmlFileBlocks::TStop::None:
+    case TKmlFileBlocks::TStop::Refused:
+      break;
+    case TKmlFileBlocks::TStop::NotUtf8:
+    case TKmlFileBlocks::TStop::Tracks:
+      walker.Discard();
+      return TKmlFileReadResult::WholeText;
+    case TKmlFileBlocks::TStop::ReadFailed:
+      walker.Discard();
+      return TKmlFileReadResult::CannotRead;
+    case TKmlFileBlocks::TStop::Cancelled:
+      walker.Discard();
+      return TKmlFileReadResult::Cancelled;
+  }
+  // Only a document read to its end without a fault keeps what was made.
+  if (!parsed) {
+    walker.Discard();
+    return TKmlFileReadResult::NotReadable;
+  }
+  if (walker.Failed()) return TKmlFileReadResult::NotReadable;
+  return walker.RootHadContent() ? TKmlFileReadResult::Ok : TKmlFileReadResult::NoContent;
 }
 
 void ReleaseKmlTree(TKmlTree& tree, IWorkFeedback& feedback) {

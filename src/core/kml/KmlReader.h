@@ -2,8 +2,10 @@
 // into the KML tree.
 #pragma once
 
+#include <chrono>
 #include <string>
 
+#include "common/ReadOnlyFile.h"
 #include "common/WorkFeedback.h"
 #include "convert/Iso8601.h"
 #include "kml/KmlTree.h"
@@ -33,6 +35,21 @@ struct TKmlReadOptions {
   // parsing it whole first (see TKmlStreamWalker): the same tree in far less
   // memory.
   bool Streaming = false;
+  // ReadKmlFile tells the feedback how far the reading has come
+  // (IWorkFeedback::ShowProgress) at its start and then at most once per
+  // ProgressInterval, and stops when the feedback answers false.
+  bool ShowsProgress = false;
+  std::chrono::milliseconds ProgressInterval{250};
+};
+
+// Results of ReadKmlFile.
+enum class TKmlFileReadResult : int {
+  Ok = 0,           // as TKmlReadResult::Ok
+  NotReadable = 1,  // as TKmlReadResult::NotReadable
+  NoContent = 3,    // as TKmlReadResult::NoContent
+  Cancelled = 4,    // the feedback asked to stop: the tree is as it was
+  WholeText = 5,    // to be read whole (a text to decode, recorded tracks): the tree is as it was
+  CannotRead = 6,   // the file could not be read: the tree is as it was
 };
 
 // Parses text (the whole document, UTF-8; an encoding named in the XML
@@ -48,6 +65,16 @@ TKmlReadResult ReadKmlDocument(const std::string& text, TKmlTree& tree,
 // The same for a text the caller gives away: it is emptied as soon as it is
 // parsed, so that a big file's text and its walked tree are not held at once.
 TKmlReadResult ReadKmlDocument(std::string&& text, TKmlTree& tree,
+                               const TKmlReadOptions& options = {},
+                               IWorkFeedback& feedback = NoFeedback());
+
+// Reads the KML document of file, a block at a time and walking it as it is
+// parsed, so that its text is never held whole: the tree, and the result,
+// that ReadKmlDocument gives for the text LoadTextFile loads from the file.
+// A file that is not clean UTF-8, or one with recorded tracks (whose points
+// are lifted from the whole text, far quicker), answers WholeText. The busy
+// protocol is ReadKmlDocument's.
+TKmlFileReadResult ReadKmlFile(const TReadOnlyFile& file, TKmlTree& tree,
                                const TKmlReadOptions& options = {},
                                IWorkFeedback& feedback = NoFeedback());
 

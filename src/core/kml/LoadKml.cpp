@@ -45,6 +45,46 @@ TLoadOutcome LoadKmlInto(const std::string& path, TKmlTree& tree, const TLoadEnv
     return outcome;
   }
 
+  TKmlReadOptions options;
+  options.TimeContext = env.Time;
+  options.Streaming = env.Streaming;
+  options.ShowsProgress = textFile->IsOpen() && env.ShowsProgress(textFile->Size());
+  auto readResult = [&](TKmlReadResult c) {
+    outcome.ReadResult = c;
+    if (c == TKmlReadResult::Ok) {
+      outcome.Status = TLoadStatus::Loaded;
+    } else if (c == TKmlReadResult::NoContent) {
+      ShowMessage(messages, "No items found.", IconInformation);
+      outcome.Status = TLoadStatus::NoItems;
+    } else {
+      ShowMessage(messages, "Selected file is not a valid XML file.", IconError);
+      outcome.Status = TLoadStatus::NotValidXml;
+    }
+    return outcome;
+  };
+
+  // A UTF-8 file is read a block at a time; any other, and one with
+  // recorded tracks, is loaded whole (and decoded) first.
+  feedback.ProcessEvents();
+  switch (ReadKmlFile(*textFile, tree, options, feedback)) {
+    case TKmlFileReadResult::Ok:
+      return readResult(TKmlReadResult::Ok);
+    case TKmlFileReadResult::NotReadable:
+      return readResult(TKmlReadResult::NotReadable);
+    case TKmlFileReadResult::NoContent:
+      return readResult(TKmlReadResult::NoContent);
+    case TKmlFileReadResult::Cancelled:
+      ShowMessage(messages, "Loading cancelled.", IconInformation);
+      outcome.Status = TLoadStatus::Cancelled;
+      return outcome;
+    case TKmlFileReadResult::CannotRead:
+      ShowMessage(messages, "Cannot open file", IconError);
+      outcome.Status = TLoadStatus::CannotOpen;
+      return outcome;
+    case TKmlFileReadResult::WholeText:
+      break;
+  }
+
   std::string text;
   const TLoadTextResult r = LoadTextFile(*textFile, text, feedback, env.MaxDocumentSize);
   if (r == TLoadTextResult::TooLarge) {
@@ -59,20 +99,7 @@ TLoadOutcome LoadKmlInto(const std::string& path, TKmlTree& tree, const TLoadEnv
     ShowMessage(messages, "Cannot open file", IconError);
     outcome.Status = TLoadStatus::CannotOpen;
   } else {
-    TKmlReadOptions options;
-    options.TimeContext = env.Time;
-    options.Streaming = env.Streaming;
-    const TKmlReadResult c = ReadKmlDocument(std::move(text), tree, options, feedback);
-    outcome.ReadResult = c;
-    if (c == TKmlReadResult::Ok) {
-      outcome.Status = TLoadStatus::Loaded;
-    } else if (c == TKmlReadResult::NoContent) {
-      ShowMessage(messages, "No items found.", IconInformation);
-      outcome.Status = TLoadStatus::NoItems;
-    } else {
-      ShowMessage(messages, "Selected file is not a valid XML file.", IconError);
-      outcome.Status = TLoadStatus::NotValidXml;
-    }
+    return readResult(ReadKmlDocument(std::move(text), tree, options, feedback));
   }
   return outcome;
 }

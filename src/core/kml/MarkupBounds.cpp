@@ -2,18 +2,11 @@
 
 #include <cstring>
 #include <string_view>
-#include <vector>
 
 namespace marovel {
 
-bool MarkupWithinBounds(std::string_view t) {
+size_t TMarkupBounds::Scan(std::string_view t, bool last) {
   const size_t n = t.size();
-  // The prefixes of the declarations in scope, outermost first ("" for a
-  // default namespace), and how many of them were in scope when each open
-  // element started.
-  std::vector<std::string_view> scope;
-  std::vector<size_t> opened;
-  std::vector<std::string_view> prefixes;  // looked up for the current tag
   auto nameEnd = [&](size_t k) {
     while (k < n && !kNameEnds[static_cast<unsigned char>(t[k])]) ++k;
     return k;
@@ -25,9 +18,9 @@ bool MarkupWithinBounds(std::string_view t) {
   // The search stops at the innermost declaration of prefix, or passes over
   // every one in scope when there is none.
   auto found = [&](std::string_view prefix) {
-    if (scope.size() <= kMaxNamespaceSearch || prefix == "xml") return true;
+    if (Scope_.size() <= kMaxNamespaceSearch || prefix == "xml") return true;
     for (size_t k = 1; k <= kMaxNamespaceSearch; ++k)
-      if (scope[scope.size() - k] == prefix) return true;
+      if (Scope_[Scope_.size() - k] == prefix) return true;
     return false;
   };
   auto prefixOf = [](std::string_view name) {
@@ -37,9 +30,17 @@ bool MarkupWithinBounds(std::string_view t) {
   size_t i = 0;
   while (i < n) {
     const void* lt = std::memchr(t.data() + i, '<', n - i);
-    if (!lt) return true;
-    i = static_cast<size_t>(static_cast<const char*>(lt) - t.data()) + 1;
+    if (!lt) return n;
+    const size_t start = static_cast<size_t>(static_cast<const char*>(lt) - t.data());
+    // A construct that the text leaves open: refused at the end of the
+    // document, else scanned again once more text has come.
+    const size_t more = last ? kRefused : start;
+    i = start + 1;
     const std::string_view rest = t.substr(i);
+    if (!last && rest.size() < 8 &&
+        (std::string_view("![CDATA[").starts_with(rest) ||
+         std::string_view("!--").starts_with(rest)))
+      return more;
     size_t close = 0;
     if (rest.starts_with('?')) {
       close = rest.find("?>", 1);
@@ -48,66 +49,82 @@ bool MarkupWithinBounds(std::string_view t) {
     } else if (rest.starts_with("![CDATA[")) {
       close = rest.find("]]>", 8);
     } else if (rest.starts_with('!')) {
-      return false;
+      return kRefused;
     } else if (rest.starts_with('/')) {
-      if (!opened.empty()) {
-        scope.resize(opened.back());
-        opened.pop_back();
-      }
       close = rest.find('>');
+      if (close == std::string_view::npos) return more;
+      if (!Opened_.empty()) {
+        Scope_.resize(Opened_.back());
+        Opened_.pop_back();
+      }
     } else {
       // A start tag: its name, then name="value" pairs up to ">" or "/>".
-      const size_t before = scope.size();
+      const size_t before = Scope_.size();
+      auto open = [&] {
+        Scope_.resize(before);
+        return more;
+      };
       size_t k = nameEnd(i);
-      if (k == i) return false;
-      prefixes.assign(1, prefixOf(t.substr(i, k - i)));
+      if (k >= n) return open();
+      if (k == i) return kRefused;
+      Prefixes_.assign(1, prefixOf(t.substr(i, k - i)));
       size_t attributes = 0;
       bool empty = false;
       for (;;) {
         k = skipBlanks(k);
-        if (k >= n) return false;
+        if (k >= n) return open();
         if (t[k] == '>') break;
         if (t[k] == '/') {
-          if (k + 1 >= n || t[k + 1] != '>') return false;
+          if (k + 1 >= n) return open();
+          if (t[k + 1] != '>') return kRefused;
           empty = true;
           ++k;
           break;
         }
         const size_t nameStart = k;
         k = nameEnd(k);
-        if (k == nameStart) return false;
-        if (++attributes > kMaxAttributesPerTag) return false;
+        if (k >= n) return open();
+        if (k == nameStart) return kRefused;
+        if (++attributes > kMaxAttributesPerTag) return kRefused;
         const std::string_view name = t.substr(nameStart, k - nameStart);
         k = skipBlanks(k);
-        if (k >= n || t[k] != '=') return false;
+        if (k >= n) return open();
+        if (t[k] != '=') return kRefused;
         k = skipBlanks(k + 1);
-        if (k >= n || (t[k] != '"' && t[k] != '\'')) return false;
+        if (k >= n) return open();
+        if (t[k] != '"' && t[k] != '\'') return kRefused;
         const void* quote = std::memchr(t.data() + k + 1, t[k], n - k - 1);
-        if (!quote) return false;
-        const size_t valueEnd = static_cast<size_t>(static_cast<const char*>(quote) - t.data());
-        if (std::memchr(t.data() + k + 1, '<', valueEnd - k - 1)) return false;
+        const size_t valueEnd =
+            quote ? static_cast<size_t>(static_cast<const char*>(quote) - t.data()) : n;
+        if (std::memchr(t.data() + k + 1, '<', valueEnd - k - 1)) return kRefused;
+        if (!quote) return open();
         k = valueEnd + 1;
         if (name == "xmlns")
-          scope.push_back({});
+          Scope_.emplace_back();
         else if (name.starts_with("xmlns:"))
-          scope.push_back(name.substr(6));
+          Scope_.emplace_back(name.substr(6));
         else if (name.find(':') != std::string_view::npos)
-          prefixes.push_back(prefixOf(name));
+          Prefixes_.push_back(prefixOf(name));
       }
       // The tag's own declarations are in scope for its names.
-      for (std::string_view prefix : prefixes)
-        if (!found(prefix)) return false;
+      for (std::string_view prefix : Prefixes_)
+        if (!found(prefix)) return kRefused;
       if (empty)
-        scope.resize(before);
+        Scope_.resize(before);
       else
-        opened.push_back(before);
+        Opened_.push_back(before);
       i = k + 1;
       continue;
     }
-    if (close == std::string_view::npos) return false;
+    if (close == std::string_view::npos) return more;
     i += close + 1;
   }
-  return true;
+  return n;
+}
+
+bool MarkupWithinBounds(std::string_view t) {
+  TMarkupBounds bounds;
+  return bounds.Scan(t, true) != TMarkupBounds::kRefused;
 }
 
 }  // namespace marovel

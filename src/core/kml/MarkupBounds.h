@@ -1,4 +1,4 @@
-// The markup bounds of a document, checked before it is parsed.
+// The markup bounds of a document, checked before the parser reads it.
 //
 // libxml2 does work that grows with the square of two counts: it compares
 // every attribute of a start tag with all earlier ones (and builds the
@@ -13,7 +13,9 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace marovel {
 
@@ -33,12 +35,36 @@ inline constexpr std::array<bool, 256> kNameEnds = [] {
   return table;
 }();
 
-// Whether the markup of text stays within both limits. A lexical scan of
-// start tags, end tags, comments, CDATA sections and processing instructions
-// (attribute values and those may hold "<" and ">" of their own). Text that
-// is certainly not well-formed (an unterminated construct, a "<" inside an
-// attribute value, a document type declaration, which the reader refuses
-// anyway) is refused here too; anything else is left to the parser.
+// The check of a document's markup against both limits, a piece of text at a
+// time: a lexical scan of start tags, end tags, comments, CDATA sections and
+// processing instructions (attribute values and those may hold "<" and ">"
+// of their own). Text that is certainly not well-formed (an unterminated
+// construct, a "<" inside an attribute value, a document type declaration,
+// which the reader refuses anyway) is refused here too; anything else is left
+// to the parser. The pieces of a document, scanned in order, get the verdict
+// of the whole document scanned at once.
+class TMarkupBounds {
+ public:
+  // Answered by Scan for markup that breaks a limit or is not well-formed.
+  static constexpr size_t kRefused = static_cast<size_t>(-1);
+
+  // Scans the constructs at the start of text, which goes on from where the
+  // last scan stopped: answers how many bytes of it are whole constructs
+  // within the limits (with the text between them), so that the next scan
+  // starts there, or kRefused. With last, text ends the document, and a
+  // construct it leaves open is refused.
+  size_t Scan(std::string_view text, bool last);
+
+ private:
+  // The prefixes of the declarations in scope, outermost first ("" for a
+  // default namespace), and how many of them were in scope when each open
+  // element started.
+  std::vector<std::string> Scope_;
+  std::vector<size_t> Opened_;
+  std::vector<std::string_view> Prefixes_;  // looked up for the current tag
+};
+
+// Whether the markup of the whole text t stays within both limits.
 bool MarkupWithinBounds(std::string_view t);
 
 }  // namespace marovel

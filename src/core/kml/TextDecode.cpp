@@ -131,6 +131,10 @@ bool IsCleanUtf8(std::string_view bytes) {
   return Utf8Check(bytes, true);
 }
 
+bool IsValidUtf8(std::string_view bytes) {
+  return Utf8Check(bytes, false);
+}
+
 std::string DecodeUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());

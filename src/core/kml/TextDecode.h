@@ -82,6 +82,10 @@ bool ContainsReplacementChar(std::string_view text);
 // bytes an unmarked file is taken as UTF-8 for.
 bool IsCleanUtf8(std::string_view bytes);
 
+// True when the bytes are well-formed UTF-8 (U+FFFD allowed): exactly the
+// bytes a file marked as UTF-8 is taken as they are for.
+bool IsValidUtf8(std::string_view bytes);
+
 // Decoders to UTF-8. None of them fails: every malformed sequence becomes
 // U+FFFD. No byte-order mark is skipped here.
 std::string DecodeUtf8(std::string_view bytes);

@@ -1,0 +1,80 @@
+// A UTF-8 KML file handed to the parser a block at a time, never held whole:
+// each block is read from the file, its line breaks made LF as the text
+// loader makes them, and its markup checked against the bounds before the
+// parser sees it. The parser gets what a whole-file load would have given it,
+// in pieces. A file that turns out to need the whole-file road (bytes that
+// are not UTF-8, recorded tracks to lift) stops the reading, and so does a
+// fault of the markup, a failed read or the user asking to stop.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "common/ReadOnlyFile.h"
+#include "common/WorkFeedback.h"
+#include "kml/KmlParser.h"
+#include "kml/MarkupBounds.h"
+
+namespace marovel {
+
+class TKmlFileBlocks : public ITextSource {
+ public:
+  // Why the reading stopped.
+  enum class TStop : int {
+    None = 0,        // it did not (it may have reached the end)
+    Refused = 1,     // the markup breaks a bound or is not well-formed
+    NotUtf8 = 2,     // bytes that are not clean UTF-8: the text must be decoded
+    Tracks = 3,      // recorded tracks, whose points are lifted from the whole text
+    ReadFailed = 4,  // the file could not be read
+    Cancelled = 5,   // the feedback answered false to its progress
+  };
+
+  // marked: the file starts with the UTF-8 byte-order mark, left out. With
+  // findTracks, a recorded track stops the reading (see LiftTrackPoints).
+  // With progress, it is told how many of the file's bytes have been read,
+  // at the first block and then at most once per interval.
+  TKmlFileBlocks(const TReadOnlyFile& file, bool marked, bool findTracks, IWorkFeedback* progress,
+                 std::chrono::milliseconds interval);
+
+  int Read(char* buffer, int len) override;
+  bool Stopped() const override { return Stop_ != TStop::None; }
+  TStop Stop() const { return Stop_; }
+
+  // Bytes read from the file in one block.
+  static constexpr size_t kBlock = size_t{256} << 10;
+
+ private:
+  // Reads the next block into Pending_ and checks what it can; false when
+  // the reading stops.
+  bool Fill();
+  bool TellProgress();
+  void AppendNormalized(const char* p, size_t n);
+  bool HasTrack(const char* p, size_t n);
+
+  const TReadOnlyFile& File_;
+  uint64_t Offset_ = 0;  // the next byte of the file to read
+  bool Marked_ = false;
+  bool FindTracks_ = false;
+  IWorkFeedback* Progress_ = nullptr;
+  std::chrono::milliseconds Interval_;
+  std::chrono::steady_clock::time_point LastTold_;
+  bool Told_ = false;
+
+  std::string Raw_;      // the block read, after the bytes carried over
+  size_t Carried_ = 0;   // bytes of a UTF-8 sequence cut by the last block
+  std::string Pending_;  // text not yet handed to the parser (from Given_ on)
+  size_t Given_ = 0;     // handed to the parser
+  size_t Approved_ = 0;  // checked against the bounds
+  size_t Wanted_ = 0;    // unchecked bytes to wait for before checking again
+  bool End_ = false;     // the file has been read to its end
+  bool SkipLf_ = false;  // the last block ended in CR: an LF next is its pair
+  bool HeldLf_ = false;  // an LF at the end of the text so far, left out at the end
+  char Tail_[5] = {};    // the last bytes read, for a track split between blocks
+  size_t TailSize_ = 0;
+  TMarkupBounds Bounds_;
+  TStop Stop_ = TStop::None;
+};
+
+}  // namespace marovel
