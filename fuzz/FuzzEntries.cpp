@@ -17,8 +17,8 @@
 
 #include "common/ConvertError.h"
 #include "common/TaskMessage.h"
-#include "convert/HtmlConvert.h"
 #include "convert/DisplayDateTime.h"
+#include "convert/HtmlConvert.h"
 #include "convert/Iso8601.h"
 #include "gpx/ConvertCommands.h"
 #include "gpx/GpxItems.h"
@@ -241,6 +241,25 @@ void FuzzKmlStream(const uint8_t* data, size_t size) {
     const std::string ta = KmlTreeJson(a, ra), tb = KmlTreeJson(b, rb);
     Check(ta == tb, "a document reads otherwise walked as it is parsed",
           "parsed whole:\n" + ta + "\nwalked as parsed:\n" + tb);
+    if (!quick) continue;
+    // Read from the file a block at a time, as files are loaded: the same,
+    // unless it is passed on to be loaded whole (with nothing made).
+    TKmlTree c;
+    std::optional<TKmlReadResult> rc;
+    try {
+      const TKmlFileReadResult r = ReadKmlFile(TReadOnlyFile(input.Path), c, whole);
+      if (r == TKmlFileReadResult::WholeText) {
+        Check(c.Empty(), "a file passed on to be read whole left a tree");
+        continue;
+      }
+      Check(r != TKmlFileReadResult::Cancelled && r != TKmlFileReadResult::CannotRead,
+            "a file read in blocks ended in a result it cannot have");
+      rc = static_cast<TKmlReadResult>(r);
+    } catch (const EConvertError&) {
+    }
+    const std::string tc = KmlTreeJson(c, rc);
+    Check(ta == tc, "a document reads otherwise read from its file in blocks",
+          "parsed whole:\n" + ta + "\nread in blocks:\n" + tc);
   }
 }
 

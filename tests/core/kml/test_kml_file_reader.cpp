@@ -1,0 +1,309 @@
+// A KML file read a block at a time gives the tree and the result of its text
+// loaded whole and read, wherever the blocks cut it; its progress and its
+// cancel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../RecordingMessages.h"
+#include "ScratchDir.h"
+#include "common/ConvertError.h"
+#include "common/ReadOnlyFile.h"
+#include "common/TaskMessage.h"
+#include "common/WorkFeedback.h"
+#include "kml/KmlFileBlocks.h"
+#include "kml/KmlReader.h"
+#include "kml/KmlTree.h"
+#include "kml/KmlTreePrint.h"
+#include "kml/LoadKml.h"
+#include "kml/TextDecode.h"
+
+namespace marovel {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr TTimeContext kTime{40326.5, 120};
+
+// The printed tree and result of the file's text loaded whole and read.
+std::string ReadWhole(const std::string& path) {
+  std::string text;
+  if (LoadTextFile(path, text, NoFeedback()) != TLoadTextResult::Ok) return "not loaded";
+  TKmlReadOptions options;
+  options.TimeContext = kTime;
+  TKmlTree tree;
+  try {
+    return KmlTreeJson(tree, ReadKmlDocument(text, tree, options));
+  } catch (const EConvertError&) {
+    return "threw";
+  }
+}
+
+// The same read a block at a time: "whole" when the file is passed on to be
+// loaded whole (with nothing made).
+std::string ReadInBlocks(const std::string& path) {
+  TKmlReadOptions options;
+  options.TimeContext = kTime;
+  TKmlTree tree;
+  try {
+    const TKmlFileReadResult result = ReadKmlFile(TReadOnlyFile(path), tree, options);
+    if (result == TKmlFileReadResult::WholeText) return tree.Empty() ? "whole" : "whole, a tree";
+    return KmlTreeJson(tree, static_cast<TKmlReadResult>(result));
+  } catch (const EConvertError&) {
+    return "threw";
+  }
+}
+
+std::string Kml(const std::string& content) {
+  return "<kml xmlns=\"http://www.opengis.net/kml/2.2\""
+         " xmlns:gx=\"http://www.google.com/kml/ext/2.2\">" +
+         content + "</kml>";
+}
+
+const std::string kPoint = "<Point><coordinates>1,2,3</coordinates></Point>";
+
+TEST(KmlFileReader, FilesOfTheTestsAndOfTheFuzzCorpusReadTheSame) {
+  std::vector<fs::path> files;
+  for (const fs::path& root : {fs::path(MAROVEL_TEST_DATA), fs::path(MAROVEL_FUZZ_DIR) / "corpus",
+                               fs::path(MAROVEL_FUZZ_DIR) / "regressions"})
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+      const std::string folder = e.path().parent_path().filename().string();
+      if (e.is_regular_file() &&
+          (e.path().extension() == ".kml" || folder == "kml_reader" || folder == "kml_stream"))
+        files.push_back(e.path());
+    }
+  std::sort(files.begin(), files.end());
+  size_t compared = 0;
+  for (const fs::path& file : files) {
+    const std::string blocks = ReadInBlocks(file.string());
+    if (blocks == "whole") continue;
+    EXPECT_EQ(blocks, ReadWhole(file.string())) << file;
+    ++compared;
+  }
+  EXPECT_GT(compared, 30u);
+}
+
+// Each case puts the byte after "|" at the end of the first block and a few
+// bytes before or after it: a line break, a character of several bytes, a
+// construct or a track's name cut in two.
+TEST(KmlFileReader, WhatTheBlocksCutReadsTheSame) {
+  struct Case {
+    std::string Fragment;
+    bool Whole;  // passed on to be loaded whole
+  };
+  const std::string place = "<Placemark><name>";
+  const Case cases[] = {
+      {place + "a\r|\nb</name>" + kPoint + "</Placemark>", false},
+      {place + "a\r|b\rc\r\n</name>" + kPoint + "</Placemark>", false},
+      {place + "\xC3|\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80</name>" + kPoint + "</Placemark>",
+       false},
+      {place + "\xE2\x82|\xAC\xF0\x9F\x98\x80</name>" + kPoint + "</Placemark>", false},
+      {"<!-- a comment -|-> " + place + "n</name>" + kPoint + "</Placemark>", false},
+      {"<Placemark><description><![CDATA[<b>|x</b>]]></description>" + kPoint + "</Placemark>",
+       false},
+      {"<Placemark id=\"a|b\" targetId='c'><name>n</name>" + kPoint + "</Placemark>", false},
+      {"<Placemark><name>n</na|me>" + kPoint + "</Placemark>", false},
+      {"<Placemark><name>n</name>" + kPoint + "</Placemark>\n\r|\n", false},
+      {"<Placemark><name>n</name>" + kPoint + "</Placemark><!|-- c -->", false},
+      {"<Placemark><name>n</name>" + kPoint + "</Placemark><!|DOCTYPE x>", false},
+      {"<Placemark><name>n</name><Point/><a b=\"<|\"/></Placemark>", false},
+      {"<Placemark><gx:Tr|ack><when>2020-01-01T00:00:00Z</when><gx:coord>1 2 3</gx:coord>"
+       "</gx:Track></Placemark>",
+       true},
+  };
+  testing::ScratchDir dir;
+  for (const Case& c : cases) {
+    const size_t mark = c.Fragment.find('|');
+    const std::string fragment = c.Fragment.substr(0, mark) + c.Fragment.substr(mark + 1);
+    for (const std::string& bom : {std::string(), std::string("\xEF\xBB\xBF")}) {
+      for (size_t shift = 0; shift < 6; ++shift) {
+        // The marked byte starts the second block, or comes shift bytes
+        // before its start.
+        const std::string open = Kml("").substr(0, Kml("").size() - 6) + "<Folder><description>";
+        const size_t at = TKmlFileBlocks::kBlock + bom.size() - shift - mark;
+        const std::string filler(at - bom.size() - open.size() - 14, 'x');
+        const std::string text =
+            bom + open + filler + "</description>" + fragment + "</Folder></kml>";
+        ASSERT_EQ(text.find(fragment), at) << c.Fragment;
+        const std::string path = dir.Write("cut.kml", text);
+        const std::string blocks = ReadInBlocks(path);
+        if (c.Whole)
+          EXPECT_EQ(blocks, "whole") << c.Fragment << " shift " << shift;
+        else
+          EXPECT_TRUE(blocks == ReadWhole(path))
+              << c.Fragment << " shift " << shift << ": " << blocks.substr(0, 40);
+      }
+    }
+  }
+}
+
+// Constructs longer than a block, one beyond the bounds, a text to decode
+// found late, and the ends of a file.
+TEST(KmlFileReader, LongConstructsFaultsAndLateSurprisesReadTheSame) {
+  const size_t big = TKmlFileBlocks::kBlock * 5 / 2;
+  std::string attributes;
+  for (int i = 0; i < 257; ++i)
+    attributes += " a" + std::to_string(i) + "=\"" + std::string(2000, 'v') + "\"";
+  std::string coordinates;
+  while (coordinates.size() < big) coordinates += "12.5,45.25,100 ";
+  const std::string placemarks = [] {
+    std::string s;
+    for (int i = 0; i < 3000; ++i)
+      s += "<Placemark><name>p" + std::to_string(i) + "</name>" + kPoint + "</Placemark>";
+    return s;
+  }();
+  struct Case {
+    std::string Text;
+    bool Whole;
+  };
+  const Case cases[] = {
+      {Kml("<!--" + std::string(big, 'c') + "- -->" + placemarks), false},
+      {Kml("<Folder><description><![CDATA[" + std::string(big, '<') + "]]></description>" +
+           placemarks + "</Folder>"),
+       false},
+      {Kml("<Folder id=\"" + std::string(big, 'i') + "\">" + placemarks + "</Folder>"), false},
+      {Kml("<Placemark><LineString><coordinates>" + coordinates +
+           "</coordinates></LineString></Placemark>"),
+       false},
+      {Kml(placemarks + "<Folder" + attributes + ">" + placemarks + "</Folder>"), false},
+      {Kml(placemarks + "<Folder" + attributes.substr(0, attributes.size() / 2) + ">" + placemarks +
+           "</Folder>"),
+       false},
+      {Kml(placemarks + "<Folder>" + placemarks), false},
+      {Kml(placemarks) + std::string(1000, '\n'), false},
+      {Kml(placemarks + "<name>\xEF\xBF\xBD</name>"), true},
+      {Kml(placemarks + "<name>\xE9</name>"), true},
+      {Kml(placemarks) + "\xE2\x82", true},
+      {"\xEF\xBB\xBF" + Kml(placemarks + "<name>\xEF\xBF\xBD</name>"), false},
+      {"\xEF\xBB\xBF" + Kml(placemarks + "<name>\xE9</name>"), true},
+      {"\xEF\xBB\xBF", false},
+      {"", false},
+      {"\r\n", false},
+      {Kml(placemarks + "<track/>"), true},
+  };
+  testing::ScratchDir dir;
+  for (const Case& c : cases) {
+    const std::string path = dir.Write("long.kml", c.Text);
+    const std::string label = c.Text.substr(0, 60) + "... " + std::to_string(c.Text.size());
+    if (c.Whole)
+      EXPECT_EQ(ReadInBlocks(path), "whole") << label;
+    else
+      EXPECT_TRUE(ReadInBlocks(path) == ReadWhole(path)) << label;
+  }
+}
+
+// A feedback that writes down the progress it is told and answers true a
+// given number of times, then false.
+class TStoppingFeedback : public IWorkFeedback {
+ public:
+  explicit TStoppingFeedback(int answers) : Answers_(answers) {}
+  std::vector<std::pair<uint64_t, uint64_t>> Told;
+  bool ShowProgress(uint64_t done, uint64_t total) override {
+    Told.emplace_back(done, total);
+    return Answers_-- > 0;
+  }
+
+ private:
+  int Answers_;
+};
+
+std::string ManyPlacemarks(size_t bytes) {
+  std::string body;
+  for (int i = 0; body.size() < bytes; ++i)
+    body += "<Placemark><name>p" + std::to_string(i) + "</name>" + kPoint + "</Placemark>";
+  return Kml("<Folder>" + body + "</Folder>");
+}
+
+TEST(KmlFileReader, TellsItsProgressAndStopsWhenAskedTo) {
+  testing::ScratchDir dir;
+  const std::string path = dir.Write("big.kml", ManyPlacemarks(TKmlFileBlocks::kBlock * 4));
+  const uint64_t size = fs::file_size(path);
+  TKmlReadOptions options;
+  options.TimeContext = kTime;
+  options.ShowsProgress = true;
+  options.ProgressInterval = std::chrono::milliseconds(0);
+  {
+    TStoppingFeedback feedback(1000);
+    TKmlTree tree;
+    const TKmlFileReadResult r = ReadKmlFile(TReadOnlyFile(path), tree, options, feedback);
+    EXPECT_EQ(KmlTreeJson(tree, static_cast<TKmlReadResult>(r)), ReadWhole(path));
+    ASSERT_GE(feedback.Told.size(), 5u);
+    EXPECT_EQ(feedback.Told.front().first, 0u);
+    for (size_t i = 0; i < feedback.Told.size(); ++i) {
+      EXPECT_EQ(feedback.Told[i].second, size);
+      EXPECT_LE(feedback.Told[i].first, size);
+      if (i > 0) {
+        EXPECT_GT(feedback.Told[i].first, feedback.Told[i - 1].first);
+      }
+    }
+  }
+  for (const int answers : {0, 2}) {
+    TStoppingFeedback feedback(answers);
+    TKmlTree tree;
+    EXPECT_EQ(ReadKmlFile(TReadOnlyFile(path), tree, options, feedback),
+              TKmlFileReadResult::Cancelled);
+    EXPECT_EQ(feedback.Told.size(), static_cast<size_t>(answers) + 1);
+    EXPECT_TRUE(tree.Empty());
+    EXPECT_EQ(tree.NodeCount(), 0u);
+  }
+  // At most once per interval; never without being asked for.
+  options.ProgressInterval = std::chrono::hours(1);
+  TStoppingFeedback once(1000);
+  TKmlTree tree;
+  EXPECT_EQ(ReadKmlFile(TReadOnlyFile(path), tree, options, once), TKmlFileReadResult::Ok);
+  EXPECT_EQ(once.Told.size(), 1u);
+  options.ShowsProgress = false;
+  TStoppingFeedback never(0);
+  TKmlTree other;
+  EXPECT_EQ(ReadKmlFile(TReadOnlyFile(path), other, options, never), TKmlFileReadResult::Ok);
+  EXPECT_TRUE(never.Told.empty());
+}
+
+// A load cancelled (the size from which a load tells its progress lowered
+// to nothing) says so, once, and leaves the tree empty; for a KMZ the
+// extracted document goes too. Below that size nothing is told.
+TEST(KmlFileReader, ACancelledLoadLeavesAnEmptyTreeAndSaysSo) {
+  testing::ScratchDir dir;
+  testing::ScratchDir temp;
+  const std::string kml = dir.Write("big.kml", ManyPlacemarks(TKmlFileBlocks::kBlock * 2));
+  for (const std::string& path : {kml, std::string(MAROVEL_TEST_DATA "/trip.kmz")}) {
+    testing::TRecordingMessages messages;
+    TStoppingFeedback feedback(0);
+    TLoadEnvironment env;
+    env.TempFolder = temp.Folder();
+    env.Messages = &messages;
+    env.Feedback = &feedback;
+    env.Time = kTime;
+    env.ShowsProgress = [](uint64_t) { return true; };
+    TKmlTree tree;
+    const TLoadOutcome outcome = LoadKmlInto(path, tree, env);
+    EXPECT_EQ(outcome.Status, TLoadStatus::Cancelled) << path;
+    EXPECT_TRUE(outcome.Failed());
+    EXPECT_TRUE(tree.Empty());
+    EXPECT_EQ(messages.Shown,
+              std::vector<std::string>{std::string(MessageCaption) + "|" +
+                                       std::to_string(IconInformation) + "|" +
+                                       std::to_string(ButtonOk) + "|Loading cancelled.|"});
+    EXPECT_EQ(feedback.Told.size(), 1u);
+    EXPECT_TRUE(temp.Names().empty());
+
+    env.ShowsProgress = ShowsLoadProgress;
+    TStoppingFeedback quiet(0);
+    env.Feedback = &quiet;
+    messages.Shown.clear();
+    TKmlTree loaded;
+    EXPECT_EQ(LoadKmlInto(path, loaded, env).Status, TLoadStatus::Loaded);
+    EXPECT_FALSE(loaded.Empty());
+    EXPECT_TRUE(quiet.Told.empty());
+    EXPECT_TRUE(messages.Shown.empty());
+  }
+}
+
+}  // namespace
+}  // namespace marovel
