@@ -20,13 +20,10 @@ class TStderrMessages : public ITaskMessages {
   }
 };
 
-// streaming: the road that walks the document while it is parsed.
-inline TLoadOutcome LoadForBench(const std::string& path, TKmlTree& tree, bool streaming = false) {
+inline TLoadOutcome LoadForBench(const std::string& path, TKmlTree& tree) {
   static TStderrMessages messages;
   static TWorkspace workspace(messages);
-  TLoadEnvironment settings = workspace.LoadSettings;
-  settings.Streaming = streaming;
-  return LoadKmlInto(path, tree, settings);
+  return LoadKmlInto(path, tree, workspace.LoadSettings);
 }
 
 }  // namespace marovel::bench

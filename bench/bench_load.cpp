@@ -4,8 +4,10 @@
 //
 //   bench_load [benchmark flags] FILE...     time both for every FILE
 //   bench_load --peak FILE                   load once, print peak memory (KiB)
-//   bench_load --peak --stream FILE          the same, walking the document as it
-//                                            is parsed (TKmlReadOptions::Streaming)
+//   bench_load --peak --whole FILE           the same by the road every load took
+//                                            before files were read in blocks: the
+//                                            text loaded whole, parsed whole, walked
+//   (--peak --stream FILE is the load road, as --peak FILE)
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -21,22 +23,33 @@
 #include "common/TaskMessage.h"
 #include "kml/KmlReader.h"
 #include "kml/LoadKml.h"
+#include "kml/TextDecode.h"
 
 namespace {
 
 using namespace marovel;
 
-size_t LoadOnce(const std::string& path, bool streaming = false) {
+// whole: the text of a KML file loaded whole, parsed whole, then walked.
+size_t LoadOnce(const std::string& path, bool whole = false) {
   TKmlTree tree;
-  bench::LoadForBench(path, tree, streaming);
+  if (whole && LowerExtension(path) == ".kml") {
+    std::string text;
+    if (LoadTextFile(path, text) == TLoadTextResult::Ok) {
+      TKmlReadOptions options;
+      options.Streaming = false;
+      ReadKmlDocument(std::move(text), tree, options);
+    }
+  } else {
+    bench::LoadForBench(path, tree);
+  }
   const size_t nodes = tree.NodeCount();
   ReleaseKmlTree(tree);
   return nodes;
 }
 
-void BM_Load(benchmark::State& state, std::string path, bool streaming) {
+void BM_Load(benchmark::State& state, std::string path, bool whole) {
   size_t nodes = 0;
-  for (auto _ : state) nodes = LoadOnce(path, streaming);
+  for (auto _ : state) nodes = LoadOnce(path, whole);
   state.counters["nodes"] = static_cast<double>(nodes);
 }
 
@@ -64,9 +77,10 @@ std::string BaseName(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if ((argc == 3 || (argc == 4 && std::strcmp(argv[2], "--stream") == 0)) &&
+  if ((argc == 3 || (argc == 4 && (std::strcmp(argv[2], "--stream") == 0 ||
+                                    std::strcmp(argv[2], "--whole") == 0))) &&
       std::strcmp(argv[1], "--peak") == 0) {
-    const size_t nodes = LoadOnce(argv[argc - 1], argc == 4);
+    const size_t nodes = LoadOnce(argv[argc - 1], argc == 4 && argv[2][2] == 'w');
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("%ld KiB peak, %zu nodes\n", usage.ru_maxrss, nodes);
@@ -90,7 +104,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("load/" + name).c_str(), BM_Load, path, false)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::RegisterBenchmark(("stream/" + name).c_str(), BM_Load, path, true)
+    benchmark::RegisterBenchmark(("whole/" + name).c_str(), BM_Load, path, true)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
   }

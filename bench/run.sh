@@ -70,5 +70,6 @@ done
 echo "  track1m.kmz: load $(build-bench/bench/bench_load --peak "$data/track1m.kmz")"
 
 echo
-echo "The reader's two roads (parsed whole, then walked; walked while parsed):"
+echo "The load road (read in blocks, walked while parsed), the road before it (text"
+echo "loaded whole, parsed whole, walked) and a whole conversion, against xmllint:"
 bench/stream.sh 3 "$data/placemarks100k.kml" "$data/placemarks1m.kml" "$data/track1m.kml"

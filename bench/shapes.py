@@ -12,10 +12,11 @@ flat row; a row that grows with the size is a shape to look at.
   bench/shapes.py --base-mb 1           smaller files (quicker, noisier)
   bench/shapes.py --cli OTHER/marovel-cli --no-xmllint
                                         another build, e.g. to compare two
-  bench/shapes.py --stream build-bench/bench/bench_load
-                                        also the reader's road that walks the
-                                        document while it is parsed (the load
-                                        alone, through bench_load --peak --stream)
+  bench/shapes.py --whole build-bench/bench/bench_load
+                                        also the road every load took before
+                                        files were read in blocks (text loaded
+                                        whole, parsed whole, then walked; the
+                                        load alone, bench_load --peak --whole)
 
 Without --cli, an optimised marovel-cli is built in build-bench (as
 bench/run.sh does). A run that takes longer than --timeout seconds is
@@ -273,8 +274,8 @@ def main():
     ap.add_argument("--base-mb", type=float, default=3, help="size of x1 (default 3)")
     ap.add_argument("--cli", help="marovel-cli to time (default: build build-bench)")
     ap.add_argument("--no-xmllint", action="store_true")
-    ap.add_argument("--stream", metavar="BENCH_LOAD",
-                    help="also time BENCH_LOAD --peak --stream FILE")
+    ap.add_argument("--whole", metavar="BENCH_LOAD",
+                    help="also time BENCH_LOAD --peak --whole FILE")
     ap.add_argument("--timeout", type=float, default=60, help="seconds per run")
     ap.add_argument("--runs", type=int, default=3, help="best of (default 3)")
     args = ap.parse_args()
@@ -294,8 +295,8 @@ def main():
     os.makedirs(folder, exist_ok=True)
 
     tools = [("marovel", lambda f: [cli, "tree", f])]
-    if args.stream:
-        tools.append(("stream", lambda f: [args.stream, "--peak", "--stream", f]))
+    if args.whole:
+        tools.append(("whole", lambda f: [args.whole, "--peak", "--whole", f]))
     if not args.no_xmllint:
         tools.append(("xmllint", lambda f: ["xmllint", "--noout", "--huge", f]))
 

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The two roads of the reader side by side with xmllint on the same files, in
-# one run: load CPU (user + system) and peak memory (maximum resident set) of
-#   xmllint --noout --huge FILE          the bare parse, the reference
-#   bench_load --peak FILE               today's road: parsed whole, then walked
-#   bench_load --peak --stream FILE      walked while it is parsed
+# The reader side by side with xmllint on the same files, in one run: load
+# CPU (user + system) and peak memory (maximum resident set) of
+#   xmllint --noout --huge FILE        the bare parse, the reference
+#   bench_load --peak FILE             the load road: a UTF-8 file read a block
+#                                      at a time and walked as it is parsed
+#   bench_load --peak --whole FILE     the road before: the text loaded whole,
+#                                      parsed whole, then walked
+#   marovel-cli convert FILE -o OUT    load and conversion of everything
 # Rounds are interleaved so that a noisy neighbour hits every side alike;
 # the ratios are taken between medians.
 #   bench/stream.sh [ROUNDS] FILE...     (ROUNDS defaults to 3)
@@ -16,15 +19,19 @@ if [[ ${1:-} =~ ^[0-9]+$ ]]; then
   shift
 fi
 bin=${BENCH_LOAD:-build-bench/bench/bench_load}
+cli=${MAROVEL_CLI:-build-bench/src/cli/marovel-cli}
 out=$(mktemp)
-trap 'rm -f "$out"' EXIT
+gpx=$(mktemp --suffix=.gpx)
+trap 'rm -f "$out" "$gpx"' EXIT
+sides=(xmllint load whole convert)
 for f in "$@"; do
   for ((r = 0; r < rounds; r++)); do
-    for side in xmllint whole stream; do
+    for side in "${sides[@]}"; do
       case $side in
         xmllint) cmd=(xmllint --noout --huge "$f") ;;
-        whole) cmd=("$bin" --peak "$f") ;;
-        stream) cmd=("$bin" --peak --stream "$f") ;;
+        load) cmd=("$bin" --peak "$f") ;;
+        whole) cmd=("$bin" --peak --whole "$f") ;;
+        convert) cmd=("$cli" convert "$f" -o "$gpx") ;;
       esac
       /usr/bin/time -f "$f $side %U %S %M" -a -o "$out" "${cmd[@]}" >/dev/null
     done
@@ -39,14 +46,15 @@ for line in open(sys.argv[1]):
         continue
     f, side, user, system, kib = parts
     rows.setdefault((f, side), []).append((float(user) + float(system), int(kib) * 1024))
-print("Medians; ratios against xmllint --noout --huge on the same file, and peak memory")
-print("against the file's size (a shared machine: expect a few percent of noise).")
+sides = ("xmllint", "load", "whole", "convert")
+print("Medians; CPU (user + system) against xmllint --noout --huge on the same file, peak")
+print("memory against the file's size (a shared, noisy machine: rounds interleaved).")
 for f in sys.argv[2:]:
     size = os.path.getsize(f)
-    cpu = {s: statistics.median(c for c, _ in rows[(f, s)]) for s in ("xmllint", "whole", "stream")}
-    peak = {s: statistics.median(m for _, m in rows[(f, s)]) for s in ("xmllint", "whole", "stream")}
+    cpu = {s: statistics.median(c for c, _ in rows[(f, s)]) for s in sides}
+    peak = {s: statistics.median(m for _, m in rows[(f, s)]) for s in sides}
     print(f"\n{os.path.basename(f)} ({size / 1e6:.1f} MB)")
-    for s in ("xmllint", "whole", "stream"):
+    for s in sides:
         print(f"  {s:8} CPU {cpu[s]:7.2f} s = {cpu[s] / cpu['xmllint']:.2f}x xmllint;"
               f"  peak {peak[s] / 1e6:8.1f} MB = {peak[s] / size:.2f}x the file,"
               f" {peak[s] / peak['xmllint']:.2f}x xmllint")

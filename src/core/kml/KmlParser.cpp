@@ -8,6 +8,7 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -120,15 +121,34 @@ void AddCdataMeasured(void* ctx, const xmlChar* ch, int len) {
 struct TBlockSource {
   std::string_view Text;
   size_t Pos = 0;
+  TParseProgress* Progress = nullptr;
+  std::chrono::steady_clock::time_point LastTold;
+  bool Told = false;
 };
 
-// Each block ends just after a ">" where the block has one, so that a run of
-// text is seldom split between two blocks. Where one is, the parser hands it
-// over in more pieces, which make the same text: white space between elements
-// and text go to one handler (AddTextMeasured), so the parser never looks past
-// a run of white space to tell one from the other.
+// Tells the progress when it is time to; false when asked to stop.
+bool TellProgress(TBlockSource& source) {
+  TParseProgress* progress = source.Progress;
+  if (!progress || !progress->Feedback) return true;
+  const auto now = std::chrono::steady_clock::now();
+  if (source.Told && now - source.LastTold < progress->Interval) return true;
+  source.Told = true;
+  source.LastTold = now;
+  const uint64_t size = source.Text.size();
+  const uint64_t total = progress->Total ? progress->Total : size;
+  // The share of the text parsed, as bytes of the document.
+  const uint64_t done =
+      size ? static_cast<uint64_t>(static_cast<double>(source.Pos) / static_cast<double>(size) *
+                                   static_cast<double>(total))
+           : 0;
+  if (progress->Feedback->ShowProgress(std::min(done, total), total)) return true;
+  progress->Cancelled = true;
+  return false;
+}
+
 int ReadBlock(void* context, char* buffer, int len) {
   TBlockSource& source = *static_cast<TBlockSource*>(context);
+  if (!TellProgress(source)) return -1;
   const size_t left = source.Text.size() - source.Pos;
   size_t n = std::min(left, static_cast<size_t>(std::max(len, 0)));
   if (n < left) {
@@ -220,7 +240,8 @@ void TDocFree::operator()(xmlDocPtr doc) const {
 }
 
 TDocPtr ParseKmlText(const std::string& text, int maxDepth, const TTimeContext& context,
-                     size_t& longestText, TLiftedPoints* lifted, IKmlElementSink* sink) {
+                     size_t& longestText, TLiftedPoints* lifted, IKmlElementSink* sink,
+                     TParseProgress* progress) {
   longestText = 0;
   if (text.empty() || text.size() > static_cast<size_t>(INT_MAX)) return nullptr;
   // The bounds are checked on what is left after the lifting, which takes
@@ -232,7 +253,9 @@ TDocPtr ParseKmlText(const std::string& text, int maxDepth, const TTimeContext& 
   // A sink has the document walked as it is parsed, the document held by
   // the parser a little at a time: its text is then given a block at a time
   // where that reads the same (see ReadsInBlocks).
-  TBlockSource blocks{parsed};
+  TBlockSource blocks;
+  blocks.Text = parsed;
+  blocks.Progress = progress;
   const bool inBlocks = sink && ReadsInBlocks(parsed);
   SetUpLibxml2();
   xmlParserCtxtPtr ctxt =
@@ -241,7 +264,9 @@ TDocPtr ParseKmlText(const std::string& text, int maxDepth, const TTimeContext& 
                : xmlCreateMemoryParserCtxt(parsed.data(), static_cast<int>(parsed.size()));
   if (!ctxt) return nullptr;
   if (sink && (!inBlocks || parsed.data() != text.data())) sink->TextReleased();
-  return ParseWith(ctxt, maxDepth, longestText, sink);
+  TDocPtr doc = ParseWith(ctxt, maxDepth, longestText, sink);
+  if (progress && progress->Cancelled) doc.reset();
+  return doc;
 }
 
 TDocPtr ParseKmlSource(ITextSource& source, int maxDepth, size_t& longestText,

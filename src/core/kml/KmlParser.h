@@ -5,10 +5,13 @@
 
 #include <libxml/tree.h>
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "common/WorkFeedback.h"
 #include "convert/Iso8601.h"
 #include "kml/TrackLifting.h"
 
@@ -52,13 +55,27 @@ class ITextSource {
   virtual bool Stopped() const = 0;
 };
 
+// The progress of a parse told to a feedback, which may stop it (see
+// IWorkFeedback::ShowProgress): at its start, then at most once per Interval.
+struct TParseProgress {
+  IWorkFeedback* Feedback = nullptr;
+  std::chrono::milliseconds Interval{250};
+  // The bytes of the document the text was loaded from (0: the text's own).
+  uint64_t Total = 0;
+  // Set when the feedback asked to stop.
+  bool Cancelled = false;
+};
+
 // Null when the text is not a well-formed document we accept. longestText
 // gets an upper bound of the length of its longest text node. With lifted,
 // the points of recorded tracks are lifted out of the text before it is
 // parsed (see LiftTrackPoints); lifted gets them, or nothing. With sink, the
-// sink sees every element as it is built (see IKmlElementSink).
+// sink sees every element as it is built (see IKmlElementSink). With
+// progress, a text walked a block at a time tells how far the parse has come
+// (null too when it was stopped).
 TDocPtr ParseKmlText(const std::string& text, int maxDepth, const TTimeContext& context,
-                     size_t& longestText, TLiftedPoints* lifted, IKmlElementSink* sink = nullptr);
+                     size_t& longestText, TLiftedPoints* lifted, IKmlElementSink* sink = nullptr,
+                     TParseProgress* progress = nullptr);
 
 // The same for a text read from source, whose markup the source has checked
 // against the bounds (see TMarkupBounds) before handing it over; no track

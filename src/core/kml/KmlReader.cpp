@@ -20,21 +20,29 @@ namespace {
 
 // The reading with the walk done while the document is parsed.
 TKmlReadResult ReadKmlStreaming(const std::string& text, std::string* releaseText, TKmlTree& tree,
-                                const TKmlReadOptions& options) {
+                                const TKmlReadOptions& options, IWorkFeedback& feedback) {
   size_t longestText = 0;
   TLiftedPoints lifted;
   TKmlStreamWalker walker(tree, options.TimeContext, &lifted);
   walker.GiveText(releaseText);
+  TParseProgress progress;
+  progress.Feedback = options.ShowsProgress ? &feedback : nullptr;
+  progress.Interval = options.ProgressInterval;
+  progress.Total = options.DocumentBytes;
   TDocPtr doc;
   try {
     doc = ParseKmlText(text, options.MaxDepth, options.TimeContext, longestText,
-                       options.QuickTracks ? &lifted : nullptr, &walker);
+                       options.QuickTracks ? &lifted : nullptr, &walker, &progress);
   } catch (const std::bad_alloc&) {
     doc.reset();  // not readable
   }
   const bool parsed = doc != nullptr;
   doc.reset();
   if (releaseText) std::string().swap(*releaseText);
+  if (progress.Cancelled) {
+    walker.Discard();
+    return TKmlReadResult::Cancelled;
+  }
   // Only a document read to its end without a fault keeps what was made.
   if (!parsed) {
     walker.Discard();
@@ -48,7 +56,7 @@ TKmlReadResult ReadKmlStreaming(const std::string& text, std::string* releaseTex
 TKmlReadResult ReadKmlText(const std::string& text, std::string* releaseText, TKmlTree& tree,
                            const TKmlReadOptions& options, IWorkFeedback& feedback) {
   TBusyScope busy(feedback, true);
-  if (options.Streaming) return ReadKmlStreaming(text, releaseText, tree, options);
+  if (options.Streaming) return ReadKmlStreaming(text, releaseText, tree, options, feedback);
   TDocPtr doc;
   size_t longestText = 0;
   TLiftedPoints lifted;

@@ -20,6 +20,9 @@ enum class TKmlReadResult : int {
   // declarations out, or a failure while walking.
   NotReadable = 1,
   NoContent = 3,  // the root element has no content
+  // The feedback asked to stop (TKmlReadOptions::ShowsProgress): the tree is
+  // as it was.
+  Cancelled = 4,
 };
 
 struct TKmlReadOptions {
@@ -35,11 +38,16 @@ struct TKmlReadOptions {
   // parsing it whole first (see TKmlStreamWalker): the same tree in far less
   // memory.
   bool Streaming = false;
-  // ReadKmlFile tells the feedback how far the reading has come
+  // The reading tells the feedback how far it has come
   // (IWorkFeedback::ShowProgress) at its start and then at most once per
-  // ProgressInterval, and stops when the feedback answers false.
+  // ProgressInterval, and stops when the feedback answers false. A document
+  // read whole tells it only when it is walked while it is parsed
+  // (Streaming), a block at a time (not one that is mostly one long text).
   bool ShowsProgress = false;
   std::chrono::milliseconds ProgressInterval{250};
+  // The bytes of the file a document read whole was loaded from, told as
+  // the total of its progress (0: the text's own).
+  uint64_t DocumentBytes = 0;
 };
 
 // Results of ReadKmlFile.

@@ -49,7 +49,13 @@ TLoadOutcome LoadKmlInto(const std::string& path, TKmlTree& tree, const TLoadEnv
   options.TimeContext = env.Time;
   options.Streaming = env.Streaming;
   options.ShowsProgress = textFile->IsOpen() && env.ShowsProgress(textFile->Size());
+  options.DocumentBytes = textFile->IsOpen() ? textFile->Size() : 0;
   auto readResult = [&](TKmlReadResult c) {
+    if (c == TKmlReadResult::Cancelled) {
+      ShowMessage(messages, "Loading cancelled.", IconInformation);
+      outcome.Status = TLoadStatus::Cancelled;
+      return outcome;
+    }
     outcome.ReadResult = c;
     if (c == TKmlReadResult::Ok) {
       outcome.Status = TLoadStatus::Loaded;
@@ -74,9 +80,7 @@ TLoadOutcome LoadKmlInto(const std::string& path, TKmlTree& tree, const TLoadEnv
     case TKmlFileReadResult::NoContent:
       return readResult(TKmlReadResult::NoContent);
     case TKmlFileReadResult::Cancelled:
-      ShowMessage(messages, "Loading cancelled.", IconInformation);
-      outcome.Status = TLoadStatus::Cancelled;
-      return outcome;
+      return readResult(TKmlReadResult::Cancelled);
     case TKmlFileReadResult::CannotRead:
       ShowMessage(messages, "Cannot open file", IconError);
       outcome.Status = TLoadStatus::CannotOpen;

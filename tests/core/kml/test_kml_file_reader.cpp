@@ -267,12 +267,22 @@ TEST(KmlFileReader, TellsItsProgressAndStopsWhenAskedTo) {
 
 // A load cancelled (the size from which a load tells its progress lowered
 // to nothing) says so, once, and leaves the tree empty; for a KMZ the
-// extracted document goes too. Below that size nothing is told.
+// extracted document goes too. Below that size nothing is told. A document
+// loaded whole is cancelled alike.
 TEST(KmlFileReader, ACancelledLoadLeavesAnEmptyTreeAndSaysSo) {
   testing::ScratchDir dir;
   testing::ScratchDir temp;
-  const std::string kml = dir.Write("big.kml", ManyPlacemarks(TKmlFileBlocks::kBlock * 2));
-  for (const std::string& path : {kml, std::string(MAROVEL_TEST_DATA "/trip.kmz")}) {
+  const std::string text = ManyPlacemarks(TKmlFileBlocks::kBlock * 2);
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : text) utf16 += std::string{c, '\0'};
+  const std::string track =
+      "<Placemark><gx:Track><when>2020-01-01T00:00:00Z</when><gx:coord>1 2 3</gx:coord>"
+      "</gx:Track></Placemark>";
+  // Read in blocks, and loaded whole: decoded, or with a track to lift.
+  for (const std::string& path :
+       {dir.Write("big.kml", text), std::string(MAROVEL_TEST_DATA "/trip.kmz"),
+        dir.Write("utf16.kml", utf16),
+        dir.Write("track.kml", text.substr(0, text.size() - 6) + track + "</kml>")}) {
     testing::TRecordingMessages messages;
     TStoppingFeedback feedback(0);
     TLoadEnvironment env;
