@@ -37,7 +37,8 @@ TKmlFileBlocks::TKmlFileBlocks(const TReadOnlyFile& file, bool marked, bool find
       Marked_(marked),
       FindTracks_(findTracks),
       Progress_(progress),
-      Interval_(interval) {}
+      Interval_(interval),
+      LongText_(std::max<uint64_t>(kLongText, file.Size() / 8)) {}
 
 int TKmlFileBlocks::Read(char* buffer, int len) {
   if (Stopped()) return -1;
@@ -89,7 +90,15 @@ bool TKmlFileBlocks::Fill() {
     Approved_ -= Given_;
     Given_ = 0;
   }
+  const size_t before = Pending_.size();
   AppendNormalized(Raw_.data(), cut);
+  const std::string_view added = std::string_view(Pending_).substr(before);
+  const size_t lt = added.rfind('<');
+  Stretch_ = lt == std::string_view::npos ? Stretch_ + added.size() : added.size() - lt - 1;
+  if (Stretch_ >= LongText_) {
+    Stop_ = TStop::LongText;
+    return false;
+  }
   std::memmove(Raw_.data(), Raw_.data() + cut, size - cut);
   Carried_ = size - cut;
   // A construct left open is checked again once the text after it has

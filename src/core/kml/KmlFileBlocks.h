@@ -27,6 +27,7 @@ class TKmlFileBlocks : public ITextSource {
     Refused = 1,     // the markup breaks a bound or is not well-formed
     NotUtf8 = 2,     // bytes that are not clean UTF-8: the text must be decoded
     Tracks = 3,      // recorded tracks, whose points are lifted from the whole text
+    LongText = 6,    // a text that is much of the document (see kLongText)
     ReadFailed = 4,  // the file could not be read
     Cancelled = 5,   // the feedback answered false to its progress
   };
@@ -44,6 +45,11 @@ class TKmlFileBlocks : public ITextSource {
 
   // Bytes read from the file in one block.
   static constexpr size_t kBlock = size_t{256} << 10;
+  // A stretch of text (from a "<" to the next) this long, and an eighth of
+  // the file, stops the reading: the parser takes it many times quicker from
+  // a text in memory than a block at a time (the coordinates of a long path),
+  // so such a file is loaded whole.
+  static constexpr size_t kLongText = size_t{1} << 20;
 
  private:
   // Reads the next block into Pending_ and checks what it can; false when
@@ -73,6 +79,8 @@ class TKmlFileBlocks : public ITextSource {
   bool HeldLf_ = false;  // an LF at the end of the text so far, left out at the end
   char Tail_[5] = {};    // the last bytes read, for a track split between blocks
   size_t TailSize_ = 0;
+  uint64_t Stretch_ = 0;  // bytes since the last "<"
+  uint64_t LongText_ = 0;
   TMarkupBounds Bounds_;
   TStop Stop_ = TStop::None;
 };

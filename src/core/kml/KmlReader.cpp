@@ -129,6 +129,7 @@ TKmlFileReadResult ReadKmlFile(const TReadOnlyFile& file, TKmlTree& tree,
       break;
     case TKmlFileBlocks::TStop::NotUtf8:
     case TKmlFileBlocks::TStop::Tracks:
+    case TKmlFileBlocks::TStop::LongText:
       walker.Discard();
       return TKmlFileReadResult::WholeText;
     case TKmlFileBlocks::TStop::ReadFailed:

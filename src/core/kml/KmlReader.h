@@ -56,7 +56,7 @@ enum class TKmlFileReadResult : int {
   NotReadable = 1,  // as TKmlReadResult::NotReadable
   NoContent = 3,    // as TKmlReadResult::NoContent
   Cancelled = 4,    // the feedback asked to stop: the tree is as it was
-  WholeText = 5,    // to be read whole (a text to decode, recorded tracks): the tree is as it was
+  WholeText = 5,    // to be read whole (see ReadKmlFile): the tree is as it was
   CannotRead = 6,   // the file could not be read: the tree is as it was
 };
 
@@ -79,8 +79,9 @@ TKmlReadResult ReadKmlDocument(std::string&& text, TKmlTree& tree,
 // Reads the KML document of file, a block at a time and walking it as it is
 // parsed, so that its text is never held whole: the tree, and the result,
 // that ReadKmlDocument gives for the text LoadTextFile loads from the file.
-// A file that is not clean UTF-8, or one with recorded tracks (whose points
-// are lifted from the whole text, far quicker), answers WholeText. The busy
+// A file that is not clean UTF-8, one with recorded tracks (whose points are
+// lifted from the whole text, far quicker) and one with a text that is much
+// of it (see TKmlFileBlocks::kLongText) answer WholeText. The busy
 // protocol is ReadKmlDocument's.
 TKmlFileReadResult ReadKmlFile(const TReadOnlyFile& file, TKmlTree& tree,
                                const TKmlReadOptions& options = {},

@@ -144,7 +144,8 @@ TEST(KmlFileReader, WhatTheBlocksCutReadsTheSame) {
 }
 
 // Constructs longer than a block, one beyond the bounds, a text to decode
-// found late, and the ends of a file.
+// found late, and the ends of a file; a text that is much of the file is
+// passed on to be loaded whole.
 TEST(KmlFileReader, LongConstructsFaultsAndLateSurprisesReadTheSame) {
   const size_t big = TKmlFileBlocks::kBlock * 5 / 2;
   std::string attributes;
@@ -186,6 +187,9 @@ TEST(KmlFileReader, LongConstructsFaultsAndLateSurprisesReadTheSame) {
       {"", false},
       {"\r\n", false},
       {Kml(placemarks + "<track/>"), true},
+      {Kml("<Placemark><LineString><coordinates>" + coordinates + coordinates +
+           "</coordinates></LineString></Placemark>"),
+       true},
   };
   testing::ScratchDir dir;
   for (const Case& c : cases) {
