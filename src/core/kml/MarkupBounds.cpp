@@ -45,7 +45,13 @@ size_t TMarkupBounds::Scan(std::string_view t, bool last) {
     if (rest.starts_with('?')) {
       close = rest.find("?>", 1);
     } else if (rest.starts_with("!--")) {
-      close = rest.find("-->", 3);
+      // "--" may stand only in "-->" (the parser refuses any other, but
+      // slowly: each costs it a pass over what it has read).
+      close = rest.find("--", 3);
+      if (close != std::string_view::npos) {
+        if (close + 2 >= rest.size()) return more;
+        if (rest[close + 2] != '>') return kRefused;
+      }
     } else if (rest.starts_with("![CDATA[")) {
       close = rest.find("]]>", 8);
     } else if (rest.starts_with('!')) {

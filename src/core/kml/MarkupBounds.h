@@ -39,8 +39,9 @@ inline constexpr std::array<bool, 256> kNameEnds = [] {
 // time: a lexical scan of start tags, end tags, comments, CDATA sections and
 // processing instructions (attribute values and those may hold "<" and ">"
 // of their own). Text that is certainly not well-formed (an unterminated
-// construct, a "<" inside an attribute value, a document type declaration,
-// which the reader refuses anyway) is refused here too; anything else is left
+// construct, a "<" inside an attribute value, "--" inside a comment, a
+// document type declaration, which the reader refuses anyway) is refused
+// here too; anything else is left
 // to the parser. The pieces of a document, scanned in order, get the verdict
 // of the whole document scanned at once.
 class TMarkupBounds {

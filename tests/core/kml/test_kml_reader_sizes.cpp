@@ -98,6 +98,32 @@ TEST(KmlReaderSizes, OneElementOfVeryManyAttributesIsRefusedAtOnce) {
   }
 }
 
+// "--" inside a comment is not well-formed; libxml2 reports each one with a
+// pass over what it has read: a comment of 640 KB of hyphens took minutes.
+// The comment is refused as soon as it is scanned; "--" ending a comment is
+// no fault.
+TEST(KmlReaderSizes, ACommentOfManyHyphensIsRefusedAtOnce) {
+  const std::string placemark =
+      "<Placemark><name>P</name><Point><coordinates>1,2</coordinates></Point></Placemark>";
+  const struct {
+    std::string Comment;
+    TKmlReadResult Result;
+  } cases[] = {
+      {"<!--" + std::string(640000, '-') + "-->", TKmlReadResult::NotReadable},
+      {"<!-- a -- b -->", TKmlReadResult::NotReadable},
+      {"<!-- a --->", TKmlReadResult::NotReadable},
+      {"<!-- a - b - -->", TKmlReadResult::Ok},
+      {"<!---->", TKmlReadResult::Ok},
+  };
+  for (const auto& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    TKmlTree tree;
+    EXPECT_EQ(ReadKmlDocument(Kml(c.Comment + placemark), tree), c.Result)
+        << c.Comment.substr(0, 20);
+    EXPECT_LT(Since(start), 2.0);
+  }
+}
+
 // The namespace of every element is searched among the declarations in
 // scope from the innermost out: 20,000 declarations on 1,000 nested folders
 // above 500,000 elements are ten billion steps (seconds); refused at the
