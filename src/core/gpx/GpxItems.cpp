@@ -282,9 +282,9 @@ std::string WptAttributeCaption(const TWpt& wpt, int attribute, const TRegionalF
     case 3:
       return TimeCaption(wpt.Time, formats);
     case 4:
-      return "Desc: " + wpt.Desc;
+      return "Desc: " + wpt.Desc.str();
     default:
-      return "Cmt: " + wpt.Cmt;
+      return "Cmt: " + wpt.Cmt.str();
   }
 }
 

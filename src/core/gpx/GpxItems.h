@@ -32,21 +32,25 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/SharedText.h"
 #include "convert/DisplayDateTime.h"
 #include "convert/Iso8601.h"
 
 namespace marovel {
 
-// A waypoint.
+// A waypoint. Its texts that are often long or alike are shared: the
+// comment and the description the conversion commands make are one text,
+// often the very text of the KML item's description; an edit gives the
+// record a text of its own.
 struct TWpt {
   std::string Lat;   // decimal degrees, as the KML wrote it
   std::string Lon;   // decimal degrees, as the KML wrote it
   std::string Name;  // unique in its list
   std::string Ele;   // the KML altitude; may be empty
   TDateTimeZ Time;   // Exists false when there is none
-  std::string Cmt;
-  std::string Desc;
-  std::string Sym;  // "Waypoint" for everything the conversion commands make
+  TSharedText Cmt;
+  TSharedText Desc;
+  TSharedText Sym;  // "Waypoint" for everything the conversion commands make
 };
 
 // A route point: the fields of a waypoint; Name is unique among the points of

@@ -32,7 +32,6 @@ const char* KindName(TKind kind) {
 }
 
 namespace {
-const std::string kEmpty;
 const char* const kLeafPrefix[3] = {"Lat: ", "Lon: ", "Alt: "};
 }  // namespace
 
@@ -126,8 +125,8 @@ void TPathPoints::AddCopy(std::string_view lon, std::string_view lat, std::strin
 // ---------------------------------------------------------------------------
 // Nodes and refs
 
-const std::string& TKmlNode::Caption() const {
-  return CaptionIsName_ && Data_ ? Data_->Name.str() : kEmpty;
+std::string TKmlNode::Caption() const {
+  return CaptionIsName_ && Data_ ? Data_->Name.str() : std::string();
 }
 
 size_t TKmlNode::PointCount() const {

@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/SharedText.h"
 #include "convert/Iso8601.h"
 
 namespace marovel {
@@ -60,35 +61,6 @@ struct TKmlDateTime {
 };
 
 class TPathPoints;
-
-// A text that copies share instead of duplicating: every geometry of a
-// placemark carries the placemark's description, which may be megabytes long
-// while the geometries number tens of thousands. The text itself never
-// changes; assigning gives the holder another text. Reads like a const
-// std::string.
-class TSharedText {
- public:
-  TSharedText() = default;
-  TSharedText(std::string text)
-      : Text_(text.empty() ? nullptr : std::make_shared<const std::string>(std::move(text))) {}
-  TSharedText(std::string_view text) : TSharedText(std::string(text)) {}
-  TSharedText(const char* text) : TSharedText(std::string_view(text)) {}
-
-  const std::string& str() const { return Text_ ? *Text_ : Empty(); }
-  operator const std::string&() const { return str(); }
-  operator std::string_view() const { return str(); }
-  bool empty() const { return !Text_; }
-  size_t size() const { return str().size(); }
-
-  friend bool operator==(const TSharedText& a, std::string_view b) { return a.str() == b; }
-
- private:
-  static const std::string& Empty() {
-    static const std::string empty;
-    return empty;
-  }
-  std::shared_ptr<const std::string> Text_;  // null for the empty text
-};
 
 // One record per KML construct.
 struct TKmlItem {
@@ -228,7 +200,7 @@ class TKmlNode {
   int ImageIndex() const { return Image_; }
   // The caption shown in the tree. For a node with an item it is the item's
   // Name; a geometry node whose reading failed half-way has an empty caption.
-  const std::string& Caption() const;
+  std::string Caption() const;
 
   // Children stored as objects, in order.
   size_t RealChildCount() const { return Children_.size(); }
