@@ -244,8 +244,9 @@ TDateTimeZ ItemTime(const TKmlItem& item) {
 }
 
 TSharedText ItemText(const TKmlItem& item) {
-  std::string desc = HtmlToText(item.Description);
   // Mostly the description is plain text already: the records share it.
+  if (item.Snippet.empty() && HtmlToTextKeeps(item.Description)) return item.Description;
+  std::string desc = HtmlToText(item.Description);
   if (item.Snippet.empty()) {
     if (desc == item.Description) return item.Description;
     return TSharedText(desc);
