@@ -22,9 +22,9 @@ struct TPointView {
   static TPointView OfPath(const TPathPoints* path, size_t i) { return {nullptr, path, i}; }
 
   std::string Name() const { return Item ? Item->Name.str() : Path->Name(Index); }
-  std::string_view Lat() const { return Item ? Item->Point.Lat : Path->Lat(Index); }
-  std::string_view Lon() const { return Item ? Item->Point.Lon : Path->Lon(Index); }
-  std::string_view Alt() const { return Item ? Item->Point.Alt : Path->Alt(Index); }
+  std::string_view Lat() const { return Item ? Item->Point.Lat() : Path->Lat(Index); }
+  std::string_view Lon() const { return Item ? Item->Point.Lon() : Path->Lon(Index); }
+  std::string_view Alt() const { return Item ? Item->Point.Alt() : Path->Alt(Index); }
   // A path's points have no texts; those of a recorded track have times.
   TDateTimeZ Time() const { return Item ? ItemTime(*Item) : Path->Time(Index); }
   TSharedText Text() const { return Item ? ItemText(*Item) : TSharedText(); }
@@ -34,8 +34,8 @@ struct TPointView {
   bool Usable() const {
     std::string lat, lon;
     if (Item)
-      return IsGpxLatitude(PlainDecimal(Item->Point.Lat, lat)) &&
-             IsGpxLongitude(PlainDecimal(Item->Point.Lon, lon));
+      return IsGpxLatitude(PlainDecimal(Item->Point.Lat(), lat)) &&
+             IsGpxLongitude(PlainDecimal(Item->Point.Lon(), lon));
     const TPathPoints::TTexts t = Path->Texts(Index);
     return IsGpxLatitude(PlainDecimal(t.Lat, lat)) && IsGpxLongitude(PlainDecimal(t.Lon, lon));
   }
