@@ -11,11 +11,13 @@ set) of each command, and the ratios the case asks for.
 CASES.json: [{"name": ..., "commands": {"label": [argv...], ...},
               "ratios": [["label a", "label b"], ...],
               "extra": [["label a", "label b", "label c"], ...],
-              "fresh": ["path", ...]}]
+              "fresh": ["path", ...],
+              "input": "path"}]
 A ratio a/b is printed for time and memory; an "extra" triple prints
 (a - b) / c, the share of the time a adds over b, measured in c. The files
 named by "fresh" are removed before every command (untimed), so that each
-writes a new file instead of replacing the last round's.
+writes a new file instead of replacing the last round's. With "input", each
+command's peak memory is also given as a multiple of that file's size.
 """
 import json
 import os
@@ -66,6 +68,12 @@ def main():
             print(f"  time {a} / {b}: {med_t[a] / med_t[b]:.2f}"
                   f"   (the other way: {med_t[b] / med_t[a]:.1f}x)")
             print(f"  peak memory {a} / {b}: {med_m[a] / med_m[b]:.2f}")
+        if "input" in case:
+            size = os.path.getsize(case["input"]) / 1024
+            print(f"  peak memory / size of {os.path.basename(case['input'])}"
+                  f" ({size / 1024:.1f} MiB):")
+            for label in commands:
+                print(f"    {label:<42} {med_m[label] / size:.2f}")
         for a, b, c in case.get("extra", []):
             print(f"  ({a} - {b}) / {c}: {(med_t[a] - med_t[b]) / med_t[c]:.2f}")
 

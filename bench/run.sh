@@ -5,11 +5,13 @@
 #   bench/run.sh          all benchmarks
 #   bench/run.sh load     only the loading benchmark
 #   bench/run.sh gpx      only the conversion and GPX writing benchmark
+#   bench/run.sh records  only the placemark files end to end and the records'
+#                         memory (bench/records.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/dev.sh setup
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DMAROVEL_BUILD_APP=OFF >/dev/null
-cmake --build build-bench --target bench_load bench_html marovel-cli
+cmake --build build-bench --target bench_load bench_html bench_records marovel-cli
 
 data=bench/data
 mkdir -p "$data"
@@ -34,6 +36,10 @@ what=${1:-all}
 if [ "$what" = all ] || [ "$what" = gpx ]; then
   bench/gpx.sh
   [ "$what" = gpx ] && exit 0
+fi
+if [ "$what" = all ] || [ "$what" = records ]; then
+  bench/records.sh
+  [ "$what" = records ] && exit 0
 fi
 if [ "$what" = all ]; then
   build-bench/bench/bench_html --benchmark_min_time=0.5

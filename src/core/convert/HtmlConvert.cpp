@@ -171,78 +171,93 @@ const std::unordered_map<std::string_view, std::string_view>& EntityTable() {
 // The longest entity or reference text that is looked at, ";" included.
 constexpr size_t kMaxReference = 10;
 
-// CR LF and lone LF become one blank; a lone CR stays.
-std::string JoinLines(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      out += ' ';
-      ++i;
-    } else if (c == '\n') {
-      out += ' ';
+// CR LF and lone LF become one blank; a lone CR stays. In place: the text
+// never grows.
+void JoinLines(std::string& text) {
+  const size_t n = text.size();
+  size_t w = 0;
+  for (size_t r = 0; r < n; ++r) {
+    const char c = text[r];
+    if (c == '\r' && r + 1 < n && text[r + 1] == '\n') {
+      text[w++] = ' ';
+      ++r;
     } else {
-      out += c;
+      text[w++] = c == '\n' ? ' ' : c;
     }
   }
-  return out;
+  text.resize(w);
 }
 
 // Removes tags. Whenever a "<" has a ">" after it, the text from the "<"
 // through the ">" goes, unless another "<" comes between them: then only the
 // text from that inner "<" through the ">" goes and the outer "<" looks for
 // its ">" again. A "<" with no ">" after it stays, with all that follows.
-// Done in one pass: `outer` and `inner` are positions in the output.
-std::string RemoveTags(const std::string& text) {
+// Done in one pass and in place (what is kept never runs ahead of what is
+// read): `outer` and `inner` are positions in the output.
+void RemoveTags(std::string& text) {
   constexpr size_t kNone = std::string::npos;
-  std::string out;
-  out.reserve(text.size());
+  const size_t n = text.size();
+  size_t w = 0;
   size_t outer = kNone, inner = kNone;
-  for (const char c : text) {
+  for (size_t r = 0; r < n; ++r) {
+    const char c = text[r];
     if (outer == kNone) {
-      if (c == '<') outer = out.size();
-      out += c;
+      if (c == '<') outer = w;
+      text[w++] = c;
     } else if (inner == kNone) {
       if (c == '>') {
-        out.resize(outer);
+        w = outer;
         outer = kNone;
       } else {
-        if (c == '<') inner = out.size();
-        out += c;
+        if (c == '<') inner = w;
+        text[w++] = c;
       }
     } else if (c == '>') {
-      out.resize(inner);
+      w = inner;
       inner = kNone;
     } else {
-      out += c;
+      text[w++] = c;
     }
   }
-  return out;
+  text.resize(w);
 }
 
 // Runs of blanks become one blank; then runs of tabs become one blank each.
-std::string ReduceBlanks(const std::string& text) {
-  std::string blanks;
-  blanks.reserve(text.size());
-  for (const char c : text)
-    if (c != ' ' || blanks.empty() || blanks.back() != ' ') blanks += c;
-  std::string out;
-  out.reserve(blanks.size());
-  for (size_t i = 0; i < blanks.size(); ++i) {
-    if (blanks[i] == '\t') {
-      while (i + 1 < blanks.size() && blanks[i + 1] == '\t') ++i;
-      out += ' ';
+// In place.
+void ReduceBlanks(std::string& text) {
+  size_t w = 0;
+  for (size_t r = 0; r < text.size(); ++r) {
+    const char c = text[r];
+    if (c != ' ' || w == 0 || text[w - 1] != ' ') text[w++] = c;
+  }
+  text.resize(w);
+  if (text.find('\t') == std::string::npos) return;
+  w = 0;
+  for (size_t r = 0; r < text.size(); ++r) {
+    if (text[r] == '\t') {
+      while (r + 1 < text.size() && text[r + 1] == '\t') ++r;
+      text[w++] = ' ';
     } else {
-      out += blanks[i];
+      text[w++] = text[r];
     }
   }
-  return out;
+  text.resize(w);
+}
+
+// The entity of the table that stands at text[amp] (an "&"), or null.
+const std::string_view* NamedEntityAt(std::string_view text, size_t amp) {
+  // Names are ASCII: a text of at most ten bytes is all that can match.
+  const size_t limit = std::min(text.size(), amp + kMaxReference);
+  const void* semi = std::memchr(text.data() + amp, ';', limit - amp);
+  if (!semi || amp + 1 >= text.size() || text[amp + 1] == '#') return nullptr;
+  const size_t end = static_cast<const char*>(semi) - text.data() + 1;
+  const auto& table = EntityTable();
+  const auto hit = table.find(text.substr(amp, end - amp));
+  return hit != table.end() ? &hit->second : nullptr;
 }
 
 // Each "&name;" of the table becomes its numeric reference.
 std::string ReplaceNamedEntities(const std::string& text) {
-  const auto& table = EntityTable();
   std::string out;
   out.reserve(text.size());
   size_t pos = 0;
@@ -251,22 +266,22 @@ std::string ReplaceNamedEntities(const std::string& text) {
     if (amp == std::string::npos) break;
     out.append(text, pos, amp - pos);
     pos = amp + 1;
-    // Names are ASCII: a text of at most ten bytes is all that can match.
-    const size_t limit = std::min(text.size(), amp + kMaxReference);
-    const void* semi = std::memchr(text.data() + amp, ';', limit - amp);
-    if (semi && amp + 1 < text.size() && text[amp + 1] != '#') {
-      const size_t end = static_cast<const char*>(semi) - text.data() + 1;
-      const auto hit = table.find(std::string_view(text).substr(amp, end - amp));
-      if (hit != table.end()) {
-        out += hit->second;
-        pos = end;
-        continue;
-      }
+    if (const std::string_view* reference = NamedEntityAt(text, amp)) {
+      out += *reference;
+      pos = text.find(';', amp) + 1;
+      continue;
     }
     out += '&';
   }
   if (pos < text.size()) out.append(text, pos, std::string::npos);
   return out;
+}
+
+// Whether any "&name;" of the table is in the text.
+bool HasNamedEntity(std::string_view text) {
+  for (size_t amp = text.find('&'); amp != std::string_view::npos; amp = text.find('&', amp + 1))
+    if (NamedEntityAt(text, amp)) return true;
+  return false;
 }
 
 // Number of UTF-16 code units that a UTF-8 byte adds.
@@ -361,11 +376,22 @@ std::string DecodeNumericReferences(const std::string& text) {
 }  // namespace
 
 std::string HtmlToText(const std::string& html) {
-  std::string text = JoinLines(html);
-  text = RemoveTags(text);
-  text = ReduceBlanks(text);
-  text = ReplaceNamedEntities(text);
-  return DecodeNumericReferences(text);
+  std::string text = html;
+  // Each step runs only where it can change something.
+  if (text.find('\n') != std::string::npos) JoinLines(text);
+  if (text.find('<') != std::string::npos) RemoveTags(text);
+  if (text.find("  ") != std::string::npos || text.find('\t') != std::string::npos)
+    ReduceBlanks(text);
+  if (HasNamedEntity(text)) text = ReplaceNamedEntities(text);
+  if (text.find("&#") != std::string::npos) text = DecodeNumericReferences(text);
+  return text;
+}
+
+bool HtmlToTextKeeps(std::string_view html) {
+  for (const char c : html)
+    if (c == '\n' || c == '<' || c == '\t') return false;
+  return html.find("  ") == std::string_view::npos && html.find("&#") == std::string_view::npos &&
+         !HasNamedEntity(html);
 }
 
 }  // namespace marovel

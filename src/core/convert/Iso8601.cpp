@@ -286,10 +286,50 @@ TDateTimeZ ParseIso8601(const std::string& text) {
   return ParseIso8601(text, SystemTimeContext());
 }
 
+namespace {
+
+// Two digits of v (0 to 99).
+char* PutTwoDigits(char* out, int v) {
+  out[0] = static_cast<char>('0' + v / 10);
+  out[1] = static_cast<char>('0' + v % 10);
+  return out + 2;
+}
+
+}  // namespace
+
 std::string FormatIso8601(const TDateTimeZ& value) {
   if (!value.Exists) return {};
   const TDateTimeParts p = DecodeDateTime(value.DateTime);
   const int zone = value.TimeZone;
+  // The usual values written by hand, the same as the formats below write
+  // them.
+  const auto inRange = [](int v) { return v >= 0 && v <= 99; };
+  if (p.Year >= 0 && p.Year <= 9999 && inRange(p.Month) && inRange(p.Day) && inRange(p.Hour) &&
+      inRange(p.Minute) && inRange(p.Second) && zone > -100 * 60 && zone < 100 * 60) {
+    char text[32];
+    char* out = PutTwoDigits(text, p.Year / 100);
+    out = PutTwoDigits(out, p.Year % 100);
+    *out++ = '-';
+    out = PutTwoDigits(out, p.Month);
+    *out++ = '-';
+    out = PutTwoDigits(out, p.Day);
+    *out++ = 'T';
+    out = PutTwoDigits(out, p.Hour);
+    *out++ = ':';
+    out = PutTwoDigits(out, p.Minute);
+    *out++ = ':';
+    out = PutTwoDigits(out, p.Second);
+    if (zone == 0) {
+      *out++ = 'Z';
+    } else {
+      const int offset = zone > 0 ? zone : -zone;
+      *out++ = zone > 0 ? '+' : '-';
+      out = PutTwoDigits(out, offset / 60);
+      *out++ = ':';
+      out = PutTwoDigits(out, offset % 60);
+    }
+    return std::string(text, out);
+  }
   if (zone > 0)
     return Format("%04d-%02d-%02dT%02d:%02d:%02d+%02d:%02d", p.Year, p.Month, p.Day, p.Hour,
                   p.Minute, p.Second, zone / 60, zone % 60);

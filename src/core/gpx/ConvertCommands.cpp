@@ -22,20 +22,20 @@ struct TPointView {
   static TPointView OfPath(const TPathPoints* path, size_t i) { return {nullptr, path, i}; }
 
   std::string Name() const { return Item ? Item->Name.str() : Path->Name(Index); }
-  std::string_view Lat() const { return Item ? Item->Point.Lat : Path->Lat(Index); }
-  std::string_view Lon() const { return Item ? Item->Point.Lon : Path->Lon(Index); }
-  std::string_view Alt() const { return Item ? Item->Point.Alt : Path->Alt(Index); }
+  std::string_view Lat() const { return Item ? Item->Point.Lat() : Path->Lat(Index); }
+  std::string_view Lon() const { return Item ? Item->Point.Lon() : Path->Lon(Index); }
+  std::string_view Alt() const { return Item ? Item->Point.Alt() : Path->Alt(Index); }
   // A path's points have no texts; those of a recorded track have times.
   TDateTimeZ Time() const { return Item ? ItemTime(*Item) : Path->Time(Index); }
-  std::string Text() const { return Item ? ItemText(*Item) : std::string(); }
+  TSharedText Text() const { return Item ? ItemText(*Item) : TSharedText(); }
   // Whether its latitude and longitude are coordinates GPX takes; the
   // commands leave out the points that have none.
   // Numbers written with an exponent count in their plain form.
   bool Usable() const {
     std::string lat, lon;
     if (Item)
-      return IsGpxLatitude(PlainDecimal(Item->Point.Lat, lat)) &&
-             IsGpxLongitude(PlainDecimal(Item->Point.Lon, lon));
+      return IsGpxLatitude(PlainDecimal(Item->Point.Lat(), lat)) &&
+             IsGpxLongitude(PlainDecimal(Item->Point.Lon(), lon));
     const TPathPoints::TTexts t = Path->Texts(Index);
     return IsGpxLatitude(PlainDecimal(t.Lat, lat)) && IsGpxLongitude(PlainDecimal(t.Lon, lon));
   }
@@ -107,6 +107,8 @@ const TKmlItem* ItemOf(TKmlNodeRef ref) {
   return node ? node->Data() : nullptr;
 }
 
+const TSharedText kWaypointSymbol("Waypoint");
+
 template <typename T>
 void FillWaypointFields(T& wpt, const TPointView& p) {
   std::string buffer;
@@ -116,7 +118,7 @@ void FillWaypointFields(T& wpt, const TPointView& p) {
   wpt.Time = p.Time();
   wpt.Cmt = p.Text();
   wpt.Desc = wpt.Cmt;
-  wpt.Sym = "Waypoint";
+  wpt.Sym = kWaypointSymbol;
 }
 
 std::unique_ptr<TWpt> MakeWpt(const TPointView& p, std::string name) {
@@ -241,9 +243,15 @@ TDateTimeZ ItemTime(const TKmlItem& item) {
   return t;
 }
 
-std::string ItemText(const TKmlItem& item) {
+TSharedText ItemText(const TKmlItem& item) {
+  // Mostly the description is plain text already: the records share it.
+  if (item.Snippet.empty() && HtmlToTextKeeps(item.Description)) return item.Description;
+  std::string desc = HtmlToText(item.Description);
+  if (item.Snippet.empty()) {
+    if (desc == item.Description) return item.Description;
+    return TSharedText(desc);
+  }
   std::string text = item.Snippet;
-  const std::string desc = HtmlToText(item.Description);
   if (!desc.empty()) {
     if (!text.empty()) text += ' ';
     text += desc;

@@ -45,7 +45,9 @@ struct TConvertContext {
 // TimeWhen, else TimeBegin, else TimeEnd, else no time.
 TDateTimeZ ItemTime(const TKmlItem& item);
 // Snippet, then a blank and HtmlToText(Description) when that is not empty.
-std::string ItemText(const TKmlItem& item);
+// Without a snippet, and when the conversion changes nothing, it is the
+// item's own description text.
+TSharedText ItemText(const TKmlItem& item);
 // True for KndPoint and KndRtePoint items.
 bool IsPointItem(const TKmlItem* item);
 

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <new>
 #include <utility>
 
 #include "common/AsciiText.h"
@@ -33,18 +35,110 @@ bool SplitNumbered(std::string_view name, std::string_view& base, uint64_t& k) {
   return true;
 }
 
+uint32_t HashOf(std::string_view key) {
+  return static_cast<uint32_t>(std::hash<std::string_view>{}(key));
+}
+
 }  // namespace
 
+std::string_view TNameIndex::KeyAt(uint32_t start) const {
+  uint32_t size = 0;
+  std::memcpy(&size, Keys_.data() + start + 4, 4);
+  return {Keys_.data() + start + 8, size};
+}
+
+uint32_t TNameIndex::CountAt(uint32_t start) const {
+  uint32_t count = 0;
+  std::memcpy(&count, Keys_.data() + start, 4);
+  return count;
+}
+
+void TNameIndex::SetCountAt(uint32_t start, uint32_t count) {
+  std::memcpy(Keys_.data() + start, &count, 4);
+}
+
+size_t TNameIndex::Find(std::string_view key, uint32_t hash) const {
+  if (Slots_.empty()) return SIZE_MAX;
+  // A free slot always remains (Add keeps them at least a quarter).
+  const size_t mask = Slots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const TSlot& slot = Slots_[i];
+    if (slot.Start == 0) return SIZE_MAX;
+    if (slot.Start != kGone && slot.Hash == hash && KeyAt(slot.Start) == key) return i;
+  }
+}
+
+bool TNameIndex::ContainsKey(std::string_view key) const {
+  return Find(key, HashOf(key)) != SIZE_MAX;
+}
+
+void TNameIndex::Rehash(size_t names) {
+  size_t size = 16;
+  while (size < 2 * names) size *= 2;
+  std::vector<TSlot> slots(size);
+  std::string keys;
+  const bool compact = DeadBytes_ > 0;
+  if (compact) {
+    keys.reserve(Keys_.size() - DeadBytes_);
+    keys.push_back('\0');
+  }
+  for (const TSlot& old : Slots_) {
+    if (old.Start == 0 || old.Start == kGone) continue;
+    TSlot slot = old;
+    if (compact) {
+      slot.Start = static_cast<uint32_t>(keys.size());
+      keys.append(Keys_, old.Start, 8 + KeyAt(old.Start).size());
+    }
+    size_t i = slot.Hash & (size - 1);
+    while (slots[i].Start != 0) i = (i + 1) & (size - 1);
+    slots[i] = slot;
+  }
+  Slots_ = std::move(slots);
+  if (compact) {
+    Keys_ = std::move(keys);
+    DeadBytes_ = 0;
+  }
+  Filled_ = Names_;
+}
+
 void TNameIndex::Add(std::string_view name) {
-  ++Count_[AsciiLowerCase(name)];
+  const std::string key = AsciiLowerCase(name);
+  const uint32_t hash = HashOf(key);
+  if (const size_t found = Find(key, hash); found != SIZE_MAX) {
+    const uint32_t start = Slots_[found].Start;
+    SetCountAt(start, CountAt(start) + 1);
+    return;
+  }
+  if ((Filled_ + 1) * 4 > Slots_.size() * 3) Rehash(Names_ + 1);
+  // No key starts at 0, the mark of a free slot.
+  if (Keys_.empty()) Keys_.push_back('\0');
+  const size_t start = Keys_.size();
+  if (start + 8 + key.size() >= kGone) throw std::bad_alloc();
+  const uint32_t head[2] = {1, static_cast<uint32_t>(key.size())};
+  Keys_.reserve(start + 8 + key.size());
+  Keys_.append(reinterpret_cast<const char*>(head), 8);
+  Keys_ += key;
+  const size_t mask = Slots_.size() - 1;
+  size_t i = hash & mask;
+  while (Slots_[i].Start != 0 && Slots_[i].Start != kGone) i = (i + 1) & mask;
+  if (Slots_[i].Start == 0) ++Filled_;
+  Slots_[i] = {static_cast<uint32_t>(start), hash};
+  ++Names_;
 }
 
 void TNameIndex::Remove(std::string_view name) {
   std::string key = AsciiLowerCase(name);
-  auto it = Count_.find(key);
-  if (it == Count_.end()) return;
-  if (--it->second > 0) return;
-  Count_.erase(it);
+  const size_t found = Find(key, HashOf(key));
+  if (found == SIZE_MAX) return;
+  TSlot& slot = Slots_[found];
+  const uint32_t count = CountAt(slot.Start);
+  if (count > 1) {
+    SetCountAt(slot.Start, count - 1);
+    return;
+  }
+  DeadBytes_ += 8 + key.size();
+  slot.Start = kGone;
+  --Names_;
   // A numbered name that goes may be the first free one again.
   std::string_view base;
   uint64_t k = 0;
@@ -55,22 +149,24 @@ void TNameIndex::Remove(std::string_view name) {
 }
 
 void TNameIndex::Clear() {
-  Count_.clear();
+  std::vector<TSlot>().swap(Slots_);
+  std::string().swap(Keys_);
+  Filled_ = Names_ = DeadBytes_ = 0;
   Next_.clear();
 }
 
 bool TNameIndex::Contains(std::string_view name) const {
-  return Count_.count(AsciiLowerCase(name)) != 0;
+  return ContainsKey(AsciiLowerCase(name));
 }
 
 std::string TNameIndex::Unique(const std::string& name) const {
   const std::string key = AsciiLowerCase(name);
-  if (Count_.count(key) == 0) return name;
+  if (!ContainsKey(key)) return name;
   uint64_t& next = Next_.try_emplace(key, 1).first->second;
   std::string candidate;
   for (;; ++next) {
     candidate = key + " (" + std::to_string(next) + ")";
-    if (Count_.count(candidate) == 0) break;
+    if (!ContainsKey(candidate)) break;
   }
   return name + " (" + std::to_string(next) + ")";
 }
@@ -282,9 +378,9 @@ std::string WptAttributeCaption(const TWpt& wpt, int attribute, const TRegionalF
     case 3:
       return TimeCaption(wpt.Time, formats);
     case 4:
-      return "Desc: " + wpt.Desc;
+      return "Desc: " + wpt.Desc.str();
     default:
-      return "Cmt: " + wpt.Cmt;
+      return "Cmt: " + wpt.Cmt.str();
   }
 }
 

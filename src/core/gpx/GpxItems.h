@@ -32,21 +32,25 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/SharedText.h"
 #include "convert/DisplayDateTime.h"
 #include "convert/Iso8601.h"
 
 namespace marovel {
 
-// A waypoint.
+// A waypoint. Its texts that are often long or alike are shared: the
+// comment and the description the conversion commands make are one text,
+// often the very text of the KML item's description; an edit gives the
+// record a text of its own.
 struct TWpt {
   std::string Lat;   // decimal degrees, as the KML wrote it
   std::string Lon;   // decimal degrees, as the KML wrote it
   std::string Name;  // unique in its list
   std::string Ele;   // the KML altitude; may be empty
   TDateTimeZ Time;   // Exists false when there is none
-  std::string Cmt;
-  std::string Desc;
-  std::string Sym;  // "Waypoint" for everything the conversion commands make
+  TSharedText Cmt;
+  TSharedText Desc;
+  TSharedText Sym;  // "Waypoint" for everything the conversion commands make
 };
 
 // A route point: the fields of a waypoint; Name is unique among the points of
@@ -140,7 +144,29 @@ class TNameIndex {
   std::string Unique(const std::string& name) const;
 
  private:
-  std::unordered_map<std::string, uint32_t> Count_;
+  // Each lower-cased name of the level once, in Keys_ at its start: how many
+  // names of the level have it (4 bytes), its length (4 bytes), its bytes.
+  // The slots find them: open addressing with linear probing over a power
+  // of two of slots; Start 0 is a free slot, kGone one whose name went.
+  struct TSlot {
+    uint32_t Start = 0;
+    uint32_t Hash = 0;
+  };
+  static constexpr uint32_t kGone = UINT32_MAX;
+  // The slot of the key, or SIZE_MAX.
+  size_t Find(std::string_view key, uint32_t hash) const;
+  bool ContainsKey(std::string_view key) const;
+  // Room for `names` names; drops the gone slots and the bytes of their keys.
+  void Rehash(size_t names);
+  std::string_view KeyAt(uint32_t start) const;
+  uint32_t CountAt(uint32_t start) const;
+  void SetCountAt(uint32_t start, uint32_t count);
+
+  std::vector<TSlot> Slots_;
+  std::string Keys_;
+  size_t Filled_ = 0;     // slots that are not free
+  size_t Names_ = 0;      // slots that hold a name
+  size_t DeadBytes_ = 0;  // bytes of Keys_ whose names went
   // Per lower-cased given name, a number below which every "name (k)" is
   // known to be taken. Lowered again when such a name goes.
   mutable std::unordered_map<std::string, uint64_t> Next_;

@@ -84,8 +84,11 @@ TDateTimeZ EditedTime(const TDateTimeZ& old, const std::string& text,
 // Description, comment and time of a waypoint or route point.
 void ApplyPointFields(TWpt& wpt, const TItemEdits& edits, const TRegionalFormats& formats,
                       const TTimeContext& context, bool& timeKept) {
-  wpt.Cmt = TrimEditText(edits.Cmt);
-  wpt.Desc = TrimEditText(edits.Desc);
+  // A text that stays the same stays shared.
+  const std::string cmt = TrimEditText(edits.Cmt);
+  if (wpt.Cmt != cmt) wpt.Cmt = cmt;
+  const std::string desc = TrimEditText(edits.Desc);
+  if (wpt.Desc != desc) wpt.Desc = desc;
   wpt.Time = EditedTime(wpt.Time, edits.Time, formats, context, timeKept);
 }
 

@@ -32,7 +32,6 @@ const char* KindName(TKind kind) {
 }
 
 namespace {
-const std::string kEmpty;
 const char* const kLeafPrefix[3] = {"Lat: ", "Lon: ", "Alt: "};
 }  // namespace
 
@@ -40,6 +39,42 @@ long long TKmlItem::ListSize() const {
   if (DataSet) return static_cast<long long>(DataSet->size());
   if (PathPoints) return static_cast<long long>(PathPoints->size());
   return -1;
+}
+
+// ---------------------------------------------------------------------------
+// TItemPoint
+
+TItemPoint& TItemPoint::operator=(const TCoord& coord) {
+  if (coord.Lat.empty() && coord.Lon.empty() && coord.Alt.empty()) {
+    Text_ = TSharedText();
+    return *this;
+  }
+  std::string text;
+  text.reserve(coord.Lat.size() + coord.Lon.size() + coord.Alt.size() + 2);
+  text += coord.Lat;
+  text += '\0';
+  text += coord.Lon;
+  text += '\0';
+  text += coord.Alt;
+  Text_ = text;
+  return *this;
+}
+
+void TItemPoint::SetAlt(std::string_view alt) {
+  TCoord coord = Coord();
+  coord.Alt = alt;
+  *this = coord;
+}
+
+// The texts hold no NUL of their own (XML text cannot carry one).
+std::string_view TItemPoint::Field(int field) const {
+  std::string_view text = Text_.view();
+  for (int f = 0; f < field; ++f) {
+    const size_t nul = text.find('\0');
+    if (nul == std::string_view::npos) return {};
+    text.remove_prefix(nul + 1);
+  }
+  return text.substr(0, text.find('\0'));
 }
 
 // ---------------------------------------------------------------------------
@@ -126,8 +161,8 @@ void TPathPoints::AddCopy(std::string_view lon, std::string_view lat, std::strin
 // ---------------------------------------------------------------------------
 // Nodes and refs
 
-const std::string& TKmlNode::Caption() const {
-  return CaptionIsName_ && Data_ ? Data_->Name.str() : kEmpty;
+std::string TKmlNode::Caption() const {
+  return CaptionIsName_ && Data_ ? Data_->Name.str() : std::string();
 }
 
 size_t TKmlNode::PointCount() const {
@@ -146,9 +181,9 @@ std::string Caption(TKmlNodeRef ref) {
     return kLeafPrefix[ref.Leaf] + std::string(value);
   }
   if (ref.Leaf < 0) return ref.Node->Caption();
-  const TCoord& p = ref.Node->Data()->Point;
-  const std::string& value = ref.Leaf == 0 ? p.Lat : ref.Leaf == 1 ? p.Lon : p.Alt;
-  return kLeafPrefix[ref.Leaf] + value;
+  const TItemPoint& p = ref.Node->Data()->Point;
+  const std::string_view value = ref.Leaf == 0 ? p.Lat() : ref.Leaf == 1 ? p.Lon() : p.Alt();
+  return kLeafPrefix[ref.Leaf] + std::string(value);
 }
 
 int ImageIndex(TKmlNodeRef ref) {
@@ -355,7 +390,8 @@ TKmlItem* TKmlTree::NewItem() {
 }
 
 TKmlNode* TKmlTree::AddNode(TKmlNode* parent, TKmlItem* item) {
-  std::vector<TKmlNode*>& siblings = parent ? parent->Children_ : TopLevel_;
+  if (parent && !parent->Children_) parent->Children_ = std::make_unique<std::vector<TKmlNode*>>();
+  std::vector<TKmlNode*>& siblings = parent ? *parent->Children_ : TopLevel_;
   TKmlNode* node = NodeStore_->Add();
   node->Parent_ = parent;
   node->Data_ = item;
@@ -393,7 +429,7 @@ void TKmlTree::RemoveSince(const TMark& mark) {
   // The last node added is the last child of its parent, and stays so as
   // the nodes go in the opposite order.
   NodeStore_->ForEachBackTo(mark.Nodes, [this](TKmlNode& node) {
-    std::vector<TKmlNode*>& siblings = node.Parent_ ? node.Parent_->Children_ : TopLevel_;
+    std::vector<TKmlNode*>& siblings = node.Parent_ ? *node.Parent_->Children_ : TopLevel_;
     if (!siblings.empty() && siblings.back() == &node) siblings.pop_back();
     --StoredNodes_;
     if (node.HasLeaves_) --LeafParents_;

@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/SharedText.h"
 #include "convert/Iso8601.h"
 
 namespace marovel {
@@ -52,6 +53,26 @@ struct TCoord {
   std::string Alt;
 };
 
+// The position of a point item: the three texts of a TCoord kept in one
+// shared block, one pointer wide. All three are empty when no position was
+// read.
+class TItemPoint {
+ public:
+  TItemPoint() = default;
+  TItemPoint(const TCoord& coord) { *this = coord; }
+  TItemPoint& operator=(const TCoord& coord);
+
+  std::string_view Lat() const { return Field(0); }
+  std::string_view Lon() const { return Field(1); }
+  std::string_view Alt() const { return Field(2); }
+  TCoord Coord() const { return {std::string(Lat()), std::string(Lon()), std::string(Alt())}; }
+  void SetAlt(std::string_view alt);
+
+ private:
+  std::string_view Field(int field) const;
+  TSharedText Text_;  // "lat NUL lon NUL alt", empty when all three are
+};
+
 // Time information of an item. A value the KML does not give has Exists false.
 struct TKmlDateTime {
   TDateTimeZ TimeWhen;   // from TimeStamp
@@ -60,35 +81,6 @@ struct TKmlDateTime {
 };
 
 class TPathPoints;
-
-// A text that copies share instead of duplicating: every geometry of a
-// placemark carries the placemark's description, which may be megabytes long
-// while the geometries number tens of thousands. The text itself never
-// changes; assigning gives the holder another text. Reads like a const
-// std::string.
-class TSharedText {
- public:
-  TSharedText() = default;
-  TSharedText(std::string text)
-      : Text_(text.empty() ? nullptr : std::make_shared<const std::string>(std::move(text))) {}
-  TSharedText(std::string_view text) : TSharedText(std::string(text)) {}
-  TSharedText(const char* text) : TSharedText(std::string_view(text)) {}
-
-  const std::string& str() const { return Text_ ? *Text_ : Empty(); }
-  operator const std::string&() const { return str(); }
-  operator std::string_view() const { return str(); }
-  bool empty() const { return !Text_; }
-  size_t size() const { return str().size(); }
-
-  friend bool operator==(const TSharedText& a, std::string_view b) { return a.str() == b; }
-
- private:
-  static const std::string& Empty() {
-    static const std::string empty;
-    return empty;
-  }
-  std::shared_ptr<const std::string> Text_;  // null for the empty text
-};
 
 // One record per KML construct.
 struct TKmlItem {
@@ -100,7 +92,7 @@ struct TKmlItem {
   TSharedText Visibility;  // kept as written; nothing reads it
   TSharedText StyleUrl;    // placemark items only; nothing reads it
   TKind Kind = KndNotsupported;
-  TCoord Point;  // KndPoint and KndRtePoint only
+  TItemPoint Point;  // KndPoint and KndRtePoint only
   // KndRouteSegments: its geometry items in document order. Null for every
   // other kind. The entries are not owned by the list: each is the item of a
   // child node.
@@ -228,11 +220,11 @@ class TKmlNode {
   int ImageIndex() const { return Image_; }
   // The caption shown in the tree. For a node with an item it is the item's
   // Name; a geometry node whose reading failed half-way has an empty caption.
-  const std::string& Caption() const;
+  std::string Caption() const;
 
   // Children stored as objects, in order.
-  size_t RealChildCount() const { return Children_.size(); }
-  const TKmlNode* RealChild(size_t row) const { return Children_[row]; }
+  size_t RealChildCount() const { return Children_ ? Children_->size() : 0; }
+  const TKmlNode* RealChild(size_t row) const { return (*Children_)[row]; }
   // Leaf lines after the real children: 3 for a finished point node
   // (a KndPoint item), otherwise 0.
   size_t LeafCount() const { return HasLeaves_ ? 3 : 0; }
@@ -242,13 +234,14 @@ class TKmlNode {
   size_t PointCount() const;
   // All rows the view shows under this node: real children, then leaf lines
   // or point rows.
-  size_t ChildCount() const { return Children_.size() + LeafCount() + PointCount(); }
+  size_t ChildCount() const { return RealChildCount() + LeafCount() + PointCount(); }
 
  private:
   friend class TKmlTree;
   TKmlNode* Parent_ = nullptr;
   TKmlItem* Data_ = nullptr;
-  std::vector<TKmlNode*> Children_;
+  // Null while the node has no stored children (most nodes never have any).
+  std::unique_ptr<std::vector<TKmlNode*>> Children_;
   uint64_t FirstPointId_ = 0;  // path nodes: tree-wide number of the first point
   uint32_t Row_ = 0;
   int8_t Image_ = ImgNone;

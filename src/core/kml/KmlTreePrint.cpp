@@ -88,11 +88,11 @@ void AppendItem(std::string& out, const TKmlItem* item) {
   field("visibility", item->Visibility);
   field("styleUrl", item->StyleUrl);
   out += "\"point\": {\"lat\": ";
-  AppendJsonString(out, item->Point.Lat);
+  AppendJsonString(out, item->Point.Lat());
   out += ", \"lon\": ";
-  AppendJsonString(out, item->Point.Lon);
+  AppendJsonString(out, item->Point.Lon());
   out += ", \"alt\": ";
-  AppendJsonString(out, item->Point.Alt);
+  AppendJsonString(out, item->Point.Alt());
   out += "}, \"when\": ";
   AppendTime(out, item->Time.TimeWhen);
   out += ", \"begin\": ";

@@ -499,8 +499,9 @@ class TKmlWalker {
         if (HasChildNodes(c)) {
           item.Kind = KndPoint;
           bool keep = true;
-          item.Point = ReadPointCoordinates(c, keep);
-          if (!keep) item.Point.Alt.assign(1, '0');
+          TCoord position = ReadPointCoordinates(c, keep);
+          if (!keep) position.Alt.assign(1, '0');
+          item.Point = position;
         }
         return TGeometryType::Point;
       case TTag::LineString:

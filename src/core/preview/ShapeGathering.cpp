@@ -48,7 +48,8 @@ void AddKmlNode(TPreviewShape& shape, const TKmlNode& node, size_t highlight,
   if (Cancelled(cancel)) return;
   const TKmlItem* item = node.Data();
   if (item != nullptr && item->Kind == KndPoint) {
-    AddDot(shape, item->Point.Lat, item->Point.Lon, item->Point.Alt, item->Time.TimeWhen, false);
+    AddDot(shape, item->Point.Lat(), item->Point.Lon(), item->Point.Alt(), item->Time.TimeWhen,
+           false);
     return;
   }
   if (const TPathPoints* points = node.PathPoints()) {

@@ -45,6 +45,16 @@ INSTANTIATE_TEST_SUITE_P(
         HtmlCase{"&#\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9;",
                  "&#\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9;"}));
 
+// Descriptions that went through the conversion once are mostly kept by
+// it; texts it would change never are.
+TEST(HtmlToTextKeeps, AnswersWithoutConverting) {
+  for (const char* kept : {"", "Summit \u2013 2059 m Open 8\u201318 h & water more \u00a9",
+                           "AT&T, 5 &euro, &nosuch;", "one\rtwo", "Price & #36"})
+    EXPECT_TRUE(HtmlToTextKeeps(kept)) << kept;
+  for (const char* changed : {"a\nb", "a<br>b", "a  b", "a\tb", "&amp;", "&#65;", "x &nbsp;"})
+    EXPECT_FALSE(HtmlToTextKeeps(changed)) << changed;
+}
+
 class HtmlToTextFailure : public testing::TestWithParam<const char*> {};
 
 TEST_P(HtmlToTextFailure, NamesTheReference) {

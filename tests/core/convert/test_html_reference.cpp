@@ -200,17 +200,24 @@ TEST(HtmlToText, MatchesTheStepByStepConversion) {
                           "&#\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"};
   std::mt19937 random(20100528);
   std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1), length(0, 14);
-  int errors = 0;
+  int errors = 0, kept = 0;
   for (int round = 0; round < 30000; ++round) {
     std::string input;
     for (size_t n = length(random); n > 0; --n) input += pieces[pick(random)];
     const std::string expected = Outcome(ReferenceHtmlToText, input);
     ASSERT_EQ(Outcome(HtmlToText, input), expected) << "input: " << input;
     errors += expected.starts_with("error:");
+    // The quick answer never claims a text is kept when the conversion
+    // changes it.
+    if (HtmlToTextKeeps(input)) {
+      ASSERT_EQ(expected, "ok:" + input) << "input: " << input;
+      ++kept;
+    }
   }
   // Both kinds of outcome were exercised.
   EXPECT_GT(errors, 100);
   EXPECT_LT(errors, 25000);
+  EXPECT_GT(kept, 100);
 }
 
 // Every row of the entity table, checked against the code points of HTML 4.01.

@@ -208,6 +208,14 @@ TEST(ConvertItemRules, ItemTextJoinsSnippetAndConvertedDescription) {
   bad.Snippet = "S";
   bad.Description = "ok &#0;";
   EXPECT_THROW(ItemText(bad), EConvertError);
+  // Without a snippet, a description the conversion keeps is the text
+  // itself, shared rather than copied.
+  TKmlItem plain;
+  plain.Description = "Hut & water, 8\u201318 h";
+  EXPECT_TRUE(ItemText(plain).SharesWith(plain.Description));
+  plain.Description = "Hut &amp;lt; water";
+  EXPECT_EQ(ItemText(plain), "Hut &lt; water");
+  EXPECT_FALSE(ItemText(plain).SharesWith(plain.Description));
 }
 
 // ---------------------------------------------------------------------------

@@ -391,9 +391,9 @@ TEST(KmlReader, GeometryItemsTakeTheirOwnersFields) {
   EXPECT_EQ(rtePoint, &path->PathPoints->KeptItem(0));
   EXPECT_EQ(rtePoint->Kind, KndRtePoint);
   EXPECT_EQ(rtePoint->Name, "Point 1");
-  EXPECT_EQ(rtePoint->Point.Lon, "3");
-  EXPECT_EQ(rtePoint->Point.Lat, "4");
-  EXPECT_EQ(rtePoint->Point.Alt, "0");
+  EXPECT_EQ(rtePoint->Point.Lon(), "3");
+  EXPECT_EQ(rtePoint->Point.Lat(), "4");
+  EXPECT_EQ(rtePoint->Point.Alt(), "0");
   EXPECT_FALSE(rtePoint->DataSet);
   EXPECT_FALSE(rtePoint->PathPoints);
   EXPECT_FALSE(rtePoint->Time.TimeWhen.Exists);
@@ -530,7 +530,8 @@ TEST(KmlReader, AltitudeRule) {
       TKmlTree tree;
       ASSERT_EQ(ReadKmlDocument(text, tree), TKmlReadResult::Ok) << c.Mode;
       const TKmlItem* item = tree.TopLevel(0)->Data();
-      const TCoord point = item->Kind == KndPoint ? item->Point : item->PathPoints->Coord(0);
+      const TCoord point =
+          item->Kind == KndPoint ? item->Point.Coord() : item->PathPoints->Coord(0);
       EXPECT_EQ(point.Alt, c.Alt) << geometry << " " << c.Mode;
       EXPECT_EQ(point.Lon, "5");
     }

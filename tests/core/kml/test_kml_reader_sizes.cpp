@@ -57,7 +57,7 @@ TEST(KmlReaderSizes, ManyPathsAskForMemoryInProportionToTheFile) {
   ASSERT_EQ(document->RealChildCount(), count);
   const TKmlNodeRef last = Child({document->RealChild(count - 1)}, 1);
   ASSERT_NE(Data(last), nullptr);
-  EXPECT_EQ(Data(last)->Point.Lon, "3");
+  EXPECT_EQ(Data(last)->Point.Lon(), "3");
 }
 
 // The owner's fields used to be looked up among all its children for every

@@ -77,7 +77,7 @@ TEST(KmlTree, NavigationForATreeView) {
   EXPECT_EQ(Caption(Child(last, 2)), "Alt: 0");
   ASSERT_NE(Data(last), nullptr);
   EXPECT_EQ(Data(last)->Kind, KndRtePoint);
-  EXPECT_EQ(Data(last)->Point.Lon, "2");
+  EXPECT_EQ(Data(last)->Point.Lon(), "2");
   EXPECT_EQ(Data(Child(last, 0)), nullptr);
   EXPECT_EQ(tree.FromId(tree.ToId(last) + 8), TKmlNodeRef{});
   EXPECT_EQ(tree.FromId(4), Child(path, 0));
