@@ -102,6 +102,17 @@ class TGpxListModel::TRegistry {
     ref = {};
     ref.List = List_;
     if (id == 0) return true;
+    // A view asks for the same parent row after row.
+    if (LastNode_.Valid && LastNode_.Id == id) {
+      ref = LastNode_.Ref;
+      return true;
+    }
+    if (!FindNode(id, ref)) return false;
+    LastNode_ = {true, id, ref};
+    return true;
+  }
+
+  bool FindNode(quintptr id, TGpxNodeRef& ref) {
     const auto it = Entries_.find(id);
     if (it == Entries_.end()) return PointOf(id, ref);
     TEntry& e = it->second;
@@ -155,6 +166,13 @@ class TGpxListModel::TRegistry {
   // root), made on first use.
   quintptr IdFor(const TGpxNodeRef& ref) {
     if (ref.IsNull()) return 0;
+    if (LastId_.Valid && LastId_.Ref == ref) return LastId_.Id;
+    const quintptr id = MakeId(ref);
+    LastId_ = {true, id, ref};
+    return id;
+  }
+
+  quintptr MakeId(const TGpxNodeRef& ref) {
     if (const std::optional<quintptr> packed = PackedId(ref, true)) return *packed;
     TEntry e = Describe(ref);
     const TKey key = KeyOf(e);
@@ -212,10 +230,20 @@ class TGpxListModel::TRegistry {
   // ---- Changes. Each Forget runs after the core change and before the
   // views hear of it.
 
-  void ItemsAppended() { ItemRowsValid_ = false; }
+  void ItemsAppended() {
+    ItemRowsValid_ = false;
+    Moved();
+  }
+
+  // Rows moved or records went: what was looked up last may be wrong now.
+  void Moved() {
+    LastNode_.Valid = false;
+    LastId_.Valid = false;
+  }
 
   // Notes the records of the items about to go.
   void BeginItemRemoval(size_t first, size_t count) {
+    Moved();
     Removing_.clear();
     // When every item goes, every entry goes (ForgetRemovedItems).
     if (first == 0 && count == TopLevelCount(Lists_, List_)) return;
@@ -223,6 +251,7 @@ class TGpxListModel::TRegistry {
   }
 
   void ForgetRemovedItems() {
+    Moved();
     ItemRowsValid_ = false;
     if (TopLevelCount(Lists_, List_) == 0) {
       Entries_.clear();
@@ -236,16 +265,19 @@ class TGpxListModel::TRegistry {
   }
 
   void ForgetRoutePoint(const TRte* route, const TRtePt* point) {
+    Moved();
     SubRows_.erase(route);
     Forget({point, 0, TKind::RoutePoint});
   }
 
   void ForgetSegment(const TTrk* track, const TTrkSeg* segment) {
+    Moved();
     SubRows_.erase(track);
     ForgetIf([&](const TEntry& e) { return e.Sub == segment; });
   }
 
   void ForgetTrackPoint(const TTrkSeg* segment, uint32_t number) {
+    Moved();
     Forget({segment, number, TKind::TrackPoint});
   }
 
@@ -432,6 +464,13 @@ class TGpxListModel::TRegistry {
   TRowMap ItemRows_;
   bool ItemRowsValid_ = false;
   std::unordered_map<const void*, TRowMap> SubRows_;
+  // The node and the id found last, until rows move.
+  struct TLast {
+    bool Valid = false;
+    quintptr Id = 0;
+    TGpxNodeRef Ref;
+  };
+  TLast LastNode_, LastId_;
   // The records of the items between BeginRemove and EndRemove.
   std::unordered_set<const void*> Removing_;
 };

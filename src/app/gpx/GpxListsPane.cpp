@@ -339,6 +339,13 @@ void TGpxListsPane::RemoveNode(const TGpxNodeRef& node) {
     Host_.Feedback().ProcessEvents();
     CollapseBelow(tree, index);
   }
+  RemoveRows(node);
+  // The rows are laid out and painted before the idle handler takes the
+  // panel away.
+  if (tree->updatesEnabled()) LayOutNow(tree);
+}
+
+void TGpxListsPane::RemoveRows(const TGpxNodeRef& node) {
   if (node.Level() > 0) {
     static_cast<TGpxListModel*>(GpxTree(node.List)->model())->RemoveBelowItem(node);
     return;
@@ -373,6 +380,7 @@ void TGpxListsPane::FreeList(TGpxListKind list) {
     throw;
   }
   tree->setUpdatesEnabled(true);
+  LayOutNow(tree);
 }
 
 void TGpxListsPane::FocusActiveList() {
