@@ -26,6 +26,7 @@
 #include "BenchLoad.h"
 #include "common/TaskMessage.h"
 #include "gpx/GpxListsPane.h"
+#include "gpx/ItemEditor.h"
 #include "gpx/TreeActions.h"
 #include "kml/KmlTreeModel.h"
 #include "kml/KmlTreePane.h"
@@ -63,17 +64,24 @@ void Key(QWidget* target, int key, const QString& text = {}) {
 }
 
 // The window as the program runs it: closing ends the process, and the
-// question about the unsaved track is answered No (discard); the notices of
-// the steps are answered OK.
+// question about the unsaved track is answered No (discard); the deletes are
+// confirmed; the notices of the steps are answered OK.
 class TBenchForm : public TMainForm, public ITaskMessages {
  public:
   TBenchForm() { EndProcessOnClose = true; }
   ITaskMessages& Messages() override { return *this; }
-  int ShowTaskMessage(const std::string&, const std::string&, const std::string&, int icon,
-                      int) override {
-    return icon == IconQuestion ? ResultNo : ResultOk;
+  int ShowTaskMessage(const std::string&, const std::string& instruction, const std::string&,
+                      int icon, int) override {
+    if (icon != IconQuestion) return ResultOk;
+    return instruction == kSaveBeforeClosing ? ResultNo : ResultYes;
   }
 };
+
+// Runs a menu entry of the KML tree on its current node.
+void RunKmlEntry(TMainForm& form, QAction* entry) {
+  QMetaObject::invokeMethod(form.KmlTreePane->KmlTreePopup, "aboutToShow");
+  entry->trigger();
+}
 
 double CoreConversionMs(const std::string& file) {
   TKmlTree tree;
@@ -85,6 +93,59 @@ double CoreConversionMs(const std::string& file) {
   timer.start();
   RunTreeAction(TreeActionInfo(TTreeAction::AddSegAsTrk), context, Child(tree.TopLevelRef(0), 0));
   return timer.nsecsElapsed() / 1e6;
+}
+
+// The lists at a million: the track opened all the way down and closed
+// again with the keys, the tabs switched over it, the track deleted, and a
+// million waypoints deleted one and all.
+void ListSteps(TMainForm& form) {
+  QTreeView* kml = form.KmlTreePane->KmlTreeView;
+  const QModelIndex path =
+      form.KmlTreePane->KmlModel->index(0, 0, form.KmlTreePane->KmlModel->index(0, 0));
+  QTreeView* tracks = form.GpxListsPane->TracksTree;
+  QAbstractItemModel* model = tracks->model();
+  QTabWidget* tabs = form.GpxListsPane->PageControl;
+  tracks->setFocus();
+  tracks->setCurrentIndex(model->index(0, 0));
+  Step(form, "Tracks: Left on the track", [&] { Key(tracks, Qt::Key_Left); });
+  Step(form, "Tracks: \"*\" on the track", [&] { Key(tracks, Qt::Key_Asterisk, "*"); });
+  Step(form, "Tracks: End after \"*\"", [&] { Key(tracks, Qt::Key_End); });
+  tracks->setCurrentIndex(model->index(0, 0));
+  Step(form, "Tracks: \"-\" on the track", [&] { Key(tracks, Qt::Key_Minus, "-"); });
+  if (!qEnvironmentVariableIsSet("BENCH_NO_PLUS"))
+    Step(form, "Tracks: \"+\" on the track", [&] { Key(tracks, Qt::Key_Plus, "+"); });
+  Step(form, "switch to the Waypoints tab (track open)", [&] { tabs->setCurrentIndex(0); });
+  Step(form, "switch back to the Tracks tab (track open)", [&] { tabs->setCurrentIndex(2); });
+  tracks->setFocus();
+  tracks->setCurrentIndex(model->index(0, 0));
+  Step(form, "Tracks: Delete this item (track open)", [&] { form.ItemEditor->DelItemBtClick(); });
+  kml->setCurrentIndex(path);
+  Step(form, "Add this Segment as a Track (again)",
+       [&] { RunKmlEntry(form, form.KmlTreePane->UtilsAddSegAsTrkBt); });
+  tracks->setFocus();
+  tracks->setCurrentIndex(model->index(0, 0));
+  Step(form, "Tracks: \"*\" on the track (again)", [&] { Key(tracks, Qt::Key_Asterisk, "*"); });
+  Step(form, "Tracks: Delete all items (track open)",
+       [&] { form.ItemEditor->DelAllItemsBtClick(); });
+
+  kml->setCurrentIndex(path);
+  Step(form, "Add all Waypoints on this Segment",
+       [&] { RunKmlEntry(form, form.KmlTreePane->UtilsAddAllWayOnSegBt); });
+  QTreeView* waypoints = form.GpxListsPane->WaypointsTree;
+  waypoints->setFocus();
+  Step(form, "Waypoints: End", [&] { Key(waypoints, Qt::Key_End); });
+  Step(form, "Waypoints: \"*\" on the last", [&] { Key(waypoints, Qt::Key_Asterisk, "*"); });
+  Step(form, "switch to the Tracks tab (a million waypoints)", [&] { tabs->setCurrentIndex(2); });
+  Step(form, "switch back to the Waypoints tab", [&] { tabs->setCurrentIndex(0); });
+  waypoints->setFocus();
+  waypoints->setCurrentIndex(waypoints->model()->index(500000, 0));
+  Step(form, "Waypoints: Delete this item", [&] { form.ItemEditor->DelItemBtClick(); });
+  Step(form, "Waypoints: Delete all items", [&] { form.ItemEditor->DelAllItemsBtClick(); });
+  // Both lists filled again for the close.
+  kml->setCurrentIndex(path);
+  RunKmlEntry(form, form.KmlTreePane->UtilsAddAllWayOnSegBt);
+  RunKmlEntry(form, form.KmlTreePane->UtilsAddSegAsTrkBt);
+  QCoreApplication::processEvents();
 }
 
 void Round(const std::string& file) {
@@ -105,10 +166,8 @@ void Round(const std::string& file) {
   Step(*form, "KML tree: Home", [&] { Key(kml, Qt::Key_Home); });
   Step(*form, "KML tree: collapse the path", [&] { kml->collapse(path); });
   kml->setCurrentIndex(path);
-  Step(*form, "Add this Segment as a Track", [&] {
-    QMetaObject::invokeMethod(form->KmlTreePane->KmlTreePopup, "aboutToShow");
-    form->KmlTreePane->UtilsAddSegAsTrkBt->trigger();
-  });
+  Step(*form, "Add this Segment as a Track",
+       [&] { RunKmlEntry(*form, form->KmlTreePane->UtilsAddSegAsTrkBt); });
 
   QTreeView* tracks = form->GpxListsPane->TracksTree;
   QAbstractItemModel* model = tracks->model();
@@ -131,19 +190,23 @@ void Round(const std::string& file) {
 
   // BENCH_QUICK=1 stops before the steps that expand millions of rows.
   if (qEnvironmentVariableIsSet("BENCH_QUICK")) return;
-  kml->setFocus();
-  kml->setCurrentIndex(path);
-  Step(*form, "KML tree: \"*\" on the path", [&] { Key(kml, Qt::Key_Asterisk, "*"); });
-  Step(*form, "KML tree: End after \"*\"", [&] { Key(kml, Qt::Key_End); });
-  kml->setCurrentIndex(path);
-  Step(*form, "KML tree: Contract items on the path",
-       [&] { form->KmlTreePane->RunTreeMenuAction(TreeActionInfo(TTreeAction::Contract)); });
-  kml->setCurrentIndex(QModelIndex());
-  Step(*form, "KML tree: Expand items, nothing selected",
-       [&] { form->KmlTreePane->RunTreeMenuAction(TreeActionInfo(TTreeAction::Expand)); });
-  tracks->setFocus();
-  tracks->setCurrentIndex(segment);
-  Step(*form, "Tracks: \"*\" on the segment", [&] { Key(tracks, Qt::Key_Asterisk, "*"); });
+  // BENCH_LISTS=1 leaves out the KML tree's big expansions.
+  if (!qEnvironmentVariableIsSet("BENCH_LISTS")) {
+    kml->setFocus();
+    kml->setCurrentIndex(path);
+    Step(*form, "KML tree: \"*\" on the path", [&] { Key(kml, Qt::Key_Asterisk, "*"); });
+    Step(*form, "KML tree: End after \"*\"", [&] { Key(kml, Qt::Key_End); });
+    kml->setCurrentIndex(path);
+    Step(*form, "KML tree: Contract items on the path",
+         [&] { form->KmlTreePane->RunTreeMenuAction(TreeActionInfo(TTreeAction::Contract)); });
+    kml->setCurrentIndex(QModelIndex());
+    Step(*form, "KML tree: Expand items, nothing selected",
+         [&] { form->KmlTreePane->RunTreeMenuAction(TreeActionInfo(TTreeAction::Expand)); });
+    tracks->setFocus();
+    tracks->setCurrentIndex(segment);
+    Step(*form, "Tracks: \"*\" on the segment", [&] { Key(tracks, Qt::Key_Asterisk, "*"); });
+  }
+  ListSteps(*form);
   // Closing ends the process; the release node by node that it spares is
   // what destroying the window still does here.
   Step(*form, "close the window (the process ends)", [&] { form->close(); });

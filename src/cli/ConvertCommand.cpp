@@ -12,6 +12,7 @@
 #include "CliCommon.h"
 #include "ConvertInputs.h"
 #include "PrintedMessages.h"
+#include "TerminalProgress.h"
 #include "common/AsciiText.h"
 #include "common/TaskMessage.h"
 #include "common/WildcardArguments.h"
@@ -171,7 +172,8 @@ void RemoveAddedSince(TGpxLists& lists, size_t waypoints, size_t routes, size_t 
 int ConvertIntoOne(const TConvertArgs& a, TConvertInputs& inputs, const TTimeContext& time) {
   std::string lines;
   TPrintedMessages messages(lines, "");
-  TWorkspace workspace(messages);
+  TTerminalProgress progress;  // a big file's reading, at a terminal
+  TWorkspace workspace(messages, progress);
   workspace.LoadSettings.Time = time;
   const TConvertAll all(a.Options);
   const bool several = a.Inputs.size() > 1;
@@ -183,7 +185,9 @@ int ConvertIntoOne(const TConvertArgs& a, TConvertInputs& inputs, const TTimeCon
     const TGpxLists& lists = workspace.Lists;
     const size_t w = lists.Waypoints.size(), r = lists.Routes.size(), t = lists.Tracks.size();
     TConvertTally tally;
+    progress.SetName(input);
     bool ok = inputs.Load(workspace, input, messages);
+    progress.Clear();
     if (ok) {
       const std::vector<TConvertStep> steps = all.Plan(workspace.Tree());
       ok = workspace.Convert([&](TConvertContext& c) { TConvertAll::Run(c, steps, tally); });

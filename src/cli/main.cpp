@@ -10,6 +10,7 @@
 #include "CliCommon.h"
 #include "ConvertCommand.h"
 #include "PrintedMessages.h"
+#include "TerminalProgress.h"
 #include "common/TaskMessage.h"
 #include "gpx/ConvertCommands.h"
 #include "gpx/GpxWriter.h"
@@ -27,7 +28,8 @@ namespace {
 // gives it.
 struct TSession {
   TPrintedMessages Messages;
-  TWorkspace Workspace{Messages};
+  TTerminalProgress Progress;  // a big file's reading, at a terminal
+  TWorkspace Workspace{Messages, Progress};
   TTimeContext Time = CliTimeContext();
 
   TSession() { Workspace.LoadSettings.Time = Time; }
@@ -35,7 +37,9 @@ struct TSession {
   // Runs the load road on path into the workspace's tree; prints the message
   // of an unknown extension.
   TLoadOutcome Load(const std::string& path) {
+    Progress.SetName(path);
     const TLoadOutcome outcome = Workspace.Read(path, Workspace.Tree());
+    Progress.Clear();
     if (outcome.Status == TLoadStatus::NotKmlOrKmz) {
       std::fprintf(stderr, "%s: not a KML or KMZ file\n", OneLine(path).c_str());
     }

@@ -17,6 +17,7 @@
 #include "convert/RegionalFormats.h"
 #include "core/GpxBuilders.h"
 #include "gpx/GpxListsPane.h"
+#include "gpx/ItemEditor.h"
 #include "kml/KmlTreeModel.h"
 #include "kml/KmlTreePane.h"
 #include "kml/LoadCommand.h"
@@ -64,6 +65,8 @@ class TestKmlTreeView : public QObject {
   void bigExpansionsShowTheWaitPanelFirst_data();
   void bigExpansionsShowTheWaitPanelFirst();
   void cutCaptionsShowWholeAsToolTips();
+  void openListBranchesComeBackWhole_data();
+  void openListBranchesComeBackWhole();
 
  private:
   QModelIndex Node(std::initializer_list<int> rows) const {
@@ -306,5 +309,67 @@ void TestKmlTreeView::optionsButtonHintsWithoutASelection() {
                                     "to display the option menu..."});
 }
 
+namespace {
+
+// The rows a view shows, counted from its first row down.
+int RowsShown(const QTreeView* tree) {
+  int rows = 0;
+  for (QModelIndex i = tree->model()->index(0, 0); i.isValid(); i = tree->indexBelow(i)) ++rows;
+  return rows;
+}
+
+}  // namespace
+
+void TestKmlTreeView::openListBranchesComeBackWhole_data() {
+  QTest::addColumn<QString>("how");
+  for (const char* how : {"+", "Right", "branch sign", "double click"}) QTest::newRow(how) << how;
+}
+
+// A track opened all the way down, closed, and opened again with everything
+// below it still open: each way of opening it shows the wait panel first
+// and every row again; then it is deleted while open.
+void TestKmlTreeView::openListBranchesComeBackWhole() {
+  QFETCH(QString, how);
+  AddTrackNode(Form->Workspace().Lists, testing::Trk("T", {3000}));
+  Form->GpxListsPane->RefreshListCounts();
+  Form->GpxListsPane->PageControl->setCurrentIndex(2);
+  QTreeView* tree = Form->GpxListsPane->TracksTree;
+  const QAbstractItemModel* model = tree->model();
+  const QModelIndex track = model->index(0, 0);
+  const QModelIndex segment = model->index(0, 0, track);
+  const int all = 2 + 3000 * (1 + model->rowCount(model->index(0, 0, segment)));
+  QVERIFY(all > 10000);
+  tree->setFocus();
+  tree->setCurrentIndex(track);
+  QTest::keyClick(tree, Qt::Key_Asterisk);
+  QCOMPARE(RowsShown(tree), all);
+  QTest::keyClick(tree, Qt::Key_Minus);
+  QCOMPARE(RowsShown(tree), 1);
+
+  QEventLoop idle;
+  QTimer::singleShot(50, &idle, &QEventLoop::quit);
+  idle.exec();
+  TPaintWatch watch;
+  Form->WaitPanel->installEventFilter(&watch);
+  const QRect row = tree->visualRect(track);
+  if (how == "+")
+    QTest::keyClick(tree, Qt::Key_Plus);
+  else if (how == "Right")
+    QTest::keyClick(tree, Qt::Key_Right);
+  else if (how == "branch sign")
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(row.left() - tree->indentation() / 2, row.center().y()));
+  else
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+  Form->WaitPanel->removeEventFilter(&watch);
+  QVERIFY(watch.Painted);
+  QCOMPARE(RowsShown(tree), all);
+  QVERIFY(tree->isExpanded(model->index(2999, 0, segment)));
+
+  tree->setCurrentIndex(track);
+  Form->ItemEditor->DelItemBtClick();
+  QCOMPARE(model->rowCount(), 0);
+  QCOMPARE(RowsShown(tree), 0);
+}
 QTEST_MAIN(TestKmlTreeView)
 #include "tst_kmltreeview.moc"

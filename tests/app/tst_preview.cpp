@@ -340,7 +340,8 @@ void TestPreview::aNewSelectionDropsTheWorkBeforeIt() {
     return shape;
   });
   QTRY_COMPARE(shown, QList<size_t>{2});
-  QVERIFY(dropped.load());
+  // The old job sees its cancel within its next millisecond's wait.
+  QTRY_VERIFY(dropped.load());
   QTest::qWait(50);
   QCOMPARE(shown, QList<size_t>{2});
 }

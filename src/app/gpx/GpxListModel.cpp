@@ -51,6 +51,25 @@ quintptr Scatter(uint64_t n) {
   return static_cast<quintptr>(n ^ (n >> 31));
 }
 
+// Scatter undone: each step inverted in the reverse order (the multipliers'
+// inverses modulo 2^64).
+uint64_t Gather(quintptr id) {
+  uint64_t n = id;
+  n ^= (n >> 31) ^ (n >> 62);
+  n *= 0x319642B2D24D8EC3ull;
+  n ^= (n >> 27) ^ (n >> 54);
+  n *= 0x96DE1B173F119089ull;
+  n ^= (n >> 30) ^ (n >> 60);
+  return n;
+}
+
+// The children of a track point (its attribute lines) carry an id packed
+// from the number of its segment's entry and its own number, made without
+// an entry: a segment of a million points opened all the way down would
+// otherwise need a million of them. Entries are numbered below 2^31.
+constexpr uint64_t kPointTag = uint64_t{1} << 63;
+constexpr uint64_t kMaxPackedEntry = (uint64_t{1} << 31) - 1;
+
 int ToInt(size_t n) {
   return n > static_cast<size_t>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
                                                                   : static_cast<int>(n);
@@ -83,8 +102,19 @@ class TGpxListModel::TRegistry {
     ref = {};
     ref.List = List_;
     if (id == 0) return true;
+    // A view asks for the same parent row after row.
+    if (LastNode_.Valid && LastNode_.Id == id) {
+      ref = LastNode_.Ref;
+      return true;
+    }
+    if (!FindNode(id, ref)) return false;
+    LastNode_ = {true, id, ref};
+    return true;
+  }
+
+  bool FindNode(quintptr id, TGpxNodeRef& ref) {
     const auto it = Entries_.find(id);
-    if (it == Entries_.end()) return false;
+    if (it == Entries_.end()) return PointOf(id, ref);
     TEntry& e = it->second;
     const size_t item = ItemRowOf(e);
     if (item == kGone) return false;
@@ -104,7 +134,17 @@ class TGpxListModel::TRegistry {
   // carries. False for the root and for unknown ids.
   bool RowOf(quintptr id, size_t& row, quintptr& parentId) {
     const auto it = Entries_.find(id);
-    if (it == Entries_.end()) return false;
+    if (it == Entries_.end()) {
+      // A track point's packed id: its row in its segment.
+      const uint64_t raw = Gather(id);
+      if ((raw & kPointTag) == 0) return false;
+      const auto segment = Entries_.find(Scatter((raw & ~kPointTag) >> 32));
+      if (segment == Entries_.end()) return false;
+      row = static_cast<const TTrkSeg*>(segment->second.Sub)
+                ->RowOfNumber(static_cast<uint32_t>(raw & 0xFFFFFFFFu));
+      parentId = segment->first;
+      return row != kGone;
+    }
     TEntry& e = it->second;
     switch (e.Kind) {
       case TKind::Item:
@@ -126,6 +166,14 @@ class TGpxListModel::TRegistry {
   // root), made on first use.
   quintptr IdFor(const TGpxNodeRef& ref) {
     if (ref.IsNull()) return 0;
+    if (LastId_.Valid && LastId_.Ref == ref) return LastId_.Id;
+    const quintptr id = MakeId(ref);
+    LastId_ = {true, id, ref};
+    return id;
+  }
+
+  quintptr MakeId(const TGpxNodeRef& ref) {
+    if (const std::optional<quintptr> packed = PackedId(ref, true)) return *packed;
     TEntry e = Describe(ref);
     const TKey key = KeyOf(e);
     if (const auto it = Ids_.find(key); it != Ids_.end()) return it->second;
@@ -139,6 +187,9 @@ class TGpxListModel::TRegistry {
   // The same without making one: no index below a node without an id exists.
   std::optional<quintptr> FindId(const TGpxNodeRef& ref) const {
     if (ref.IsNull()) return 0;
+    // Without make, PackedId only looks.
+    if (const std::optional<quintptr> packed = const_cast<TRegistry*>(this)->PackedId(ref, false))
+      return packed;
     const auto it = Ids_.find(KeyOf(Describe(ref)));
     if (it == Ids_.end()) return std::nullopt;
     return it->second;
@@ -155,18 +206,52 @@ class TGpxListModel::TRegistry {
     return ids;
   }
 
+  // The ids of the lines of every point of the segments that were opened,
+  // up to limit (more: limit + 1 ids, the rest left out): track points'
+  // ids are packed, so they are made here.
+  std::vector<quintptr> PointIds(size_t limit) {
+    std::vector<quintptr> ids;
+    std::vector<quintptr> segments;
+    for (const auto& [id, e] : Entries_)
+      if (e.Kind == TKind::Segment) segments.push_back(id);
+    for (const quintptr segment : segments) {
+      TGpxNodeRef ref;
+      if (!NodeOf(segment, ref)) continue;
+      const size_t points = ChildCount(Lists_, ref);
+      for (size_t point = 0; point < points; ++point) {
+        if (ids.size() > limit) return ids;
+        if (const std::optional<quintptr> id = PackedId(Child(ref, point), false))
+          ids.push_back(*id);
+      }
+    }
+    return ids;
+  }
+
   // ---- Changes. Each Forget runs after the core change and before the
   // views hear of it.
 
-  void ItemsAppended() { ItemRowsValid_ = false; }
+  void ItemsAppended() {
+    ItemRowsValid_ = false;
+    Moved();
+  }
+
+  // Rows moved or records went: what was looked up last may be wrong now.
+  void Moved() {
+    LastNode_.Valid = false;
+    LastId_.Valid = false;
+  }
 
   // Notes the records of the items about to go.
   void BeginItemRemoval(size_t first, size_t count) {
+    Moved();
     Removing_.clear();
+    // When every item goes, every entry goes (ForgetRemovedItems).
+    if (first == 0 && count == TopLevelCount(Lists_, List_)) return;
     for (size_t row = first; row < first + count; ++row) Removing_.insert(ItemAt(row));
   }
 
   void ForgetRemovedItems() {
+    Moved();
     ItemRowsValid_ = false;
     if (TopLevelCount(Lists_, List_) == 0) {
       Entries_.clear();
@@ -180,16 +265,19 @@ class TGpxListModel::TRegistry {
   }
 
   void ForgetRoutePoint(const TRte* route, const TRtePt* point) {
+    Moved();
     SubRows_.erase(route);
     Forget({point, 0, TKind::RoutePoint});
   }
 
   void ForgetSegment(const TTrk* track, const TTrkSeg* segment) {
+    Moved();
     SubRows_.erase(track);
     ForgetIf([&](const TEntry& e) { return e.Sub == segment; });
   }
 
   void ForgetTrackPoint(const TTrkSeg* segment, uint32_t number) {
+    Moved();
     Forget({segment, number, TKind::TrackPoint});
   }
 
@@ -223,6 +311,37 @@ class TGpxListModel::TRegistry {
   };
 
   using TRowMap = std::unordered_map<const void*, size_t>;
+
+  // The packed id of a track point's children (make: the segment's entry
+  // made when missing); nothing for other nodes, or for a segment whose
+  // entry number does not fit, which then get entries.
+  std::optional<quintptr> PackedId(const TGpxNodeRef& ref, bool make) {
+    if (List_ != TGpxListKind::Tracks || ref.Point < 0 || ref.IsAttribute()) return std::nullopt;
+    TGpxNodeRef segmentRef = ref;
+    segmentRef.Point = -1;
+    const std::optional<quintptr> segment = make ? IdFor(segmentRef) : FindId(segmentRef);
+    if (!segment) return std::nullopt;
+    const uint64_t entry = Gather(*segment);
+    if (entry > kMaxPackedEntry) return std::nullopt;
+    const uint32_t number = Lists_.Tracks[static_cast<size_t>(ref.Item)]
+                                .Segments[static_cast<size_t>(ref.Sub)]
+                                ->PointNumber(static_cast<size_t>(ref.Point));
+    return Scatter(kPointTag | (entry << 32) | number);
+  }
+
+  // The track point a packed id names, at its current positions.
+  bool PointOf(quintptr id, TGpxNodeRef& ref) {
+    const uint64_t raw = Gather(id);
+    if ((raw & kPointTag) == 0) return false;
+    const quintptr segment = Scatter((raw & ~kPointTag) >> 32);
+    if (Entries_.find(segment) == Entries_.end() || !NodeOf(segment, ref)) return false;
+    const auto* records =
+        Lists_.Tracks[static_cast<size_t>(ref.Item)].Segments[static_cast<size_t>(ref.Sub)].get();
+    const size_t point = records->RowOfNumber(static_cast<uint32_t>(raw & 0xFFFFFFFFu));
+    if (point == kGone) return false;
+    ref.Point = static_cast<int64_t>(point);
+    return true;
+  }
 
   static TKey KeyOf(const TEntry& e) {
     return {e.Kind == TKind::Item ? e.Item : e.Sub, e.Number, e.Kind};
@@ -345,6 +464,13 @@ class TGpxListModel::TRegistry {
   TRowMap ItemRows_;
   bool ItemRowsValid_ = false;
   std::unordered_map<const void*, TRowMap> SubRows_;
+  // The node and the id found last, until rows move.
+  struct TLast {
+    bool Valid = false;
+    quintptr Id = 0;
+    TGpxNodeRef Ref;
+  };
+  TLast LastNode_, LastId_;
   // The records of the items between BeginRemove and EndRemove.
   std::unordered_set<const void*> Removing_;
 };
@@ -363,7 +489,11 @@ void TGpxListModel::SetFormats(const TRegionalFormats& formats) {
   Formats_ = formats;
   // Only the "Time:" lines show formats. Lines below nodes without an id
   // have never been shown.
-  const std::vector<quintptr> ids = Registry_->RecordIds();
+  std::vector<quintptr> ids = Registry_->RecordIds();
+  if (List_ == TGpxListKind::Tracks && ids.size() <= kManyTimeLines) {
+    const std::vector<quintptr> points = Registry_->PointIds(kManyTimeLines);
+    ids.insert(ids.end(), points.begin(), points.end());
+  }
   if (ids.size() > kManyTimeLines) {
     emit layoutAboutToBeChanged();
     emit layoutChanged();

@@ -239,12 +239,19 @@ bool TGpxListsPane::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::DragMove:
     case QEvent::Drop:
     case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
       break;
     default:
       return false;
   }
   QTreeView* tree = nullptr;
   for (QTreeView* t : {WaypointsTree, RoutesTree, TracksTree}) {
+    // "+", Right and double clicks that would open thousands of rows.
+    if (watched == t && event->type() == QEvent::KeyPress && QApplication::focusWidget() == t &&
+        TakeBigExpansion(t, watched, event, Host_.Feedback()))
+      return true;
+    if (watched == t->viewport() && event->type() == QEvent::MouseButtonDblClick)
+      return TakeBigExpansion(t, watched, event, Host_.Feedback());
     if (watched == t && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete &&
         static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier &&
@@ -289,6 +296,8 @@ bool TGpxListsPane::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress: {
       const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
       GpxTreeMouseDown(tree, pos);
+      // A press on the branch sign of a node that opens thousands of rows.
+      if (TakeBigExpansion(tree, watched, event, Host_.Feedback())) return true;
       // Beside a caption (right of it) the press only clears the selection;
       // on the expand buttons and the items the view goes on.
       const QModelIndex row = tree->indexAt(pos);
@@ -320,6 +329,23 @@ void TGpxListsPane::ShowEdited(const TGpxNodeRef& record, bool select) {
 }
 
 void TGpxListsPane::RemoveNode(const TGpxNodeRef& node) {
+  // An open branch of thousands of rows is closed first, in one layout of
+  // the view: its rows would otherwise go one persistent index at a time.
+  QTreeView* tree = GpxTree(node.List);
+  const QModelIndex index = static_cast<TGpxListModel*>(tree->model())->IndexOf(node);
+  if (index.isValid() && tree->isExpanded(index) &&
+      RowsShownByExpanding(tree, index, kRowsForOneLayout) > kRowsForOneLayout) {
+    Host_.Feedback().ShowWaitPanel();
+    Host_.Feedback().ProcessEvents();
+    CollapseBelow(tree, index);
+  }
+  RemoveRows(node);
+  // The rows are laid out and painted before the idle handler takes the
+  // panel away.
+  if (tree->updatesEnabled()) LayOutNow(tree);
+}
+
+void TGpxListsPane::RemoveRows(const TGpxNodeRef& node) {
   if (node.Level() > 0) {
     static_cast<TGpxListModel*>(GpxTree(node.List)->model())->RemoveBelowItem(node);
     return;
@@ -343,6 +369,8 @@ void TGpxListsPane::FreeList(TGpxListKind list) {
   QTreeView* tree = GpxTree(list);
   tree->clearSelection();
   tree->setCurrentIndex(QModelIndex());
+  // Every row goes: the open branches are forgotten at once.
+  tree->collapseAll();
   tree->setUpdatesEnabled(false);
   const TFreeWhich which[] = {TFreeWhich::Waypoints, TFreeWhich::Routes, TFreeWhich::Tracks};
   try {
@@ -352,6 +380,7 @@ void TGpxListsPane::FreeList(TGpxListKind list) {
     throw;
   }
   tree->setUpdatesEnabled(true);
+  LayOutNow(tree);
 }
 
 void TGpxListsPane::FocusActiveList() {

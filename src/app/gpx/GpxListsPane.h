@@ -93,6 +93,8 @@ class TGpxListsPane : public QObject {
 
  private:
   TGpxListModel* ActiveModel() const;
+  // Removes the node's rows with the node (an item through its list).
+  void RemoveRows(const TGpxNodeRef& node);
   // Runs a conversion on the workspace, FinishConversion, then shows its
   // notices: the items it added are on screen before them.
   void RunConversion(const std::function<TFinishedOn(TConvertContext&)>& command);

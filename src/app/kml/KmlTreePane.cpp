@@ -305,6 +305,11 @@ bool TKmlTreePane::eventFilter(QObject* watched, QEvent* event) {
                 Host_.Feedback());
     return true;
   }
+  // "+" and Right that would open thousands of rows: laid out in one pass.
+  if (watched == KmlTreeView && event->type() == QEvent::KeyPress &&
+      QApplication::focusWidget() == KmlTreeView &&
+      TakeBigExpansion(KmlTreeView, watched, event, Host_.Feedback()))
+    return true;
   // The menu from the keyboard, with Shift+F10 as with the Menu key, opens
   // at the current node rather than wherever the mouse pointer rests.
   if (watched == KmlTreeView) {
@@ -328,6 +333,8 @@ bool TKmlTreePane::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress && watched == KmlTreeView->viewport()) {
     const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
     KmlTreeMouseDown(pos);
+    // The branch sign of a node that opens thousands of rows.
+    if (TakeBigExpansion(KmlTreeView, watched, event, Host_.Feedback())) return true;
     // Beside the items (right of the caption) the press only clears the
     // selection; on the expand buttons and the items the view goes on.
     const QModelIndex index = KmlTreeView->indexAt(pos);
@@ -335,6 +342,9 @@ bool TKmlTreePane::eventFilter(QObject* watched, QEvent* event) {
         pos.x() >= KmlTreeView->visualRect(index).left())
       return true;
   }
+  if (event->type() == QEvent::MouseButtonDblClick && watched == KmlTreeView->viewport() &&
+      TakeBigExpansion(KmlTreeView, watched, event, Host_.Feedback()))
+    return true;
   return QObject::eventFilter(watched, event);
 }
 

@@ -114,6 +114,11 @@ void TLoadCommand::LoadKmlFile(QString path) {
 
   // The new tree is read apart from the view and shown in one step when it is
   // complete (also the part read before a failure).
+  // LoadFinished follows FileLoading whatever way the load ends.
+  struct TFinished {
+    TLoadCommand* Command;
+    ~TFinished() { emit Command->LoadFinished(); }
+  } finished{this};
   auto tree = std::make_unique<TKmlTree>();
   const TLoadOutcome outcome = Workspace_.Read(CorePath(path), *tree);
   Pane_.ShowTree(std::move(tree), outcome.ReadResult == TKmlReadResult::Ok);

@@ -50,6 +50,9 @@ class TLoadCommand : public QObject {
   void LoadStarting();
   // The file at path is read into the tree (its old content is gone).
   void FileLoading(const QString& path);
+  // The load that FileLoading announced has ended (read, failed or
+  // cancelled) and its tree is shown.
+  void LoadFinished();
 
  private:
   QFileDialog* OpenDialog();

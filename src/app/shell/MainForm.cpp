@@ -75,10 +75,16 @@ QString TrimControls(const QString& text) {
 
 class TMainForm::THostReports final : public ITaskMessages, public IWorkFeedback {
  public:
-  explicit THostReports(IPaneHost& host) : Host_(host) {}
+  explicit THostReports(TMainForm& host) : Host_(host) {}
   int ShowTaskMessage(const std::string& caption, const std::string& instruction,
                       const std::string& content, int icon, int buttons) override {
+    // A load cancelled by closing the window ends without a word: the
+    // window goes.
+    if (Host_.CloseWhenDone_ && instruction == kLoadingCancelled) return ResultOk;
     return Host_.Messages().ShowTaskMessage(caption, instruction, content, icon, buttons);
+  }
+  bool ShowProgress(uint64_t done, uint64_t total) override {
+    return Host_.Feedback().ShowProgress(done, total);
   }
   void SetBusyCursor(bool busy) override { Host_.Feedback().SetBusyCursor(busy); }
   void ShowWaitPanel() override { Host_.Feedback().ShowWaitPanel(); }
@@ -86,7 +92,8 @@ class TMainForm::THostReports final : public ITaskMessages, public IWorkFeedback
   void SetActionsEnabled(bool enabled) override { Host_.Feedback().SetActionsEnabled(enabled); }
 
  private:
-  IPaneHost& Host_;
+  static constexpr const char* kLoadingCancelled = "Loading cancelled.";
+  TMainForm& Host_;
 };
 
 TMainForm::TMainForm(QWidget* parent)
@@ -96,18 +103,8 @@ TMainForm::TMainForm(QWidget* parent)
   InstallAccessibleApplication();
   CreateComponents();
   Messages_ = std::make_unique<TDialogMessages>(this);
-  // While long work runs, nothing may start other work on the same data:
-  // Open, Save and the tree's menu wait. Save comes back only with something
-  // to save.
-  Feedback_ = std::make_unique<TWindowFeedback>(WaitPanel, [this](bool enabled) {
-    OpenBt->setEnabled(enabled);
-    SaveBt->setEnabled(enabled && Workspace_->Lists.NodeCount() > 0);
-    KmlTreePane->SetMenuEnabled(enabled);
-    if (enabled && CloseWhenDone_) {
-      CloseWhenDone_ = false;
-      QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-    }
-  });
+  Feedback_ = std::make_unique<TWindowFeedback>(WaitPanel, WaitCancelBt,
+                                                [this](bool enabled) { SetActions(enabled); });
   ConnectPanes();
   ConnectDocument();
   PlaceOnScreen();
@@ -123,6 +120,20 @@ TMainForm::~TMainForm() {
   delete takeCentralWidget();
   delete GpxListsPane;
   delete KmlTreePane;
+}
+
+// While long work runs, nothing may start other work on the same data:
+// Open, Save and the tree's menu wait. Save comes back only with something
+// to save. A load leaves Save as it was (the lists are not the load's), and
+// keeps Open and the menu off until it ends, whatever runs meanwhile.
+void TMainForm::SetActions(bool enabled) {
+  OpenBt->setEnabled(enabled && !Loading_);
+  if (!Loading_) SaveBt->setEnabled(enabled && Workspace_->Lists.NodeCount() > 0);
+  KmlTreePane->SetMenuEnabled(enabled && !Loading_);
+  if (enabled && !Loading_ && CloseWhenDone_) {
+    CloseWhenDone_ = false;
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+  }
 }
 
 ITaskMessages& TMainForm::Messages() {
@@ -254,6 +265,9 @@ void TMainForm::CreateOverlays() {
   SetColors(WaitPanel, QPalette::Window, FormColors().Wait, QPalette::WindowText,
             FormColors().WaitText);
   WaitPanel->hide();
+  // Shown while a big load tells its progress; Escape does the same.
+  WaitCancelBt = MakeButton<QPushButton>(WaitPanel, "WaitCancelBt", "Cancel", QRect(0, 0, 70, 25));
+  WaitCancelBt->hide();
 
   PlaceOverlays();
   OrderTabs();
@@ -394,6 +408,10 @@ void TMainForm::ApplicationIdle() {
 }
 
 void TMainForm::FormKeyDown(int key) {
+  if (key == Qt::Key_Escape && Feedback_->InProgress()) {
+    Feedback_->CancelProgress();
+    return;
+  }
   if (key == Qt::Key_F1 && HelpPanel->isHidden()) {
     HelpPanel->show();
     HelpPanel->raise();
@@ -450,6 +468,12 @@ void TMainForm::FormCloseQuery(bool& canClose) {
   // A close during a load or a command waits for its end; unsaved items are
   // asked about before anything stops. Then background work is stopped.
   canClose = false;
+  // A load is cancelled first; the close comes when it has ended.
+  if (Loading_) {
+    Feedback_->CancelProgress();
+    CloseWhenDone_ = true;
+    return;
+  }
   if (!OpenBt->isEnabled()) {
     CloseWhenDone_ = true;
     return;
@@ -509,8 +533,15 @@ void TMainForm::ConnectDocument() {
     UpdateTitle();
   });
   connect(LoadCommand, &TLoadCommand::FileLoading, this, [this](const QString& path) {
+    Loading_ = true;
     Document_.Opened(path);
     UpdateTitle();
+  });
+  connect(LoadCommand, &TLoadCommand::LoadFinished, this, [this] {
+    Loading_ = false;
+    Feedback_->EndProgress();
+    SetActions(true);
+    Feedback_->RestoreFocus(false);
   });
   // Where the file went: in the title and in the information area.
   connect(SaveCommand, &TSaveCommand::Saved, this, [this](const QString& fileName) {
@@ -526,7 +557,8 @@ void TMainForm::UpdateTitle() {
 }
 
 void TMainForm::WMDropFiles(const QStringList& paths) {
-  if (paths.isEmpty()) return;
+  // A drop during a load is ignored.
+  if (paths.isEmpty() || Loading_) return;
   // Only the first file of a drop is taken. Its path is kept whole: cutting
   // it to a fixed length would name another file.
   const QString path = TrimControls(paths.first());
@@ -559,6 +591,10 @@ bool TMainForm::HandleDrag(QEvent* event) {
     for (const QUrl& url : drop->mimeData()->urls())
       if (url.isLocalFile()) paths << url.toLocalFile();
   if (paths.isEmpty()) return false;
+  if (Loading_) {
+    drop->ignore();  // the pointer shows the no-drop shape
+    return true;
+  }
   drop->setDropAction(Qt::CopyAction);
   drop->accept();
   // The drop is answered at once; the file is loaded right after, so that the

@@ -57,6 +57,9 @@ class TMainForm : public QMainWindow, public IPaneHost {
   QPushButton* SaveBt = nullptr;
   QToolButton* AboutBt = nullptr;
   QLabel* WaitPanel = nullptr;
+  // The Cancel button on WaitPanel, shown while a big load tells its
+  // progress.
+  QPushButton* WaitCancelBt = nullptr;
   QFrame* RightPanel = nullptr;
   // Context menu of GeOptionsBt.
   QMenu* GeOptionsPopup = nullptr;
@@ -150,6 +153,11 @@ class TMainForm : public QMainWindow, public IPaneHost {
   TDocumentState Document_;
   // A close was asked for while long work ran: it comes when the work ends.
   bool CloseWhenDone_ = false;
+  // A file is being loaded (from its name being known to the end of the
+  // load): drops are ignored, Save left as it was.
+  bool Loading_ = false;
+  // The window's actions on or off (TWindowFeedback::SetActionsEnabled).
+  void SetActions(bool enabled);
   // The background worker of the online notices, while it runs, and what
   // shows the notice it brings.
   bool WorkWorking = false;

@@ -51,6 +51,9 @@ class TWorkspace {
   // memory is said and answers false; what was added before it stays.
   bool Convert(const std::function<void(TConvertContext&)>& command);
 
+  // Where the workspace's commands report.
+  ITaskMessages& Messages() { return Messages_; }
+
  private:
   ITaskMessages& Messages_;
   IWorkFeedback& Feedback_;
