@@ -176,7 +176,7 @@ std::string TNameIndex::Unique(const std::string& name) const {
 
 std::string_view TTrkSeg::Field(size_t i, int field) const {
   // Every field ends with a NUL of its own.
-  const char* p = Text_.data() + Starts_[i];
+  const char* p = Text_.data() + Start(i);
   for (int f = 0; f < field; ++f) p += std::char_traits<char>::length(p) + 1;
   return p;
 }
@@ -192,10 +192,16 @@ size_t TTrkSeg::RowOfNumber(uint32_t n) const {
 }
 
 void TTrkSeg::Reserve(size_t points, size_t textBytes, bool times) {
-  Starts_.reserve(points);
+  if (!Wide_ && textBytes > UINT32_MAX) Widen();
+  if (Wide_) {
+    WideStarts_.reserve(points);
+    PrefaultForWriting(WideStarts_.data(), WideStarts_.capacity() * sizeof(WideStarts_[0]));
+  } else {
+    Starts_.reserve(points);
+    PrefaultForWriting(Starts_.data(), Starts_.capacity() * sizeof(Starts_[0]));
+  }
   Text_.reserve(textBytes);
   PrefaultForWriting(Text_.data(), Text_.capacity());
-  PrefaultForWriting(Starts_.data(), Starts_.capacity() * sizeof(Starts_[0]));
   if (times) {
     Times_.reserve(points);
     PrefaultForWriting(Times_.data(), Times_.capacity() * sizeof(Times_[0]));
@@ -204,7 +210,7 @@ void TTrkSeg::Reserve(size_t points, size_t textBytes, bool times) {
 
 void TTrkSeg::Append(std::string_view lat, std::string_view lon, std::string_view ele,
                      const TDateTimeZ& time) {
-  const size_t row = Starts_.size();
+  const size_t row = size();
   // Times_ is empty or holds one time per point.
   if (time.Exists || !Times_.empty()) {
     if (Times_.size() != row) Times_.resize(row);
@@ -218,7 +224,11 @@ void TTrkSeg::Append(std::string_view lat, std::string_view lon, std::string_vie
     size += field.size() + 1;
   }
   const size_t start = Text_.size();
-  Starts_.push_back(start);
+  if (!Wide_ && start > UINT32_MAX) Widen();
+  if (Wide_)
+    WideStarts_.push_back(start);
+  else
+    Starts_.push_back(static_cast<uint32_t>(start));
   Text_.resize(start + size);
   char* out = Text_.data() + start;
   for (std::string_view field : fields) {
@@ -226,6 +236,13 @@ void TTrkSeg::Append(std::string_view lat, std::string_view lon, std::string_vie
     out += field.size();
     *out++ = '\0';
   }
+}
+
+void TTrkSeg::Widen() {
+  WideStarts_.reserve(std::max(Starts_.capacity(), Starts_.size() + 1));
+  WideStarts_.assign(Starts_.begin(), Starts_.end());
+  std::vector<uint32_t>().swap(Starts_);
+  Wide_ = true;
 }
 
 void TTrkSeg::SetTime(size_t i, const TDateTimeZ& time) {
@@ -243,7 +260,10 @@ void TTrkSeg::Remove(size_t i) {
   }
   const auto at = static_cast<std::ptrdiff_t>(i);
   Numbers_.erase(Numbers_.begin() + at);
-  Starts_.erase(Starts_.begin() + at);
+  if (Wide_)
+    WideStarts_.erase(WideStarts_.begin() + at);
+  else
+    Starts_.erase(Starts_.begin() + at);
   if (!Times_.empty()) Times_.erase(Times_.begin() + at);
 }
 

@@ -76,14 +76,14 @@ class TTrkSeg {
  public:
   uint32_t Number = 0;  // its node caption: "Segment " + Number
 
-  size_t size() const { return Starts_.size(); }
-  bool empty() const { return Starts_.empty(); }
+  size_t size() const { return Wide_ ? WideStarts_.size() : Starts_.size(); }
+  bool empty() const { return size() == 0; }
   std::string_view Lat(size_t i) const { return Field(i, 0); }
   std::string_view Lon(size_t i) const { return Field(i, 1); }
   std::string_view Ele(size_t i) const { return Field(i, 2); }
   TDateTimeZ Time(size_t i) const { return Times_.empty() ? TDateTimeZ{} : Times_[i]; }
   // Point i's texts as they are kept: "lat NUL lon NUL ele NUL".
-  const char* Fields(size_t i) const { return Text_.data() + Starts_[i]; }
+  const char* Fields(size_t i) const { return Text_.data() + Start(i); }
   TTrkPt Point(size_t i) const;
   // The caption number of point i.
   uint32_t PointNumber(size_t i) const {
@@ -107,9 +107,16 @@ class TTrkSeg {
 
  private:
   std::string_view Field(size_t i, int field) const;
+  // Moves the starts to 8 bytes each.
+  void Widen();
+  uint64_t Start(size_t i) const { return Wide_ ? WideStarts_[i] : Starts_[i]; }
   // "lat NUL lon NUL ele NUL" for every point ever added.
   std::string Text_;
-  std::vector<uint64_t> Starts_;
+  // Where each point's texts start: in 4 bytes while the text is under
+  // 4 GiB, in WideStarts_ alone (Starts_ then empty) once Wide_.
+  std::vector<uint32_t> Starts_;
+  std::vector<uint64_t> WideStarts_;
+  bool Wide_ = false;
   std::vector<uint32_t> Numbers_;  // empty while every number is row + 1
   std::vector<TDateTimeZ> Times_;  // empty while no point has a time
 };
