@@ -158,10 +158,27 @@ void AppendTrkPt(TTrkSeg& seg, const TPointView& p, size_t& leftOut) {
              GpxElevation(p.Alt(), altBuffer), p.Time());
 }
 
-// Room for the points of a path in a segment: its coordinates text holds
-// every value with one separator after it.
+// The bytes a field takes in a segment's text (see TTrkSeg::Append).
+size_t SegmentFieldBytes(std::string_view field) {
+  return field.substr(0, field.find('\0')).size() + 1;
+}
+
+// Exactly the room the points of a path that AppendTrkPt keeps take in a
+// segment: one pass over them costs less than a buffer bigger than needed,
+// held as long as the list lives.
 void ReserveFor(TTrkSeg& seg, const TPathPoints& path) {
-  seg.Reserve(path.size(), path.Text().size() + 3 * path.size(), path.HasTimes());
+  std::string latBuffer, lonBuffer, altBuffer;
+  size_t points = 0, bytes = 0;
+  for (size_t i = 0; i < path.size(); ++i) {
+    const TPathPoints::TTexts t = path.Texts(i);
+    const std::string_view lat = PlainDecimal(t.Lat, latBuffer);
+    const std::string_view lon = PlainDecimal(t.Lon, lonBuffer);
+    if (!IsGpxLatitude(lat) || !IsGpxLongitude(lon)) continue;
+    ++points;
+    bytes += SegmentFieldBytes(lat) + SegmentFieldBytes(lon) +
+             SegmentFieldBytes(GpxElevation(t.Alt, altBuffer));
+  }
+  seg.Reserve(points, bytes, path.HasTimes());
 }
 
 // The item's name, or the selected node's caption when it is empty.

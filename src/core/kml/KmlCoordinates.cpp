@@ -247,6 +247,9 @@ void ReadPathPoints(std::string_view raw, bool zero, TPathPoints& points, std::s
     std::string().swap(*spare);
     cleaned.resize(raw.size());
   } else {
+    // With room for the blank SetText appends, so that the text is not
+    // copied into a buffer twice its size.
+    cleaned.reserve(raw.size() + 1);
     cleaned.assign(raw.size(), '\0');
   }
   const size_t end = CleanCoordinatesInto(raw, cleaned.data());

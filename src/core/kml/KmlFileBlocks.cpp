@@ -95,7 +95,7 @@ bool TKmlFileBlocks::Fill() {
   const std::string_view added = std::string_view(Pending_).substr(before);
   const size_t lt = added.rfind('<');
   Stretch_ = lt == std::string_view::npos ? Stretch_ + added.size() : added.size() - lt - 1;
-  if (Stretch_ >= LongText_) {
+  if (Stretch_ >= LongText_ && !InsideCollected_) {
     Stop_ = TStop::LongText;
     return false;
   }

@@ -41,14 +41,16 @@ class TKmlFileBlocks : public ITextSource {
 
   int Read(char* buffer, int len) override;
   bool Stopped() const override { return Stop_ != TStop::None; }
+  void InsideCollectedText(bool inside) override { InsideCollected_ = inside; }
   TStop Stop() const { return Stop_; }
 
   // Bytes read from the file in one block.
   static constexpr size_t kBlock = size_t{256} << 10;
   // A stretch of text (from a "<" to the next) this long, and an eighth of
   // the file, stops the reading: the parser takes it many times quicker from
-  // a text in memory than a block at a time (the coordinates of a long path),
-  // so such a file is loaded whole.
+  // a text in memory than a block at a time, so such a file is loaded whole.
+  // Not the text of a coordinates element (the points of a long path), which
+  // is collected apart from the parser (see ITextSource::InsideCollectedText).
   static constexpr size_t kLongText = size_t{1} << 20;
 
  private:
@@ -83,6 +85,7 @@ class TKmlFileBlocks : public ITextSource {
   uint64_t LongText_ = 0;
   TMarkupBounds Bounds_;
   TStop Stop_ = TStop::None;
+  bool InsideCollected_ = false;
 };
 
 }  // namespace marovel

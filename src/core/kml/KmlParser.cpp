@@ -1,5 +1,6 @@
 #include "kml/KmlParser.h"
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
@@ -39,6 +40,18 @@ struct TParseGuard {
   // Open elements whose text the walk reads (IsTextElementName): inside
   // one, text of blanks alone is kept, as part of that text.
   size_t OpenTexts = 0;
+  // The text of a coordinates element with no other content so far, put
+  // together here rather than by the parser, which, given a long text a
+  // block at a time, grows its text node copy by copy: once anything else
+  // comes (the element's end above all) it becomes the element's text node,
+  // the very node the parser would have made. Only while a sink walks the
+  // document.
+  xmlNode* CollectedIn = nullptr;
+  char* Collected = nullptr;
+  size_t CollectedSize = 0;
+  size_t CollectedRoom = 0;
+  unsigned short CollectedLine = 0;
+  ITextSource* Source = nullptr;
 };
 
 TParseGuard& GuardOf(void* ctx) {
@@ -52,10 +65,106 @@ void RefuseDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
   xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx));
 }
 
+void DropCollected(TParseGuard& guard) {
+  std::free(guard.Collected);
+  guard.Collected = nullptr;
+  guard.CollectedIn = nullptr;
+  guard.CollectedSize = guard.CollectedRoom = 0;
+  if (guard.Source) guard.Source->InsideCollectedText(false);
+}
+
+// Makes the collected text the text node of its element (its only child),
+// as the parser makes it. False when there is no memory for it.
+bool PlaceCollected(void* ctx) {
+  TParseGuard& guard = GuardOf(ctx);
+  if (!guard.CollectedIn) return true;
+  xmlNode* element = guard.CollectedIn;
+  char* text = static_cast<char*>(std::realloc(guard.Collected, guard.CollectedSize + 1));
+  if (text) guard.Collected = text;
+  xmlNode* node = text ? xmlNewDocText(element->doc, nullptr) : nullptr;
+  if (!node) {
+    DropCollected(guard);
+    return false;
+  }
+  text[guard.CollectedSize] = '\0';
+  node->content = reinterpret_cast<xmlChar*>(text);
+  node->line = guard.CollectedLine;
+  guard.Collected = nullptr;
+  DropCollected(guard);
+  node->parent = element;
+  element->children = element->last = node;
+  // Text that follows is never appended to it in place: anything that ends
+  // a collection is a node of its own, or the element's end.
+  static_cast<xmlParserCtxtPtr>(ctx)->nodelen = 0;
+  static_cast<xmlParserCtxtPtr>(ctx)->nodemem = 0;
+  return true;
+}
+
+// Places the collected text before any other event; false (the parse
+// stopped) when it could not be.
+bool EndCollection(void* ctx) {
+  if (!GuardOf(ctx).CollectedIn) return true;
+  if (PlaceCollected(ctx)) return true;
+  GuardOf(ctx).Refused = true;
+  xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx));
+  return false;
+}
+
+// Collects text of a coordinates element (see TParseGuard::Collected);
+// false when the text is not one to collect.
+bool Collect(void* ctx, const xmlChar* ch, int len) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  TParseGuard& guard = GuardOf(ctx);
+  xmlNode* element = ctxt->node;
+  if (!guard.CollectedIn) {
+    if (!guard.Sink || !element || element->type != XML_ELEMENT_NODE || element->children ||
+        !xmlStrEqual(element->name, reinterpret_cast<const xmlChar*>("coordinates")))
+      return false;
+    guard.CollectedIn = element;
+    guard.CollectedLine = ctxt->input && ctxt->linenumbers
+                              ? static_cast<unsigned short>(std::min(ctxt->input->line, 65535))
+                              : 0;
+    if (guard.Source) guard.Source->InsideCollectedText(true);
+  } else if (guard.CollectedIn != element) {
+    // Not met: every start and end of an element ends a collection.
+    return !EndCollection(ctx);
+  }
+  const size_t n = static_cast<size_t>(len);
+  if (guard.CollectedRoom - guard.CollectedSize < n + 1) {
+    const size_t room =
+        std::max({guard.CollectedRoom * 2, guard.CollectedSize + n + 1, size_t{256}});
+    char* grown = static_cast<char*>(ReallocBig(guard.Collected, room));
+    if (!grown) {
+      DropCollected(guard);
+      guard.Refused = true;
+      xmlStopParser(ctxt);
+      return true;
+    }
+    guard.Collected = grown;
+    guard.CollectedRoom = room;
+  }
+  std::memcpy(guard.Collected + guard.CollectedSize, ch, n);
+  guard.CollectedSize += n;
+  return true;
+}
+
+void AddCommentCollected(void* ctx, const xmlChar* value) {
+  if (EndCollection(ctx)) xmlSAX2Comment(ctx, value);
+}
+
+void AddPiCollected(void* ctx, const xmlChar* target, const xmlChar* data) {
+  if (EndCollection(ctx)) xmlSAX2ProcessingInstruction(ctx, target, data);
+}
+
+void AddReferenceCollected(void* ctx, const xmlChar* name) {
+  if (EndCollection(ctx)) xmlSAX2Reference(ctx, name);
+}
+
 // Builds the element as usual unless it is nested deeper than allowed.
 void StartElementBounded(void* ctx, const xmlChar* localname, const xmlChar* prefix,
                          const xmlChar* uri, int nbNamespaces, const xmlChar** namespaces,
                          int nbAttributes, int nbDefaulted, const xmlChar** attributes) {
+  if (!EndCollection(ctx)) return;
   auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
   TParseGuard& guard = GuardOf(ctx);
   // nameNr counts the open ancestors of this element.
@@ -74,6 +183,7 @@ void StartElementBounded(void* ctx, const xmlChar* localname, const xmlChar* pre
 // Ends the element as usual, then shows it to the sink if there is one.
 void EndElementCounted(void* ctx, const xmlChar* localname, const xmlChar* prefix,
                        const xmlChar* uri) {
+  if (!EndCollection(ctx)) return;
   auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
   TParseGuard& guard = GuardOf(ctx);
   if (guard.OpenTexts != 0 && IsTextElementName(reinterpret_cast<const char*>(localname)))
@@ -108,12 +218,13 @@ void AddTextMeasured(void* ctx, const xmlChar* ch, int len) {
   MeasureRun(ctx, len);
   TParseGuard& guard = GuardOf(ctx);
   if (guard.OpenTexts == 0 && IsBlankChunk(ch, len)) return;
+  if (Collect(ctx, ch, len)) return;
   guard.AddText(ctx, ch, len);
 }
 
 void AddCdataMeasured(void* ctx, const xmlChar* ch, int len) {
   MeasureRun(ctx, len);
-  GuardOf(ctx).AddCdata(ctx, ch, len);
+  if (EndCollection(ctx)) GuardOf(ctx).AddCdata(ctx, ch, len);
 }
 
 // The text given to the parser a block at a time, so that the parser holds
@@ -171,7 +282,8 @@ int ReadFromSource(void* context, char* buffer, int len) {
 }
 
 // Parses the document of ctxt (which it frees) within the bounds.
-TDocPtr ParseWith(xmlParserCtxtPtr ctxt, int maxDepth, size_t& longestText, IKmlElementSink* sink);
+TDocPtr ParseWith(xmlParserCtxtPtr ctxt, int maxDepth, size_t& longestText, IKmlElementSink* sink,
+                  ITextSource* source = nullptr);
 
 // A stretch of text this long, and an eighth of the document, is read whole.
 constexpr size_t kBigText = size_t{1} << 20;
@@ -276,14 +388,15 @@ TDocPtr ParseKmlSource(ITextSource& source, int maxDepth, size_t& longestText,
   xmlParserCtxtPtr ctxt = xmlCreateIOParserCtxt(nullptr, nullptr, ReadFromSource, CloseBlocks,
                                                 &source, XML_CHAR_ENCODING_NONE);
   if (!ctxt) return nullptr;
-  TDocPtr doc = ParseWith(ctxt, maxDepth, longestText, sink);
+  TDocPtr doc = ParseWith(ctxt, maxDepth, longestText, sink, &source);
   if (source.Stopped()) doc.reset();
   return doc;
 }
 
 namespace {
 
-TDocPtr ParseWith(xmlParserCtxtPtr ctxt, int maxDepth, size_t& longestText, IKmlElementSink* sink) {
+TDocPtr ParseWith(xmlParserCtxtPtr ctxt, int maxDepth, size_t& longestText, IKmlElementSink* sink,
+                  ITextSource* source) {
   // Some failures (running out of memory among them) are printed through
   // libxml2's generic handler rather than the parser's: the reader's result
   // says everything, so nothing is printed. The handler is the calling
@@ -309,6 +422,15 @@ TDocPtr ParseWith(xmlParserCtxtPtr ctxt, int maxDepth, size_t& longestText, IKml
   if (guard.EndElement) ctxt->sax->endElementNs = EndElementCounted;
   if (guard.AddText) ctxt->sax->characters = ctxt->sax->ignorableWhitespace = AddTextMeasured;
   if (guard.AddCdata) ctxt->sax->cdataBlock = AddCdataMeasured;
+  guard.Source = source;
+  if (sink) {
+    // Every event that may come inside a coordinates element ends the
+    // collection of its text first.
+    if (ctxt->sax->comment == xmlSAX2Comment) ctxt->sax->comment = AddCommentCollected;
+    if (ctxt->sax->processingInstruction == xmlSAX2ProcessingInstruction)
+      ctxt->sax->processingInstruction = AddPiCollected;
+    if (ctxt->sax->reference == xmlSAX2Reference) ctxt->sax->reference = AddReferenceCollected;
+  }
   ctxt->sax->serror = SilentError;
   ctxt->sax->error = nullptr;
   ctxt->sax->warning = nullptr;
@@ -317,6 +439,13 @@ TDocPtr ParseWith(xmlParserCtxtPtr ctxt, int maxDepth, size_t& longestText, IKml
   ctxt->vctxt.warning = nullptr;
 
   xmlParseDocument(ctxt);
+  // A text still collected lies in an element never ended: the document is
+  // not well-formed.
+  if (guard.CollectedIn) {
+    guard.Source = nullptr;
+    DropCollected(guard);
+    guard.Refused = true;
+  }
   TDocPtr doc(ctxt->myDoc);
   ctxt->myDoc = nullptr;
   bool ok = ctxt->wellFormed && !guard.Refused && ctxt->errNo == XML_ERR_OK;

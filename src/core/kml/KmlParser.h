@@ -53,6 +53,10 @@ class ITextSource {
   // Whether the reading stopped before the end of the text: the document is
   // then not parsed.
   virtual bool Stopped() const = 0;
+  // Told whether the parser is inside the text of a coordinates element that
+  // is collected apart from the parser's own text handling (see ParseWith):
+  // such a text costs no more a block at a time than whole, however long.
+  virtual void InsideCollectedText(bool) {}
 };
 
 // The progress of a parse told to a feedback, which may stop it (see
