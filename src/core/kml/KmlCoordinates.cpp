@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/Prefault.h"
 #include "convert/TextNumbers.h"
 
 namespace marovel {
@@ -250,7 +251,8 @@ void ReadPathPoints(std::string_view raw, bool zero, TPathPoints& points, std::s
     // With room for the blank SetText appends, so that the text is not
     // copied into a buffer twice its size.
     cleaned.reserve(raw.size() + 1);
-    cleaned.assign(raw.size(), '\0');
+    PrefaultForWriting(cleaned.data(), cleaned.capacity());
+    cleaned.resize(raw.size());
   }
   const size_t end = CleanCoordinatesInto(raw, cleaned.data());
   cleaned.resize(end);

@@ -50,6 +50,7 @@ struct TParseGuard {
   char* Collected = nullptr;
   size_t CollectedSize = 0;
   size_t CollectedRoom = 0;
+  size_t CollectedMapped = 0;  // bytes from the start mapped for writing
   unsigned short CollectedLine = 0;
   ITextSource* Source = nullptr;
 };
@@ -69,7 +70,7 @@ void DropCollected(TParseGuard& guard) {
   std::free(guard.Collected);
   guard.Collected = nullptr;
   guard.CollectedIn = nullptr;
-  guard.CollectedSize = guard.CollectedRoom = 0;
+  guard.CollectedSize = guard.CollectedRoom = guard.CollectedMapped = 0;
   if (guard.Source) guard.Source->InsideCollectedText(false);
 }
 
@@ -142,6 +143,14 @@ bool Collect(void* ctx, const xmlChar* ch, int len) {
     }
     guard.Collected = grown;
     guard.CollectedRoom = room;
+    guard.CollectedMapped = std::min(guard.CollectedMapped, guard.CollectedSize);
+  }
+  // The pages ahead are mapped a few megabytes at a time rather than with a
+  // fault each.
+  if (guard.CollectedSize + n > guard.CollectedMapped) {
+    const size_t ahead = std::min(guard.CollectedRoom, guard.CollectedSize + n + kBigBuffer);
+    PrefaultForWriting(guard.Collected + guard.CollectedMapped, ahead - guard.CollectedMapped);
+    guard.CollectedMapped = ahead;
   }
   std::memcpy(guard.Collected + guard.CollectedSize, ch, n);
   guard.CollectedSize += n;

@@ -145,7 +145,8 @@ TEST(KmlFileReader, WhatTheBlocksCutReadsTheSame) {
 
 // Constructs longer than a block, one beyond the bounds, a text to decode
 // found late, and the ends of a file; a text that is much of the file is
-// passed on to be loaded whole.
+// passed on to be loaded whole, unless it is the text of a coordinates
+// element alone (a long path), which is collected apart from the parser.
 TEST(KmlFileReader, LongConstructsFaultsAndLateSurprisesReadTheSame) {
   const size_t big = TKmlFileBlocks::kBlock * 5 / 2;
   std::string attributes;
@@ -189,6 +190,11 @@ TEST(KmlFileReader, LongConstructsFaultsAndLateSurprisesReadTheSame) {
       {Kml(placemarks + "<track/>"), true},
       {Kml("<Placemark><LineString><coordinates>" + coordinates + coordinates +
            "</coordinates></LineString></Placemark>"),
+       false},
+      {Kml("<Placemark><LineString><coordinates>" + coordinates + coordinates + "<!-- -->" +
+           coordinates + coordinates + "</coordinates></LineString></Placemark>"),
+       true},
+      {Kml("<Placemark><description>" + coordinates + coordinates + "</description></Placemark>"),
        true},
   };
   testing::ScratchDir dir;
