@@ -208,6 +208,49 @@ TEST(KmlFileReader, LongConstructsFaultsAndLateSurprisesReadTheSame) {
   }
 }
 
+// The text of a coordinates element is collected apart from the parser
+// until anything else comes inside it: whatever comes, the tree is the one
+// of the whole document read at once, on the streaming roads alike.
+TEST(KmlFileReader, CoordinatesOfEveryShapeReadTheSame) {
+  const auto line = [](const std::string& inside) {
+    return Kml("<Placemark><name>p</name><LineString><coordinates>" + inside +
+               "</coordinates></LineString></Placemark>" + kPoint);
+  };
+  const std::string cases[] = {
+      line("1,2,3 <!-- c --> 4,5,6"),
+      line("<!-- c -->1,2,3 4,5,6"),
+      line("1,2,3 <![CDATA[4,5,6]]> 7,8,9"),
+      line("1,2,3&#32;4&#x2C;5,6 &amp; 7,8&lt;9"),
+      line("1,2,3 <b>4,5,6</b> 7,8,9"),
+      line("1,2,3 <coordinates>4,5,6</coordinates> 7,8,9"),
+      line("1,2<?pi x?>,3 4,5,6"),
+      line("1,2,3 &undefined; 4,5,6"),
+      line(" \n\t "),
+      line(""),
+      Kml("<Placemark><LineString><coordinates>1,2,3 4,5,6</LineString></Placemark>"),
+      Kml("<Placemark><Point><coordinates> 1,2,3\n</coordinates></Point></Placemark>"),
+      Kml("<Folder><coordinates>1,2</coordinates><name>n</name><Placemark>" + kPoint +
+          "</Placemark></Folder>"),
+      Kml("<Placemark><description><coordinates>1,2,3</coordinates> x</description>" + kPoint +
+          "</Placemark>"),
+      "<coordinates>1,2,3 4,5,6</coordinates>",
+      "<coordinates>1,2,3 4,5,6",
+  };
+  testing::ScratchDir dir;
+  for (const std::string& text : cases) {
+    const std::string path = dir.Write("coordinates.kml", text);
+    const std::string whole = ReadWhole(path);
+    EXPECT_EQ(ReadInBlocks(path), whole) << text;
+    std::string loaded;
+    ASSERT_EQ(LoadTextFile(path, loaded, NoFeedback()), TLoadTextResult::Ok);
+    TKmlReadOptions options;
+    options.TimeContext = kTime;
+    options.Streaming = true;
+    TKmlTree tree;
+    EXPECT_EQ(KmlTreeJson(tree, ReadKmlDocument(loaded, tree, options)), whole) << text;
+  }
+}
+
 // A feedback that writes down the progress it is told and answers true a
 // given number of times, then false.
 class TStoppingFeedback : public IWorkFeedback {
