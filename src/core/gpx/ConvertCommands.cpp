@@ -163,22 +163,19 @@ size_t SegmentFieldBytes(std::string_view field) {
   return field.substr(0, field.find('\0')).size() + 1;
 }
 
-// Exactly the room the points of a path that AppendTrkPt keeps take in a
-// segment: one pass over them costs less than a buffer bigger than needed,
-// held as long as the list lives.
+// The room the points of a path take in a segment (see AppendTrkPt),
+// exactly when every point is kept: a quick pass over them costs less than a
+// buffer bigger than needed, held as long as the list lives.
 void ReserveFor(TTrkSeg& seg, const TPathPoints& path) {
-  std::string latBuffer, lonBuffer, altBuffer;
-  size_t points = 0, bytes = 0;
+  std::string buffer;
+  size_t bytes = 0;
   for (size_t i = 0; i < path.size(); ++i) {
     const TPathPoints::TTexts t = path.Texts(i);
-    const std::string_view lat = PlainDecimal(t.Lat, latBuffer);
-    const std::string_view lon = PlainDecimal(t.Lon, lonBuffer);
-    if (!IsGpxLatitude(lat) || !IsGpxLongitude(lon)) continue;
-    ++points;
-    bytes += SegmentFieldBytes(lat) + SegmentFieldBytes(lon) +
-             SegmentFieldBytes(GpxElevation(t.Alt, altBuffer));
+    bytes += SegmentFieldBytes(PlainDecimal(t.Lat, buffer)) +
+             SegmentFieldBytes(PlainDecimal(t.Lon, buffer)) +
+             SegmentFieldBytes(PlainDecimal(t.Alt, buffer));
   }
-  seg.Reserve(points, bytes, path.HasTimes());
+  seg.Reserve(path.size(), bytes, path.HasTimes());
 }
 
 // The item's name, or the selected node's caption when it is empty.
