@@ -128,8 +128,8 @@ void TestLoadProgress::closingCancelsTheLoadFirst() {
 void TestLoadProgress::dropsAreIgnoredAndSaveStaysAsItWas() {
   auto wpt = std::make_unique<TWpt>();
   wpt->Name = "W";
-  wpt->Lat = "1";
-  wpt->Lon = "2";
+  wpt->SetLat("1");
+  wpt->SetLon("2");
   AddWaypointNode(Form->Workspace().Lists, std::move(wpt));
   Form->GpxListsPane->RefreshListCounts();
   QVERIFY(Form->SaveBt->isEnabled());

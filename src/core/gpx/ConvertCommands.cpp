@@ -111,10 +111,18 @@ const TSharedText kWaypointSymbol("Waypoint");
 
 template <typename T>
 void FillWaypointFields(T& wpt, const TPointView& p) {
-  std::string buffer;
-  wpt.Lat.assign(PlainDecimal(p.Lat(), buffer));
-  wpt.Lon.assign(PlainDecimal(p.Lon(), buffer));
-  wpt.Ele.assign(GpxElevation(p.Alt(), buffer));
+  std::string latBuffer, lonBuffer, eleBuffer;
+  const std::string_view lat = PlainDecimal(p.Lat(), latBuffer);
+  const std::string_view lon = PlainDecimal(p.Lon(), lonBuffer);
+  const std::string_view ele = GpxElevation(p.Alt(), eleBuffer);
+  // Mostly the item's own texts: the waypoint then shares them.
+  const auto same = [](std::string_view a, std::string_view b) {
+    return a.data() == b.data() && a.size() == b.size();
+  };
+  if (p.Item && same(lat, p.Lat()) && same(lon, p.Lon()) && same(ele, p.Alt()))
+    wpt.SharePosition(p.Item->Point.Text());
+  else
+    wpt.SetPosition(lat, lon, ele);
   wpt.Time = p.Time();
   wpt.Cmt = p.Text();
   wpt.Desc = wpt.Cmt;

@@ -67,6 +67,8 @@ class TItemPoint {
   std::string_view Alt() const { return Field(2); }
   TCoord Coord() const { return {std::string(Lat()), std::string(Lon()), std::string(Alt())}; }
   void SetAlt(std::string_view alt);
+  // The three as kept, for records that hold the same position.
+  const TSharedText& Text() const { return Text_; }
 
  private:
   std::string_view Field(int field) const;

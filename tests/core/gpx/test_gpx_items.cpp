@@ -210,9 +210,9 @@ const TRegionalFormats kFormats{};  // yyyy-MM-dd HH:mm
 TEST(GpxTrees, PrintedLayoutOfTheThreeLists) {
   TGpxLists lists;
   auto w = Wpt("Home");
-  w->Lat = "37.42";
-  w->Lon = "-122.08";
-  w->Ele = "12.5";
+  w->SetLat("37.42");
+  w->SetLon("-122.08");
+  w->SetEle("12.5");
   w->Time = At(2010, 5, 28, 14, 2, 120);
   w->Desc = "d";
   w->Cmt = "c";
@@ -224,7 +224,7 @@ TEST(GpxTrees, PrintedLayoutOfTheThreeLists) {
   AddWaypointNode(lists, nullptr);
 
   auto r = Rte("Trip", {"A", "a"});
-  r->Points[0]->Lat = "1";
+  r->Points[0]->SetLat("1");
   r->Points[1]->Time = At(2010, 5, 28, 0, 5, 0);
   AddRouteNode(lists, std::move(r));
   AddRouteNode(lists, nullptr);
