@@ -241,10 +241,10 @@ TDateTimeZ ItemTime(const TKmlItem& item) {
   TDateTimeZ t;
   if (item.Time.TimeWhen.Exists)
     t = item.Time.TimeWhen;
-  else if (item.Time.TimeBegin.Exists)
-    t = item.Time.TimeBegin;
-  else if (item.Time.TimeEnd.Exists)
-    t = item.Time.TimeEnd;
+  else if (item.Time.TimeBegin().Exists)
+    t = item.Time.TimeBegin();
+  else if (item.Time.TimeEnd().Exists)
+    t = item.Time.TimeEnd();
   else
     return {};
   t.Exists = true;
@@ -305,10 +305,10 @@ TFinishedOn AddFolderWaypoints(TConvertContext& c, TKmlNodeRef folderNode) {
       const TKmlDateTime& ft = folder->Time;
       if (ft.TimeWhen.Exists)
         wpt->Time = ft.TimeWhen;
-      else if (j == 0 && ft.TimeBegin.Exists)
-        wpt->Time = ft.TimeBegin;
-      else if (j == n - 1 && ft.TimeEnd.Exists)
-        wpt->Time = ft.TimeEnd;
+      else if (j == 0 && ft.TimeBegin().Exists)
+        wpt->Time = ft.TimeBegin();
+      else if (j == n - 1 && ft.TimeEnd().Exists)
+        wpt->Time = ft.TimeEnd();
     }
     AddWaypointNode(c.Lists, std::move(wpt));
     ++j;

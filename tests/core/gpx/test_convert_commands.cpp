@@ -169,11 +169,12 @@ TEST(ConvertItemRules, ItemTimeTakesWhenThenBeginThenEnd) {
     const std::string given = c.given;
     // Values that do not exist carry a date all the same: it must not leak.
     item.Time.TimeWhen = Time(kW);
-    item.Time.TimeBegin = Time(kB);
-    item.Time.TimeEnd = Time(kE);
+    TDateTimeZ begin = Time(kB);
+    TDateTimeZ end = Time(kE);
     item.Time.TimeWhen.Exists = given.find('W') != std::string::npos;
-    item.Time.TimeBegin.Exists = given.find('B') != std::string::npos;
-    item.Time.TimeEnd.Exists = given.find('E') != std::string::npos;
+    begin.Exists = given.find('B') != std::string::npos;
+    end.Exists = given.find('E') != std::string::npos;
+    item.Time.SetSpan(begin, end);
     const TDateTimeZ t = ItemTime(item);
     if (c.expected) {
       EXPECT_TRUE(SameTime(t, Time(c.expected))) << c.given;
