@@ -207,6 +207,33 @@ TEST(GpxUniqueNames, HundredThousandWaypointsAreNamedQuickly) {
 
 const TRegionalFormats kFormats{};  // yyyy-MM-dd HH:mm
 
+// A waypoint's position is one text, often shared with the KML item it was
+// made from: each setter changes its own field only, and only in this record.
+TEST(GpxWaypointPosition, SettersChangeOneFieldOfThisRecordOnly) {
+  TWpt w;
+  EXPECT_TRUE(w.Position().empty());
+  w.SetLon("-3.7");
+  EXPECT_EQ(w.Lat(), "");
+  EXPECT_EQ(w.Lon(), "-3.7");
+  EXPECT_EQ(w.Ele(), "");
+  w.SetEle("12.5");
+  w.SetLat("40.4");
+  EXPECT_EQ(w.Lat(), "40.4");
+  EXPECT_EQ(w.Lon(), "-3.7");
+  EXPECT_EQ(w.Ele(), "12.5");
+
+  TWpt copy;
+  copy.SharePosition(w.Position());
+  EXPECT_TRUE(copy.Position().SharesWith(w.Position()));
+  copy.SetEle("");
+  EXPECT_EQ(copy.Ele(), "");
+  EXPECT_EQ(copy.Lat(), "40.4");
+  EXPECT_EQ(w.Ele(), "12.5");  // the record it shared with keeps its text
+  copy.SetLat("");
+  copy.SetLon("");
+  EXPECT_TRUE(copy.Position().empty());
+}
+
 TEST(GpxTrees, PrintedLayoutOfTheThreeLists) {
   TGpxLists lists;
   auto w = Wpt("Home");
