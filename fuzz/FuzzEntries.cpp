@@ -518,10 +518,15 @@ bool IsDecimalIn(std::string_view text, double low, double high) {
   return v >= low && v <= high;
 }
 
-template <typename TPoint>
-bool CoordinatesInRange(const TPoint& pt) {
-  return IsDecimalIn(pt.Lat, -90, 90) && IsDecimalIn(pt.Lon, -180, 180) &&
-         (pt.Ele.empty() || IsDecimalIn(pt.Ele, -1e300, 1e300));
+bool CoordinatesInRange(std::string_view lat, std::string_view lon, std::string_view ele) {
+  return IsDecimalIn(lat, -90, 90) && IsDecimalIn(lon, -180, 180) &&
+         (ele.empty() || IsDecimalIn(ele, -1e300, 1e300));
+}
+bool CoordinatesInRange(const TWpt& pt) {
+  return CoordinatesInRange(pt.Lat(), pt.Lon(), pt.Ele());
+}
+bool CoordinatesInRange(const TTrkPt& pt) {
+  return CoordinatesInRange(pt.Lat, pt.Lon, pt.Ele);
 }
 
 bool AllCoordinatesInRange(const TGpxLists& lists) {

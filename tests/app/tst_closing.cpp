@@ -68,8 +68,8 @@ void AnswerSaveDialog(const QString& file) {
 
 void AddWaypoint(TGpxLists& lists, const char* name) {
   auto wpt = std::make_unique<TWpt>();
-  wpt->Lat = "1";
-  wpt->Lon = "2";
+  wpt->SetLat("1");
+  wpt->SetLon("2");
   wpt->Name = name;
   AddWaypointNode(lists, std::move(wpt));
 }

@@ -36,8 +36,8 @@ TDateTimeZ At(int hour, int minute) {
 std::unique_ptr<TWpt> Wpt(const std::string& name, const std::string& lat) {
   auto wpt = std::make_unique<TWpt>();
   wpt->Name = name;
-  wpt->Lat = lat;
-  wpt->Lon = "-70.1";
+  wpt->SetLat(lat);
+  wpt->SetLon("-70.1");
   wpt->Time = At(9, 30);
   wpt->Cmt = "two\nlines";
   return wpt;
@@ -50,7 +50,7 @@ std::unique_ptr<TRte> Route(const std::string& name, int points) {
   for (int n = 1; n <= points; ++n) {
     auto pt = std::make_unique<TRtePt>();
     pt->Name = "P" + std::to_string(n);
-    pt->Lat = name + "." + std::to_string(n);
+    pt->SetLat(name + "." + std::to_string(n));
     rte->Points.push_back(std::move(pt));
   }
   return rte;
@@ -320,7 +320,7 @@ class TestGpxListModel : public QObject {
     const QModelIndex pointTime = m.Tracks.index(3, 0, m.Tracks.index(0, 0, segment));
     QCOMPARE(bTime.data().toString(), QString("Time: 28.05.2010 9:30 GMT+2"));
 
-    m.Lists.Waypoints[1].Lat = "2.5";
+    m.Lists.Waypoints[1].SetLat("2.5");
     m.Waypoints.NodeChanged({TGpxListKind::Waypoints, 1});
     QVERIFY(Announced(waypointsChanged, b));
     QVERIFY(Announced(waypointsChanged, bLat));

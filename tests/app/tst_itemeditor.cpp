@@ -49,8 +49,8 @@ class TAnsweringForm : public TMainForm, public ITaskMessages {
 // A waypoint with a position, a description and a comment.
 std::unique_ptr<TWpt> Wpt(const std::string& name) {
   auto wpt = testing::Wpt(name);
-  wpt->Lat = "1";
-  wpt->Lon = "2";
+  wpt->SetLat("1");
+  wpt->SetLon("2");
   wpt->Desc = "d " + name;
   wpt->Cmt = "c " + name;
   return wpt;

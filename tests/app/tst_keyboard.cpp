@@ -39,8 +39,8 @@ class TAnsweringForm : public TMainForm, public ITaskMessages {
 
 void AddWaypoint(TGpxLists& lists, const char* name) {
   auto wpt = std::make_unique<TWpt>();
-  wpt->Lat = "1";
-  wpt->Lon = "2";
+  wpt->SetLat("1");
+  wpt->SetLon("2");
   wpt->Name = name;
   wpt->Desc = "d";
   AddWaypointNode(lists, std::move(wpt));

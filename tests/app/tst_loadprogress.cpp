@@ -127,9 +127,9 @@ void TestLoadProgress::closingCancelsTheLoadFirst() {
 
 void TestLoadProgress::dropsAreIgnoredAndSaveStaysAsItWas() {
   auto wpt = std::make_unique<TWpt>();
-  wpt->Name = "W";
-  wpt->Lat = "1";
-  wpt->Lon = "2";
+  wpt->Name = std::string("W");  // GCC 12 sees a false overlap in assigning the literal
+  wpt->SetLat("1");
+  wpt->SetLon("2");
   AddWaypointNode(Form->Workspace().Lists, std::move(wpt));
   Form->GpxListsPane->RefreshListCounts();
   QVERIFY(Form->SaveBt->isEnabled());

@@ -224,9 +224,9 @@ void TestSave::init() {
   QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
 
   auto wpt = std::make_unique<TWpt>();
-  wpt->Lat = "48.8583";
-  wpt->Lon = "2.2945";
-  wpt->Ele = "35";
+  wpt->SetLat("48.8583");
+  wpt->SetLon("2.2945");
+  wpt->SetEle("35");
   wpt->Name = "Tower & <Co>";
   wpt->Sym = "Flag";
   AddWaypointNode(Form->Workspace().Lists, std::move(wpt));
@@ -234,8 +234,8 @@ void TestSave::init() {
   rte->Name = "Loop";
   for (const char* name : {"A", "B"}) {
     auto pt = std::make_unique<TRtePt>();
-    pt->Lat = "1.5";
-    pt->Lon = "-3.70379";
+    pt->SetLat("1.5");
+    pt->SetLon("-3.70379");
     pt->Name = name;
     pt->Sym = "Waypoint";
     rte->Points.push_back(std::move(pt));

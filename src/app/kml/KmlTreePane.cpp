@@ -220,10 +220,10 @@ void TKmlTreePane::KmlTreeViewChange(const QModelIndex& node) {
       text += QString::fromStdString(item->Description);
     }
     const TKmlDateTime& t = item->Time;
-    if (!text.isEmpty() && (t.TimeWhen.Exists || t.TimeBegin.Exists || t.TimeEnd.Exists))
+    if (!text.isEmpty() && (t.TimeWhen.Exists || t.TimeBegin().Exists || t.TimeEnd().Exists))
       text += kBreak + kBreak;
     const std::pair<const char*, const TDateTimeZ*> times[] = {
-        {"Time: ", &t.TimeWhen}, {"Time begin: ", &t.TimeBegin}, {"Time end: ", &t.TimeEnd}};
+        {"Time: ", &t.TimeWhen}, {"Time begin: ", &t.TimeBegin()}, {"Time end: ", &t.TimeEnd()}};
     for (const auto& [label, time] : times)
       if (time->Exists)
         text += QString::fromLatin1(label) +

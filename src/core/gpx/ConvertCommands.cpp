@@ -111,10 +111,18 @@ const TSharedText kWaypointSymbol("Waypoint");
 
 template <typename T>
 void FillWaypointFields(T& wpt, const TPointView& p) {
-  std::string buffer;
-  wpt.Lat.assign(PlainDecimal(p.Lat(), buffer));
-  wpt.Lon.assign(PlainDecimal(p.Lon(), buffer));
-  wpt.Ele.assign(GpxElevation(p.Alt(), buffer));
+  std::string latBuffer, lonBuffer, eleBuffer;
+  const std::string_view lat = PlainDecimal(p.Lat(), latBuffer);
+  const std::string_view lon = PlainDecimal(p.Lon(), lonBuffer);
+  const std::string_view ele = GpxElevation(p.Alt(), eleBuffer);
+  // Mostly the item's own texts: the waypoint then shares them.
+  const auto same = [](std::string_view a, std::string_view b) {
+    return a.data() == b.data() && a.size() == b.size();
+  };
+  if (p.Item && same(lat, p.Lat()) && same(lon, p.Lon()) && same(ele, p.Alt()))
+    wpt.SharePosition(p.Item->Point.Text());
+  else
+    wpt.SetPosition(lat, lon, ele);
   wpt.Time = p.Time();
   wpt.Cmt = p.Text();
   wpt.Desc = wpt.Cmt;
@@ -247,10 +255,10 @@ TDateTimeZ ItemTime(const TKmlItem& item) {
   TDateTimeZ t;
   if (item.Time.TimeWhen.Exists)
     t = item.Time.TimeWhen;
-  else if (item.Time.TimeBegin.Exists)
-    t = item.Time.TimeBegin;
-  else if (item.Time.TimeEnd.Exists)
-    t = item.Time.TimeEnd;
+  else if (item.Time.TimeBegin().Exists)
+    t = item.Time.TimeBegin();
+  else if (item.Time.TimeEnd().Exists)
+    t = item.Time.TimeEnd();
   else
     return {};
   t.Exists = true;
@@ -311,10 +319,10 @@ TFinishedOn AddFolderWaypoints(TConvertContext& c, TKmlNodeRef folderNode) {
       const TKmlDateTime& ft = folder->Time;
       if (ft.TimeWhen.Exists)
         wpt->Time = ft.TimeWhen;
-      else if (j == 0 && ft.TimeBegin.Exists)
-        wpt->Time = ft.TimeBegin;
-      else if (j == n - 1 && ft.TimeEnd.Exists)
-        wpt->Time = ft.TimeEnd;
+      else if (j == 0 && ft.TimeBegin().Exists)
+        wpt->Time = ft.TimeBegin();
+      else if (j == n - 1 && ft.TimeEnd().Exists)
+        wpt->Time = ft.TimeEnd();
     }
     AddWaypointNode(c.Lists, std::move(wpt));
     ++j;

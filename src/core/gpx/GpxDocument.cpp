@@ -71,7 +71,7 @@ std::string LonText(const TPointTexts& t) {
 // A waypoint or route point.
 void WritePoint(TXmlWriter& w, const char* tag, const TWpt& pt) {
   TPointTexts t;
-  if (!GpxPointTexts(pt.Lat, pt.Lon, pt.Ele, t)) return;
+  if (!GpxPointTexts(pt.Lat(), pt.Lon(), pt.Ele(), t)) return;
   w.Open(tag);
   w.Attribute("lat", t.Lat);
   w.Attribute("lon", LonText(t));

@@ -16,6 +16,35 @@
 namespace marovel {
 
 // ---------------------------------------------------------------------------
+// TWpt
+
+void TWpt::SetPosition(std::string_view lat, std::string_view lon, std::string_view ele) {
+  if (lat.empty() && lon.empty() && ele.empty()) {
+    Position_ = TSharedText();
+    return;
+  }
+  std::string text;
+  text.reserve(lat.size() + lon.size() + ele.size() + 2);
+  text += lat;
+  text += '\0';
+  text += lon;
+  text += '\0';
+  text += ele;
+  Position_ = text;
+}
+
+// The texts hold no NUL of their own.
+std::string_view TWpt::PositionField(int field) const {
+  std::string_view text = Position_.view();
+  for (int f = 0; f < field; ++f) {
+    const size_t nul = text.find('\0');
+    if (nul == std::string_view::npos) return {};
+    text.remove_prefix(nul + 1);
+  }
+  return text.substr(0, text.find('\0'));
+}
+
+// ---------------------------------------------------------------------------
 // TNameIndex
 
 namespace {
@@ -390,11 +419,11 @@ std::string TimeCaption(const TDateTimeZ& time, const TRegionalFormats& formats)
 std::string WptAttributeCaption(const TWpt& wpt, int attribute, const TRegionalFormats& formats) {
   switch (attribute) {
     case 0:
-      return "Lat: " + wpt.Lat;
+      return "Lat: " + std::string(wpt.Lat());
     case 1:
-      return "Lon: " + wpt.Lon;
+      return "Lon: " + std::string(wpt.Lon());
     case 2:
-      return "Ele: " + wpt.Ele;
+      return "Ele: " + std::string(wpt.Ele());
     case 3:
       return TimeCaption(wpt.Time, formats);
     case 4:

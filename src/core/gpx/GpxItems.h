@@ -40,17 +40,31 @@ namespace marovel {
 
 // A waypoint. Its texts that are often long or alike are shared: the
 // comment and the description the conversion commands make are one text,
-// often the very text of the KML item's description; an edit gives the
-// record a text of its own.
+// often the very text of the KML item's description, and its position is
+// one text "lat NUL lon NUL ele", mostly the KML item's own; an edit gives
+// the record a text of its own.
 struct TWpt {
-  std::string Lat;   // decimal degrees, as the KML wrote it
-  std::string Lon;   // decimal degrees, as the KML wrote it
   std::string Name;  // unique in its list
-  std::string Ele;   // the KML altitude; may be empty
   TDateTimeZ Time;   // Exists false when there is none
   TSharedText Cmt;
   TSharedText Desc;
   TSharedText Sym;  // "Waypoint" for everything the conversion commands make
+
+  std::string_view Lat() const { return PositionField(0); }  // decimal degrees, as the KML wrote it
+  std::string_view Lon() const { return PositionField(1); }  // decimal degrees, as the KML wrote it
+  std::string_view Ele() const { return PositionField(2); }  // the KML altitude; may be empty
+  void SetPosition(std::string_view lat, std::string_view lon, std::string_view ele);
+  void SetLat(std::string_view lat) { SetPosition(lat, Lon(), Ele()); }
+  void SetLon(std::string_view lon) { SetPosition(Lat(), lon, Ele()); }
+  void SetEle(std::string_view ele) { SetPosition(Lat(), Lon(), ele); }
+  // Takes a position kept as "lat NUL lon NUL ele" (empty when all three
+  // are), sharing the text.
+  void SharePosition(const TSharedText& position) { Position_ = position; }
+  const TSharedText& Position() const { return Position_; }
+
+ private:
+  std::string_view PositionField(int field) const;
+  TSharedText Position_;
 };
 
 // A route point: the fields of a waypoint; Name is unique among the points of

@@ -42,6 +42,41 @@ long long TKmlItem::ListSize() const {
 }
 
 // ---------------------------------------------------------------------------
+// TKmlDateTime
+
+namespace {
+bool IsEmptyValue(const TDateTimeZ& t) {
+  return t.DateTime == 0.0 && t.TimeZone == 0 && !t.Exists;
+}
+const TDateTimeZ kNoTime;
+}  // namespace
+
+TKmlDateTime& TKmlDateTime::operator=(const TKmlDateTime& other) {
+  if (this == &other) return *this;
+  TimeWhen = other.TimeWhen;
+  if (other.Span_)
+    Span_ = std::make_unique<std::array<TDateTimeZ, 2>>(*other.Span_);
+  else
+    Span_.reset();
+  return *this;
+}
+
+const TDateTimeZ& TKmlDateTime::TimeBegin() const {
+  return Span_ ? (*Span_)[0] : kNoTime;
+}
+
+const TDateTimeZ& TKmlDateTime::TimeEnd() const {
+  return Span_ ? (*Span_)[1] : kNoTime;
+}
+
+void TKmlDateTime::SetSpan(const TDateTimeZ& begin, const TDateTimeZ& end) {
+  if (IsEmptyValue(begin) && IsEmptyValue(end))
+    Span_.reset();
+  else
+    Span_ = std::make_unique<std::array<TDateTimeZ, 2>>(std::array<TDateTimeZ, 2>{begin, end});
+}
+
+// ---------------------------------------------------------------------------
 // TItemPoint
 
 TItemPoint& TItemPoint::operator=(const TCoord& coord) {
@@ -442,7 +477,19 @@ void TKmlTree::RemoveSince(const TMark& mark) {
   ItemStore_->Truncate(mark.Items);
 }
 
+TSharedText TKmlTree::Repeated(std::string_view text) {
+  if (text.empty()) return {};
+  for (const TSharedText& r : Repeated_)
+    if (r.view() == text) return r;
+  TSharedText made(text);
+  Repeated_[NextRepeated_] = made;
+  NextRepeated_ = (NextRepeated_ + 1) % Repeated_.size();
+  return made;
+}
+
 void TKmlTree::Clear() {
+  Repeated_ = {};
+  NextRepeated_ = 0;
   TopLevel_.clear();
   TopLevel_.shrink_to_fit();
   Paths_.clear();

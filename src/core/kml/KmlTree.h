@@ -67,6 +67,8 @@ class TItemPoint {
   std::string_view Alt() const { return Field(2); }
   TCoord Coord() const { return {std::string(Lat()), std::string(Lon()), std::string(Alt())}; }
   void SetAlt(std::string_view alt);
+  // The three as kept, for records that hold the same position.
+  const TSharedText& Text() const { return Text_; }
 
  private:
   std::string_view Field(int field) const;
@@ -74,10 +76,23 @@ class TItemPoint {
 };
 
 // Time information of an item. A value the KML does not give has Exists false.
-struct TKmlDateTime {
-  TDateTimeZ TimeWhen;   // from TimeStamp
-  TDateTimeZ TimeBegin;  // from TimeSpan
-  TDateTimeZ TimeEnd;    // from TimeSpan
+// A time span is rare: its two values are kept apart, and only when they
+// hold anything.
+class TKmlDateTime {
+ public:
+  TKmlDateTime() = default;
+  TKmlDateTime(const TKmlDateTime& other) { *this = other; }
+  TKmlDateTime(TKmlDateTime&&) noexcept = default;
+  TKmlDateTime& operator=(const TKmlDateTime& other);
+  TKmlDateTime& operator=(TKmlDateTime&&) noexcept = default;
+
+  TDateTimeZ TimeWhen;                  // from TimeStamp
+  const TDateTimeZ& TimeBegin() const;  // from TimeSpan
+  const TDateTimeZ& TimeEnd() const;    // from TimeSpan
+  void SetSpan(const TDateTimeZ& begin, const TDateTimeZ& end);
+
+ private:
+  std::unique_ptr<std::array<TDateTimeZ, 2>> Span_;  // null while both are empty values
 };
 
 class TPathPoints;
@@ -335,6 +350,11 @@ class TKmlTree {
   // Releases every item and every node; the tree is empty afterwards.
   void Clear();
 
+  // The text as a shared text, the very one given out before when a recent
+  // call had an equal text: for fields that many items repeat (the styleUrl
+  // of placemarks), which then cost one block.
+  TSharedText Repeated(std::string_view text);
+
  private:
   template <typename T>
   class TStore;
@@ -346,6 +366,8 @@ class TKmlTree {
   size_t StoredNodes_ = 0;
   size_t LeafParents_ = 0;
   size_t PathPointCount_ = 0;
+  std::array<TSharedText, 8> Repeated_;  // the last texts Repeated made
+  size_t NextRepeated_ = 0;
 };
 
 }  // namespace marovel

@@ -96,9 +96,9 @@ void AppendItem(std::string& out, const TKmlItem* item) {
   out += "}, \"when\": ";
   AppendTime(out, item->Time.TimeWhen);
   out += ", \"begin\": ";
-  AppendTime(out, item->Time.TimeBegin);
+  AppendTime(out, item->Time.TimeBegin());
   out += ", \"end\": ";
-  AppendTime(out, item->Time.TimeEnd);
+  AppendTime(out, item->Time.TimeEnd());
   out += ", \"dataset\": ";
   if (const long long size = item->ListSize(); size >= 0)
     out += std::to_string(size);

@@ -379,8 +379,8 @@ class TKmlWalker {
     if (s && HasChildNodes(s)) time.TimeWhen = ParseIso8601(ChildText("when", s), Context_);
     s = span;
     if (s && HasChildNodes(s)) {
-      time.TimeBegin = ParseIso8601(ChildText("begin", s), Context_);
-      time.TimeEnd = ParseIso8601(ChildText("end", s), Context_);
+      const TDateTimeZ begin = ParseIso8601(ChildText("begin", s), Context_);
+      time.SetSpan(begin, ParseIso8601(ChildText("end", s), Context_));
     }
     return time;
   }
@@ -396,7 +396,7 @@ class TKmlWalker {
     item.Snippet = TextOf(c.Snippet, s);
     item.Open = TextOf(c.Open, s);
     item.Visibility = TextOf(c.Visibility, s);
-    if (styleUrl) item.StyleUrl = TextOf(c.StyleUrl, s);
+    if (styleUrl) item.StyleUrl = Tree_.Repeated(TextOf(c.StyleUrl, s));
   }
 
   // The fields ReadCommonFields sets.

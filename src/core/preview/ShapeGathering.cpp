@@ -73,7 +73,7 @@ TPreviewShape GatherKmlShape(TKmlNodeRef ref, const std::atomic<bool>* cancel) {
 
 TPreviewShape GatherWaypointShape(const TWpt& wpt) {
   TPreviewShape shape;
-  AddDot(shape, wpt.Lat, wpt.Lon, wpt.Ele, wpt.Time, false);
+  AddDot(shape, wpt.Lat(), wpt.Lon(), wpt.Ele(), wpt.Time, false);
   return shape;
 }
 
@@ -81,7 +81,7 @@ TPreviewShape GatherRouteShape(const TRte& rte, int64_t highlight) {
   TPreviewShape shape;
   for (size_t i = 0; i < rte.Points.size(); ++i) {
     const TRtePt& p = *rte.Points[i];
-    if (AddPoint(shape, p.Lat, p.Lon, p.Ele, p.Time) && static_cast<int64_t>(i) == highlight)
+    if (AddPoint(shape, p.Lat(), p.Lon(), p.Ele(), p.Time) && static_cast<int64_t>(i) == highlight)
       shape.Highlight = shape.Points.size() - 1;
   }
   EndLine(shape, 0);

@@ -169,11 +169,12 @@ TEST(ConvertItemRules, ItemTimeTakesWhenThenBeginThenEnd) {
     const std::string given = c.given;
     // Values that do not exist carry a date all the same: it must not leak.
     item.Time.TimeWhen = Time(kW);
-    item.Time.TimeBegin = Time(kB);
-    item.Time.TimeEnd = Time(kE);
+    TDateTimeZ begin = Time(kB);
+    TDateTimeZ end = Time(kE);
     item.Time.TimeWhen.Exists = given.find('W') != std::string::npos;
-    item.Time.TimeBegin.Exists = given.find('B') != std::string::npos;
-    item.Time.TimeEnd.Exists = given.find('E') != std::string::npos;
+    begin.Exists = given.find('B') != std::string::npos;
+    end.Exists = given.find('E') != std::string::npos;
+    item.Time.SetSpan(begin, end);
     const TDateTimeZ t = ItemTime(item);
     if (c.expected) {
       EXPECT_TRUE(SameTime(t, Time(c.expected))) << c.given;
@@ -238,25 +239,25 @@ TEST(ConvertCommands, WaypointFromAPointCopiesEveryField) {
 
   ASSERT_EQ(s.WaypointNames(), (std::vector<std::string>{"Home", "Home (1)", "Bare", "Point 2"}));
   const TWpt& w = s.Lists.Waypoints[0];
-  EXPECT_EQ(w.Lat, "37.42");
-  EXPECT_EQ(w.Lon, "-122.08");
-  EXPECT_EQ(w.Ele, "125");  // 12.5e1 in plain decimal form
+  EXPECT_EQ(w.Lat(), "37.42");
+  EXPECT_EQ(w.Lon(), "-122.08");
+  EXPECT_EQ(w.Ele(), "125");  // 12.5e1 in plain decimal form
   EXPECT_TRUE(SameTime(w.Time, Time(kE)));
   EXPECT_EQ(w.Cmt, "S D <");  // the reader made "D &lt;" of it, the command converts again
   EXPECT_EQ(w.Desc, w.Cmt);
   EXPECT_EQ(w.Sym, "Waypoint");
 
   const TWpt& bare = s.Lists.Waypoints[2];
-  EXPECT_EQ(bare.Ele, "0");
+  EXPECT_EQ(bare.Ele(), "0");
   EXPECT_FALSE(bare.Time.Exists);
   EXPECT_EQ(bare.Cmt, "");
   EXPECT_EQ(bare.Sym, "Waypoint");
 
   // A point of a path has its position only: no time, no texts.
   const TWpt& p = s.Lists.Waypoints[3];
-  EXPECT_EQ(p.Lat, "5");
-  EXPECT_EQ(p.Lon, "4");
-  EXPECT_EQ(p.Ele, "6");
+  EXPECT_EQ(p.Lat(), "5");
+  EXPECT_EQ(p.Lon(), "4");
+  EXPECT_EQ(p.Ele(), "6");
   EXPECT_FALSE(p.Time.Exists);
   EXPECT_EQ(p.Desc, "");
   EXPECT_EQ(p.Sym, "Waypoint");
@@ -304,9 +305,9 @@ TEST(ConvertCommands, FolderWaypointsTakeTheFolderTimeWhenTheyHaveNone) {
                                    "Point 1", "Point 2", "Point 3", "Point 4", "Point 1 (1)",
                                    "Point 2 (1)", "Point 3 (1)", "Point 4 (1)", "P1", "P2", "P3"}));
   const TWpt& w = s.Lists.Waypoints[3];
-  EXPECT_EQ(w.Lat, "11");
-  EXPECT_EQ(w.Lon, "10");
-  EXPECT_EQ(w.Ele, "12");
+  EXPECT_EQ(w.Lat(), "11");
+  EXPECT_EQ(w.Lon(), "10");
+  EXPECT_EQ(w.Ele(), "12");
   EXPECT_EQ(w.Sym, "Waypoint");
   EXPECT_EQ(w.Cmt, "");
 }
@@ -363,14 +364,14 @@ TEST(ConvertCommands, FolderAsRouteIsNamedUniquelyAndNeedsTwoPoints) {
   ASSERT_EQ(r.Points.size(), 2u);
   EXPECT_EQ(r.Points[0]->Name, "A");
   EXPECT_EQ(r.Points[1]->Name, "a (1)");
-  EXPECT_EQ(r.Points[0]->Lat, "2");
-  EXPECT_EQ(r.Points[0]->Lon, "1");
-  EXPECT_EQ(r.Points[0]->Ele, "3");
+  EXPECT_EQ(r.Points[0]->Lat(), "2");
+  EXPECT_EQ(r.Points[0]->Lon(), "1");
+  EXPECT_EQ(r.Points[0]->Ele(), "3");
   EXPECT_TRUE(SameTime(r.Points[0]->Time, Time(kW)));
   EXPECT_EQ(r.Points[0]->Cmt, "s");
   EXPECT_EQ(r.Points[0]->Desc, "s");
   EXPECT_EQ(r.Points[1]->Sym, "Waypoint");
-  EXPECT_EQ(r.Points[1]->Ele, "0");
+  EXPECT_EQ(r.Points[1]->Ele(), "0");
   EXPECT_EQ(s.Lists.Waypoints.size(), 0u);
 }
 
@@ -509,10 +510,10 @@ TEST(ConvertCommands, MultiGeometryAsTrackRouteAndWaypoints) {
   std::vector<std::string> names;
   for (const auto& p : s.Lists.Routes[0].Points) names.push_back(p->Name);
   EXPECT_EQ(names, six);
-  EXPECT_EQ(s.Lists.Routes[0].Points[4]->Lat, "5");
+  EXPECT_EQ(s.Lists.Routes[0].Points[4]->Lat(), "5");
   EXPECT_EQ(s.Lists.Routes[0].Points[4]->Sym, "Waypoint");
   EXPECT_EQ(s.WaypointNames(), six);
-  EXPECT_EQ(s.Lists.Waypoints[5].Ele, "6");
+  EXPECT_EQ(s.Lists.Waypoints[5].Ele(), "6");
   EXPECT_EQ(s.Lists.Waypoints[5].Sym, "Waypoint");
 
   // Single points of a multi-geometry give no segment and are not counted.
@@ -697,10 +698,10 @@ TEST(ConvertCommands, PointsWithoutValidCoordinatesAreLeftOut) {
   Session s;
   s.Run(AddFolderWaypoints, kml({"Doc", "Places"}));
   EXPECT_EQ(s.WaypointNames(), (std::vector<std::string>{"Good", "Antimeridian", "West"}));
-  EXPECT_EQ(s.Lists.Waypoints[0].Ele, "35");
-  EXPECT_EQ(s.Lists.Waypoints[1].Lon, "180");
-  EXPECT_EQ(s.Lists.Waypoints[1].Ele, "1000");
-  EXPECT_EQ(s.Lists.Waypoints[2].Lat, "-90");
+  EXPECT_EQ(s.Lists.Waypoints[0].Ele(), "35");
+  EXPECT_EQ(s.Lists.Waypoints[1].Lon(), "180");
+  EXPECT_EQ(s.Lists.Waypoints[1].Ele(), "1000");
+  EXPECT_EQ(s.Lists.Waypoints[2].Lat(), "-90");
 }
 
 // ---------------------------------------------------------------------------
@@ -1046,7 +1047,7 @@ TEST(TreeActions, DropRunsTheCommandThatFitsTheNode) {
   DropKmlNode(s.Context, kml({"Doc", "L"}));
   DropKmlNode(s.Context, kml({"Doc", "F"}));
   EXPECT_EQ(s.WaypointNames(), std::vector<std::string>{"Point 2"});
-  EXPECT_EQ(s.Lists.Waypoints[0].Lon, "3");
+  EXPECT_EQ(s.Lists.Waypoints[0].Lon(), "3");
   ASSERT_EQ(s.Lists.Tracks[0].Segments.size(), 1u);
   EXPECT_EQ(s.Lists.Tracks[0].Name, "L");
   EXPECT_EQ(s.Lists.Tracks[0].Segments[0]->size(), 3u);

@@ -207,12 +207,39 @@ TEST(GpxUniqueNames, HundredThousandWaypointsAreNamedQuickly) {
 
 const TRegionalFormats kFormats{};  // yyyy-MM-dd HH:mm
 
+// A waypoint's position is one text, often shared with the KML item it was
+// made from: each setter changes its own field only, and only in this record.
+TEST(GpxWaypointPosition, SettersChangeOneFieldOfThisRecordOnly) {
+  TWpt w;
+  EXPECT_TRUE(w.Position().empty());
+  w.SetLon("-3.7");
+  EXPECT_EQ(w.Lat(), "");
+  EXPECT_EQ(w.Lon(), "-3.7");
+  EXPECT_EQ(w.Ele(), "");
+  w.SetEle("12.5");
+  w.SetLat("40.4");
+  EXPECT_EQ(w.Lat(), "40.4");
+  EXPECT_EQ(w.Lon(), "-3.7");
+  EXPECT_EQ(w.Ele(), "12.5");
+
+  TWpt copy;
+  copy.SharePosition(w.Position());
+  EXPECT_TRUE(copy.Position().SharesWith(w.Position()));
+  copy.SetEle("");
+  EXPECT_EQ(copy.Ele(), "");
+  EXPECT_EQ(copy.Lat(), "40.4");
+  EXPECT_EQ(w.Ele(), "12.5");  // the record it shared with keeps its text
+  copy.SetLat("");
+  copy.SetLon("");
+  EXPECT_TRUE(copy.Position().empty());
+}
+
 TEST(GpxTrees, PrintedLayoutOfTheThreeLists) {
   TGpxLists lists;
   auto w = Wpt("Home");
-  w->Lat = "37.42";
-  w->Lon = "-122.08";
-  w->Ele = "12.5";
+  w->SetLat("37.42");
+  w->SetLon("-122.08");
+  w->SetEle("12.5");
   w->Time = At(2010, 5, 28, 14, 2, 120);
   w->Desc = "d";
   w->Cmt = "c";
@@ -224,7 +251,7 @@ TEST(GpxTrees, PrintedLayoutOfTheThreeLists) {
   AddWaypointNode(lists, nullptr);
 
   auto r = Rte("Trip", {"A", "a"});
-  r->Points[0]->Lat = "1";
+  r->Points[0]->SetLat("1");
   r->Points[1]->Time = At(2010, 5, 28, 0, 5, 0);
   AddRouteNode(lists, std::move(r));
   AddRouteNode(lists, nullptr);

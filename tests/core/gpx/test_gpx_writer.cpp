@@ -55,10 +55,10 @@ const TDateTimeZ kNow = At(2024, 1, 15, 10, 20, 30, 60);
 TWpt Wpt(std::string lat, std::string lon, std::string name, std::string ele = "",
          TDateTimeZ time = {}, std::string cmt = "", std::string desc = "", std::string sym = "") {
   TWpt w;
-  w.Lat = std::move(lat);
-  w.Lon = std::move(lon);
+  w.SetLat(std::move(lat));
+  w.SetLon(std::move(lon));
   w.Name = std::move(name);
-  w.Ele = std::move(ele);
+  w.SetEle(std::move(ele));
   w.Time = time;
   w.Cmt = std::move(cmt);
   w.Desc = std::move(desc);

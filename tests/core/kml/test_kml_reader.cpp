@@ -798,9 +798,9 @@ TEST(KmlReader, Times) {
   const TKmlDateTime& t = tree.TopLevel(0)->Data()->Time;
   EXPECT_TRUE(t.TimeWhen.Exists);
   EXPECT_EQ(t.TimeWhen.TimeZone, 120);
-  EXPECT_TRUE(t.TimeBegin.Exists);
-  EXPECT_EQ(t.TimeBegin.TimeZone, 0);
-  EXPECT_FALSE(t.TimeEnd.Exists);
+  EXPECT_TRUE(t.TimeBegin().Exists);
+  EXPECT_EQ(t.TimeBegin().TimeZone, 0);
+  EXPECT_FALSE(t.TimeEnd().Exists);
   EXPECT_FALSE(tree.TopLevel(1)->Data()->Time.TimeWhen.Exists);
 }
 

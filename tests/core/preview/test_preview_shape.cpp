@@ -106,16 +106,16 @@ TEST(ShapeGathering, TrackTimesAndGpxRecords) {
   TRte rte;
   for (const char* lat : {"1", "2", "3"}) {
     auto pt = std::make_unique<TRtePt>();
-    pt->Lat = lat;
-    pt->Lon = "-179.5";
+    pt->SetLat(lat);
+    pt->SetLon("-179.5");
     rte.Points.push_back(std::move(pt));
   }
   const TPreviewShape route = GatherRouteShape(rte, 2);
   EXPECT_EQ(route.Lines.size(), 1u);
   EXPECT_EQ(route.Highlight, 2u);
   TWpt wpt;
-  wpt.Lat = "91";
-  wpt.Lon = "0";
+  wpt.SetLat("91");
+  wpt.SetLon("0");
   EXPECT_TRUE(GatherWaypointShape(wpt).Empty());
 }
 
