@@ -39,4 +39,13 @@ void TSharedText::Free(const THead* head) {
   ::operator delete(const_cast<THead*>(head));
 }
 
+std::string_view NulSeparatedField(std::string_view text, int field) {
+  for (int f = 0; f < field; ++f) {
+    const size_t nul = text.find('\0');
+    if (nul == std::string_view::npos) return {};
+    text.remove_prefix(nul + 1);
+  }
+  return text.substr(0, text.find('\0'));
+}
+
 }  // namespace marovel

@@ -92,4 +92,8 @@ class TSharedText {
   const THead* Text_ = nullptr;  // null for the empty text
 };
 
+// Field `field` (from 0) of a text of fields each ended by a NUL (the last
+// one may end with the text); empty when the text has fewer fields.
+std::string_view NulSeparatedField(std::string_view text, int field);
+
 }  // namespace marovel

@@ -35,13 +35,7 @@ void TWpt::SetPosition(std::string_view lat, std::string_view lon, std::string_v
 
 // The texts hold no NUL of their own.
 std::string_view TWpt::PositionField(int field) const {
-  std::string_view text = Position_.view();
-  for (int f = 0; f < field; ++f) {
-    const size_t nul = text.find('\0');
-    if (nul == std::string_view::npos) return {};
-    text.remove_prefix(nul + 1);
-  }
-  return text.substr(0, text.find('\0'));
+  return NulSeparatedField(Position_.view(), field);
 }
 
 // ---------------------------------------------------------------------------

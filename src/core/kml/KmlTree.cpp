@@ -103,13 +103,7 @@ void TItemPoint::SetAlt(std::string_view alt) {
 
 // The texts hold no NUL of their own (XML text cannot carry one).
 std::string_view TItemPoint::Field(int field) const {
-  std::string_view text = Text_.view();
-  for (int f = 0; f < field; ++f) {
-    const size_t nul = text.find('\0');
-    if (nul == std::string_view::npos) return {};
-    text.remove_prefix(nul + 1);
-  }
-  return text.substr(0, text.find('\0'));
+  return NulSeparatedField(Text_.view(), field);
 }
 
 // ---------------------------------------------------------------------------
