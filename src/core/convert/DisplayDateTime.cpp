@@ -370,8 +370,9 @@ bool KeepsReadable(std::string_view text) {
 // A designator the reader finds again: besides, no digit (it would be taken
 // for the hour's), no blank at its start (blanks before it are skipped) or
 // control character or blank at its end (trimmed away at the text's end).
+// "A" writes it in capitals, so "gmt" in any case would begin the offset.
 bool ReadableDesignator(std::string_view d) {
-  return !d.empty() && KeepsReadable(d) &&
+  return !d.empty() && KeepsReadable(AsciiCase(std::string(d), true)) &&
          d.find_first_of("0123456789") == std::string_view::npos && BlankLength(d, 0) == 0 &&
          static_cast<unsigned char>(d.back()) > ' ';
 }

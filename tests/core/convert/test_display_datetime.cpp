@@ -189,6 +189,7 @@ TEST(SupportedRegionalFormats, KeepsNumericPatternsOnly) {
       {{"dd/MM/yyyy", "h:mm ap", "pm.", "pm"}, {"dd/MM/yyyy", "h:mm ap", "AM", "PM"}},
       {{"dd/MM/yyyy", "h:mm ap", "PM", "PE"}, {"dd/MM/yyyy", "h:mm ap", "AM", "PM"}},
       {{"dd/MM/yyyy", "h:mm ap", "p", "p."}, {"dd/MM/yyyy", "h:mm ap", "AM", "PM"}},
+      {{"dd/MM/yyyy", "h:mm AP", "zGMtA", "p"}, {"dd/MM/yyyy", "h:mm AP", "AM", "PM"}},
       {{"d/M/y", "HH:mm:ss.zzz", "", ""}, {"yyyy-MM-dd", "HH:mm", "AM", "PM"}},
   };
   for (const Row& r : rows) {
