@@ -627,6 +627,10 @@ QVariant TGpxListModel::data(const QModelIndex& index, int role) const {
 
 Qt::ItemFlags TGpxListModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
+  // Said of the attribute lines, the view skips looking up whether each is
+  // expanded: four of the five rows of an open track.
+  if (NodeRef(index).IsAttribute())
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 

@@ -84,7 +84,10 @@ QVariant TKmlTreeModel::data(const QModelIndex& index, int role) const {
 
 Qt::ItemFlags TKmlTreeModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
-  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+  const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+  // Said of the leaf lines, the view skips looking up whether each is
+  // expanded: most of the rows of an open path.
+  return NodeRef(index).IsLeaf() ? flags | Qt::ItemNeverHasChildren : flags;
 }
 
 }  // namespace marovel

@@ -55,6 +55,9 @@ void ExpandSubtree(QTreeView* tree, const QModelIndex& node) {
     open.pop_back();
     for (int row = 0, rows = model->rowCount(parent); row < rows; ++row) {
       const QModelIndex child = model->index(row, 0, parent);
+      // The lines of a record: they and the rest of the row's siblings are
+      // leaves, three or four of them under each point of a path.
+      if (model->flags(child) & Qt::ItemNeverHasChildren) break;
       if (!model->hasChildren(child)) continue;
       tree->expand(child);
       open.push_back(child);

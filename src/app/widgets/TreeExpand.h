@@ -26,7 +26,8 @@ void ExpandBelow(QTreeView* tree, const QModelIndex& node, size_t treeNodes,
                  IWorkFeedback& feedback);
 
 // Expands the node and every node below it that has children, in one
-// layout of the view.
+// layout of the view. Rows flagged Qt::ItemNeverHasChildren must come after
+// their siblings that may have children: the walk stops at the first.
 void ExpandSubtree(QTreeView* tree, const QModelIndex& node);
 
 // Collapses the node, then every expanded node below it; only expanded nodes
