@@ -238,6 +238,10 @@ void TestKmlTreeView::bigExpansionsShowTheWaitPanelFirst() {
   QVERIFY(opened);
   QVERIFY(paintedFirst);
   QVERIFY(tree->isExpanded(onList ? tree->model()->index(0, 0, node) : Node({0, 0, 299})));
+  if (onList) {  // down to the segment's last point, above its lines
+    const QModelIndex segment = tree->model()->index(0, 0, node);
+    QVERIFY(tree->isExpanded(tree->model()->index(299, 0, segment)));
+  }
   Form->WaitPanel->removeEventFilter(&watch);
   disconnect(tree, &QTreeView::expanded, this, nullptr);
 }

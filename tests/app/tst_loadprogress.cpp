@@ -3,6 +3,7 @@
 // keeps from the user (drops, the close) and leaves alone (Save). The core's
 // reading is played by calls to the window's feedback, as the reader makes
 // them.
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -32,6 +33,7 @@ class TestLoadProgress : public QObject {
   void eventsAreHandledNowAndThen();
   void closingCancelsTheLoadFirst();
   void dropsAreIgnoredAndSaveStaysAsItWas();
+  void aSaveDuringALoadKeepsSaveOffUntilItEnds();
 
  private:
   void StartLoad() {
@@ -153,6 +155,37 @@ void TestLoadProgress::dropsAreIgnoredAndSaveStaysAsItWas() {
   QVERIFY(Form->OpenBt->isEnabled());
   QVERIFY(Form->SaveBt->isEnabled());
   QVERIFY(Form->Shown.isEmpty());
+}
+
+void TestLoadProgress::aSaveDuringALoadKeepsSaveOffUntilItEnds() {
+  auto wpt = std::make_unique<TWpt>();
+  wpt->Name = std::string("W");
+  wpt->SetLat("1");
+  wpt->SetLon("2");
+  AddWaypointNode(Form->Workspace().Lists, std::move(wpt));
+  Form->GpxListsPane->RefreshListCounts();
+  StartLoad();
+  {
+    TBusyScope busy(Form->Feedback(), true);
+    QVERIFY(Form->SaveBt->isEnabled());
+    // The save's dialog is up: a second click must find Save off.
+    bool seen = false, offMeanwhile = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+      auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (modal == nullptr || seen) return;
+      seen = true;
+      offMeanwhile = !Form->SaveBt->isEnabled();
+      modal->reject();
+    });
+    poll.start(10);
+    QTest::mouseClick(Form->SaveBt, Qt::LeftButton);
+    QVERIFY(seen);
+    QVERIFY(offMeanwhile);
+    QVERIFY(Form->SaveBt->isEnabled());  // as it was when the save began
+  }
+  EndLoad();
+  QVERIFY(Form->SaveBt->isEnabled());
 }
 
 QTEST_MAIN(TestLoadProgress)

@@ -125,10 +125,12 @@ TMainForm::~TMainForm() {
 // While long work runs, nothing may start other work on the same data:
 // Open, Save and the tree's menu wait. Save comes back only with something
 // to save. A load leaves Save as it was (the lists are not the load's), and
-// keeps Open and the menu off until it ends, whatever runs meanwhile.
+// keeps Open and the menu off until it ends, whatever runs meanwhile; a save
+// started during a load still keeps Save off until it ends.
 void TMainForm::SetActions(bool enabled) {
   OpenBt->setEnabled(enabled && !Loading_);
-  if (!Loading_) SaveBt->setEnabled(enabled && Workspace_->Lists.NodeCount() > 0);
+  if (!Loading_ || Saving_)
+    SaveBt->setEnabled(enabled && !Saving_ && Workspace_->Lists.NodeCount() > 0);
   KmlTreePane->SetMenuEnabled(enabled && !Loading_);
   if (enabled && !Loading_ && CloseWhenDone_) {
     CloseWhenDone_ = false;
@@ -311,7 +313,14 @@ void TMainForm::ConnectPanes() {
   connect(lists, &TGpxListsPane::DeletePressed, editor, [editor] {
     if (editor->DelItemBt->isEnabled()) editor->DelItemBtClick();
   });
-  connect(SaveBt, &QPushButton::clicked, SaveCommand, &TSaveCommand::SaveBtClick);
+  connect(SaveBt, &QPushButton::clicked, this, [this] {
+    // Save was on, so nothing else ran: it comes back with something to save.
+    Saving_ = true;
+    SaveBt->setEnabled(false);
+    SaveCommand->SaveBtClick();
+    Saving_ = false;
+    SaveBt->setEnabled(Workspace_->Lists.NodeCount() > 0);
+  });
 }
 
 // HelpPanel and WaitPanel stay centred over the left part, UtilPanel at the

@@ -156,6 +156,8 @@ class TMainForm : public QMainWindow, public IPaneHost {
   // A file is being loaded (from its name being known to the end of the
   // load): drops are ignored, Save left as it was.
   bool Loading_ = false;
+  // A save runs, from the click on Save to its end: Save stays off.
+  bool Saving_ = false;
   // The window's actions on or off (TWindowFeedback::SetActionsEnabled).
   void SetActions(bool enabled);
   // The background worker of the online notices, while it runs, and what
