@@ -325,37 +325,61 @@ int RowsShown(const QTreeView* tree) {
 }  // namespace
 
 void TestKmlTreeView::openListBranchesComeBackWhole_data() {
+  QTest::addColumn<bool>("onList");
   QTest::addColumn<QString>("how");
-  for (const char* how : {"+", "Right", "branch sign", "double click"}) QTest::newRow(how) << how;
+  for (const bool onList : {true, false})
+    for (const char* how : {"+", "Right", "branch sign", "double click"})
+      QTest::addRow("%s, %s", onList ? "list" : "KML tree", how) << onList << QString(how);
 }
 
-// A track opened all the way down, closed, and opened again with everything
-// below it still open: each way of opening it shows the wait panel first
-// and every row again; then it is deleted while open.
+// A track (or a path in the KML tree) opened all the way down, closed, and
+// opened again with everything below it still open: each way of opening it
+// shows the wait panel first and every row again; then the track is deleted
+// while open.
 void TestKmlTreeView::openListBranchesComeBackWhole() {
+  QFETCH(bool, onList);
   QFETCH(QString, how);
-  AddTrackNode(Form->Workspace().Lists, testing::Trk("T", {3000}));
-  Form->GpxListsPane->RefreshListCounts();
-  Form->GpxListsPane->PageControl->setCurrentIndex(2);
-  QTreeView* tree = Form->GpxListsPane->TracksTree;
+  QTreeView* tree = nullptr;
+  QModelIndex node, last;
+  if (onList) {
+    AddTrackNode(Form->Workspace().Lists, testing::Trk("T", {3000}));
+    Form->GpxListsPane->RefreshListCounts();
+    Form->GpxListsPane->PageControl->setCurrentIndex(2);
+    tree = Form->GpxListsPane->TracksTree;
+    node = tree->model()->index(0, 0);
+    last = tree->model()->index(2999, 0, tree->model()->index(0, 0, node));
+  } else {
+    QByteArray kml = "<kml><Document><Placemark><name>Path</name><LineString><coordinates>";
+    for (int i = 0; i < 3000; ++i) kml += QByteArray::number(i % 180) + ",1,2 ";
+    kml += "</coordinates></LineString></Placemark></Document></kml>";
+    QFile out(Dir.filePath("path.kml"));
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(kml);
+    out.close();
+    Form->LoadCommand->LoadKmlFile(out.fileName());
+    tree = Form->KmlTreePane->KmlTreeView;
+    node = Node({0, 0});
+    last = Node({0, 0, 2999});
+  }
   const QAbstractItemModel* model = tree->model();
-  const QModelIndex track = model->index(0, 0);
-  const QModelIndex segment = model->index(0, 0, track);
-  const int all = 2 + 3000 * (1 + model->rowCount(model->index(0, 0, segment)));
-  QVERIFY(all > 10000);
   tree->setFocus();
-  tree->setCurrentIndex(track);
+  tree->setCurrentIndex(node);
+  tree->collapseAll();
+  tree->expand(node.parent());
+  const int closed = RowsShown(tree);
   QTest::keyClick(tree, Qt::Key_Asterisk);
-  QCOMPARE(RowsShown(tree), all);
+  const int all = RowsShown(tree);
+  QVERIFY(all - closed > 10000);
+  QVERIFY(tree->isExpanded(last));
   QTest::keyClick(tree, Qt::Key_Minus);
-  QCOMPARE(RowsShown(tree), 1);
+  QCOMPARE(RowsShown(tree), closed);
 
   QEventLoop idle;
   QTimer::singleShot(50, &idle, &QEventLoop::quit);
   idle.exec();
   TPaintWatch watch;
   Form->WaitPanel->installEventFilter(&watch);
-  const QRect row = tree->visualRect(track);
+  const QRect row = tree->visualRect(node);
   if (how == "+")
     QTest::keyClick(tree, Qt::Key_Plus);
   else if (how == "Right")
@@ -368,9 +392,10 @@ void TestKmlTreeView::openListBranchesComeBackWhole() {
   Form->WaitPanel->removeEventFilter(&watch);
   QVERIFY(watch.Painted);
   QCOMPARE(RowsShown(tree), all);
-  QVERIFY(tree->isExpanded(model->index(2999, 0, segment)));
+  QVERIFY(tree->isExpanded(last));
+  if (!onList) return;
 
-  tree->setCurrentIndex(track);
+  tree->setCurrentIndex(node);
   Form->ItemEditor->DelItemBtClick();
   QCOMPARE(model->rowCount(), 0);
   QCOMPARE(RowsShown(tree), 0);
