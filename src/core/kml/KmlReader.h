@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 #include "common/ReadOnlyFile.h"
@@ -48,6 +49,9 @@ struct TKmlReadOptions {
   // The bytes of the file a document read whole was loaded from, told as
   // the total of its progress (0: the text's own).
   uint64_t DocumentBytes = 0;
+  // Bytes of a file that ReadKmlFile reads at a time (0: its usual blocks);
+  // tests make them few, to cut the text everywhere.
+  size_t FileBlockBytes = 0;
 };
 
 // Results of ReadKmlFile.
@@ -79,9 +83,9 @@ TKmlReadResult ReadKmlDocument(std::string&& text, TKmlTree& tree,
 // Reads the KML document of file, a block at a time and walking it as it is
 // parsed, so that its text is never held whole: the tree, and the result,
 // that ReadKmlDocument gives for the text LoadTextFile loads from the file.
-// A file that is not clean UTF-8, one with recorded tracks (whose points are
-// lifted from the whole text, far quicker) and one with a text that is much
-// of it (see TKmlFileBlocks::kLongText) answer WholeText. The busy
+// The points of recorded tracks are lifted from the text as it comes (see
+// TTrackLifter). A file that is not clean UTF-8 and one with a text that is
+// much of it (see TKmlFileBlocks::kLongText) answer WholeText. The busy
 // protocol is ReadKmlDocument's.
 TKmlFileReadResult ReadKmlFile(const TReadOnlyFile& file, TKmlTree& tree,
                                const TKmlReadOptions& options = {},
