@@ -198,8 +198,22 @@ TTrackLifter::TStep TTrackLifter::StartTag(const char* lt, const char* end, bool
     next = end;
     return TStep::Done;
   };
-  // Its name, then name="value" pairs up to ">" or "/>".
   const char* q = lt + 1;
+  // A child of the lifted track spelled as the last when or coord lifted
+  // from it (as trackers write them all): lifted on the spot in the common
+  // forms, its name, scope and depth being those of the last one.
+  if (Lifting_ && HasPoints_ && Open_.back().Track == TTrack::Lifting) {
+    for (const bool when : {true, false}) {
+      const std::string& known = when ? WhenName_ : CoordName_;
+      const size_t n = known.size();
+      if (n == 0 || static_cast<size_t>(end - q) <= n || q[n] != '>' ||
+          std::memcmp(q, known.data(), n) != 0)
+        continue;
+      if (LiftPlain(lt, q + n + 1, end, known, when, out, next)) return TStep::Done;
+      break;
+    }
+  }
+  // Its name, then name="value" pairs up to ">" or "/>".
   const char* k = NameEnd(q, end);
   if (k == end) return more();
   if (k == q) return pass();
@@ -255,29 +269,8 @@ TTrackLifter::TStep TTrackLifter::StartTag(const char* lt, const char* end, bool
                              : LookUp(prefix) != nullptr;
     bool liftable =
         attributes == 0 && Open_.size() + 1 <= static_cast<size_t>(MaxDepth_) && bounded;
-    if (liftable && !empty && HasPoints_) {
-      // The common forms, read in one pass.
-      TTrackPoints& points = Lifted_.Tracks[Track_];
-      const char* after = nullptr;
-      if (when) {
-        TDateTimeZ time;
-        const char* textEnd = points.ScanPlainWhen(tagEnd, end, time);
-        if (textEnd && ClosedBy(name, textEnd, end, after) == TStep::Done && after) {
-          Lift(lt, out).AddTime(time);
-          next = after;
-          return TStep::Done;
-        }
-      } else {
-        char point[TTrackPoints::kPlainPoint];
-        char* pointEnd = nullptr;
-        const char* textEnd = TTrackPoints::ScanPlainCoord(tagEnd, end, point, pointEnd);
-        if (textEnd && ClosedBy(name, textEnd, end, after) == TStep::Done && after) {
-          Lift(lt, out).AddPoint({point, static_cast<size_t>(pointEnd - point)});
-          next = after;
-          return TStep::Done;
-        }
-      }
-    }
+    if (liftable && !empty && HasPoints_ && LiftPlain(lt, tagEnd, end, name, when, out, next))
+      return TStep::Done;
     std::string_view content;
     const char* after = tagEnd;
     if (liftable && !empty) {
@@ -285,6 +278,8 @@ TTrackLifter::TStep TTrackLifter::StartTag(const char* lt, const char* end, bool
       liftable = after != nullptr;
     }
     if (liftable) {
+      if (attributes == 0 && tagEnd == q + name.size() + 1)
+        (when ? WhenName_ : CoordName_).assign(name);
       TTrackPoints& points = Lift(lt, out);
       if (when)
         points.AddWhen(content);
@@ -317,6 +312,8 @@ TTrackLifter::TStep TTrackLifter::StartTag(const char* lt, const char* end, bool
     element.Track = TTrack::Lifting;
     Lifting_ = true;
     HasPoints_ = false;
+    WhenName_.clear();
+    CoordName_.clear();
     ++OpenTracks_;
   }
   if (element.Text) ++OpenTexts_;
@@ -324,6 +321,27 @@ TTrackLifter::TStep TTrackLifter::StartTag(const char* lt, const char* end, bool
   Emit(lt, tagEnd, out);
   next = tagEnd;
   return TStep::Done;
+}
+
+bool TTrackLifter::LiftPlain(const char* lt, const char* tagEnd, const char* end,
+                             std::string_view name, bool when, std::string& out,
+                             const char*& next) {
+  TTrackPoints& points = Lifted_.Tracks[Track_];
+  const char* after = nullptr;
+  if (when) {
+    TDateTimeZ time;
+    const char* textEnd = points.ScanPlainWhen(tagEnd, end, time);
+    if (!textEnd || ClosedBy(name, textEnd, end, after) != TStep::Done || !after) return false;
+    Lift(lt, out).AddTime(time);
+  } else {
+    char point[TTrackPoints::kPlainPoint];
+    char* pointEnd = nullptr;
+    const char* textEnd = TTrackPoints::ScanPlainCoord(tagEnd, end, point, pointEnd);
+    if (!textEnd || ClosedBy(name, textEnd, end, after) != TStep::Done || !after) return false;
+    Lift(lt, out).AddPoint({point, static_cast<size_t>(pointEnd - point)});
+  }
+  next = after;
+  return true;
 }
 
 TTrackLifter::TStep TTrackLifter::ClosedBy(std::string_view name, const char* textEnd,

@@ -70,6 +70,11 @@ class TTrackLifter {
   // its content may be lifted (read into content); null when it may not.
   TStep LiftableEnd(std::string_view name, const char* tagEnd, const char* end, bool last,
                     std::string_view& content, const char*& after);
+  // Lifts the child at lt of the lifted track, whose content starts at
+  // tagEnd, when that is a when or coord text of the common form closed by
+  // its end tag (see TTrackPoints::ScanPlainWhen); false when it is not.
+  bool LiftPlain(const char* lt, const char* tagEnd, const char* end, std::string_view name,
+                 bool when, std::string& out, const char*& next);
   TStep ClosedBy(std::string_view name, const char* textEnd, const char* end,
                  const char*& after) const;
   // The points of the track on top, for its child at lt (the first makes
@@ -107,6 +112,9 @@ class TTrackLifter {
   bool AfterLifted_ = false;
   bool GapOut_ = false;  // the gap held more than blanks: it went out
   std::string Gap_;
+  // The names of the last when and coord lifted from the track, written
+  // without attributes or blanks.
+  std::string WhenName_, CoordName_;
   std::string Joined_;  // a child's content read around references and comments
 };
 
