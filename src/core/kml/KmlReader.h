@@ -32,8 +32,9 @@ struct TKmlReadOptions {
   // Deepest element nesting accepted; deeper documents are not readable.
   int MaxDepth = 1024;
   // The points of recorded tracks (gx:Track) are taken out of the text before
-  // it is parsed and read from there, many times quicker than from the
-  // parser's tree. False reads them from the tree; the result is the same.
+  // it is parsed (or as it comes, in ReadKmlFile) and read from there, many
+  // times quicker than from the parser's tree. False reads them from the
+  // tree; the result is the same.
   bool QuickTracks = true;
   // Walks the document while it is parsed, an element at a time, instead of
   // parsing it whole first (see TKmlStreamWalker): the same tree in far less
