@@ -82,9 +82,10 @@ inline std::vector<std::string> TrackShapes() {
           placemark("<x:Track xmlns:x=\"urn:other\">" + when(1) + coord(1) + "</x:Track>") +
           placemark("<gx:Track>" + when(1) + "<y:coord>1 2 3</y:coord></gx:Track>")),
       // Comments that could pass for the mark of a lifted track.
-      doc(placemark("<gx:Track><!--" + mark + "0-->" + when(1) + coord(1) + "</gx:Track>") +
-          placemark("<gx:Track><!--" + mark + "1--><when id=\"x\">2020-01-01T00:00:00Z</when>" +
-                    coord(1) + "</gx:Track>")),
+      doc(placemark("<gx:Track><!--" + mark + "1--><when id=\"x\">2020-01-01T00:00:00Z</when>" +
+                    coord(1) + "</gx:Track>") +
+          placemark(small) +
+          placemark("<gx:Track><!--" + mark + "0-->" + when(5) + coord(5) + "</gx:Track>")),
       // Faults: of the walk after tracks, of the markup after and inside them.
       doc(placemark(small) + "<Placemark>" + badTime + "<Point/></Placemark>" + placemark(small)),
       doc(placemark(small) + "<a></b>"),

@@ -377,6 +377,23 @@ TEST(KmlFileReader, TellsItsProgressAndStopsWhenAskedTo) {
       }
     }
   }
+  // A track found after the first block has the file read again from its
+  // start: the progress never goes back.
+  {
+    const std::string text = ManyPlacemarks(TKmlFileBlocks::kBlock * 2);
+    const std::string late = dir.Write(
+        "late.kml", text.substr(0, text.size() - 6) +
+                        "<Placemark><gx:Track><when>2020-01-01T00:00:00Z</when><gx:coord>1 2 3"
+                        "</gx:coord></gx:Track></Placemark>" +
+                        text.substr(text.size() - 6));
+    TStoppingFeedback feedback(1000);
+    TKmlTree tree;
+    const TKmlFileReadResult r = ReadKmlFile(TReadOnlyFile(late), tree, options, feedback);
+    EXPECT_EQ(KmlTreeJson(tree, static_cast<TKmlReadResult>(r)), ReadWhole(late));
+    ASSERT_GE(feedback.Told.size(), 3u);
+    for (size_t i = 1; i < feedback.Told.size(); ++i)
+      EXPECT_GE(feedback.Told[i].first, feedback.Told[i - 1].first);
+  }
   for (const int answers : {0, 2}) {
     TStoppingFeedback feedback(answers);
     TKmlTree tree;
