@@ -78,4 +78,5 @@ echo "  track1m.kmz: load $(build-bench/bench/bench_load --peak "$data/track1m.k
 echo
 echo "The load road (read in blocks, walked while parsed), the road before it (text"
 echo "loaded whole, parsed whole, walked) and a whole conversion, against xmllint:"
-bench/stream.sh 3 "$data/placemarks100k.kml" "$data/placemarks1m.kml" "$data/track1m.kml"
+bench/stream.sh 3 "$data/placemarks100k.kml" "$data/placemarks1m.kml" "$data/track1m.kml" \
+  "$data/gxtrack1m.kml"

@@ -243,23 +243,28 @@ void FuzzKmlStream(const uint8_t* data, size_t size) {
           "parsed whole:\n" + ta + "\nwalked as parsed:\n" + tb);
     if (!quick) continue;
     // Read from the file a block at a time, as files are loaded: the same,
-    // unless it is passed on to be loaded whole (with nothing made).
-    TKmlTree c;
-    std::optional<TKmlReadResult> rc;
-    try {
-      const TKmlFileReadResult r = ReadKmlFile(TReadOnlyFile(input.Path), c, whole);
-      if (r == TKmlFileReadResult::WholeText) {
-        Check(c.Empty(), "a file passed on to be read whole left a tree");
-        continue;
+    // unless it is passed on to be loaded whole (with nothing made). Also in
+    // blocks of a few bytes, which cut its text everywhere.
+    for (const size_t block : {size_t{0}, 1 + size % 13}) {
+      TKmlReadOptions file = whole;
+      file.FileBlockBytes = block;
+      TKmlTree c;
+      std::optional<TKmlReadResult> rc;
+      try {
+        const TKmlFileReadResult r = ReadKmlFile(TReadOnlyFile(input.Path), c, file);
+        if (r == TKmlFileReadResult::WholeText) {
+          Check(c.Empty(), "a file passed on to be read whole left a tree");
+          continue;
+        }
+        Check(r != TKmlFileReadResult::Cancelled && r != TKmlFileReadResult::CannotRead,
+              "a file read in blocks ended in a result it cannot have");
+        rc = static_cast<TKmlReadResult>(r);
+      } catch (const EConvertError&) {
       }
-      Check(r != TKmlFileReadResult::Cancelled && r != TKmlFileReadResult::CannotRead,
-            "a file read in blocks ended in a result it cannot have");
-      rc = static_cast<TKmlReadResult>(r);
-    } catch (const EConvertError&) {
+      const std::string tc = KmlTreeJson(c, rc);
+      Check(ta == tc, "a document reads otherwise read from its file in blocks",
+            "parsed whole:\n" + ta + "\nread in blocks of " + std::to_string(block) + ":\n" + tc);
     }
-    const std::string tc = KmlTreeJson(c, rc);
-    Check(ta == tc, "a document reads otherwise read from its file in blocks",
-          "parsed whole:\n" + ta + "\nread in blocks:\n" + tc);
   }
 }
 

@@ -30,12 +30,12 @@ bool EndsTrackName(const char* a, size_t i) {
 
 }  // namespace
 
-TKmlFileBlocks::TKmlFileBlocks(const TReadOnlyFile& file, bool marked, bool findTracks,
+TKmlFileBlocks::TKmlFileBlocks(const TReadOnlyFile& file, bool marked, TTrackLifter* lifter,
                                IWorkFeedback* progress, std::chrono::milliseconds interval)
     : File_(file),
       Offset_(marked ? 3 : 0),
       Marked_(marked),
-      FindTracks_(findTracks),
+      Lifter_(lifter),
       Progress_(progress),
       Interval_(interval),
       LongText_(std::max<uint64_t>(kLongText, file.Size() / 8)) {}
@@ -52,6 +52,12 @@ int TKmlFileBlocks::Read(char* buffer, int len) {
   return static_cast<int>(n);
 }
 
+void TKmlFileBlocks::ContinueProgress(const TKmlFileBlocks& earlier) {
+  Told_ = earlier.Told_;
+  LastTold_ = earlier.LastTold_;
+  Floor_ = std::max(earlier.Floor_, earlier.Offset_);
+}
+
 bool TKmlFileBlocks::TellProgress() {
   if (!Progress_) return true;
   const auto now = std::chrono::steady_clock::now();
@@ -59,15 +65,15 @@ bool TKmlFileBlocks::TellProgress() {
   Told_ = true;
   LastTold_ = now;
   const uint64_t total = File_.Size();
-  if (Progress_->ShowProgress(std::min(Offset_, total), total)) return true;
+  if (Progress_->ShowProgress(std::min(std::max(Offset_, Floor_), total), total)) return true;
   Stop_ = TStop::Cancelled;
   return false;
 }
 
 bool TKmlFileBlocks::Fill() {
   if (!TellProgress()) return false;
-  Raw_.resize(Carried_ + kBlock);
-  const int64_t got = File_.ReadSome(Offset_, Raw_.data() + Carried_, kBlock);
+  Raw_.resize(Carried_ + Block_);
+  const int64_t got = File_.ReadSome(Offset_, Raw_.data() + Carried_, Block_);
   if (got < 0) {
     Stop_ = TStop::ReadFailed;
     return false;
@@ -81,17 +87,28 @@ bool TKmlFileBlocks::Fill() {
     Stop_ = TStop::NotUtf8;
     return false;
   }
-  if (FindTracks_ && HasTrack(Raw_.data(), cut)) {
-    Stop_ = TStop::Tracks;
-    return false;
+  if (Lifter_ && !Lifting_ && HasTrack(Raw_.data(), cut)) {
+    // Lifted from here on when the parser has had nothing yet.
+    if (!First_) {
+      Stop_ = TStop::Tracks;
+      return false;
+    }
+    Lifting_ = true;
   }
+  First_ = false;
   if (Given_ > 0) {
     Pending_.erase(0, Given_);
     Approved_ -= Given_;
     Given_ = 0;
   }
   const size_t before = Pending_.size();
-  AppendNormalized(Raw_.data(), cut);
+  if (Lifting_) {
+    Normal_.clear();
+    AppendNormalized(Raw_.data(), cut, Normal_);
+    Lifter_->Add(Normal_, End_, Pending_);
+  } else {
+    AppendNormalized(Raw_.data(), cut, Pending_);
+  }
   const std::string_view added = std::string_view(Pending_).substr(before);
   const size_t lt = added.rfind('<');
   Stretch_ = lt == std::string_view::npos ? Stretch_ + added.size() : added.size() - lt - 1;
@@ -117,7 +134,7 @@ bool TKmlFileBlocks::Fill() {
 
 // Line breaks as NormalizeLineBreaks makes them: CR LF and CR become LF, and
 // an LF at the very end of the text goes.
-void TKmlFileBlocks::AppendNormalized(const char* p, size_t n) {
+void TKmlFileBlocks::AppendNormalized(const char* p, size_t n, std::string& to) {
   if (n != 0 && SkipLf_) {
     SkipLf_ = false;
     if (*p == '\n') {
@@ -127,13 +144,13 @@ void TKmlFileBlocks::AppendNormalized(const char* p, size_t n) {
   }
   if (n == 0) return;
   if (HeldLf_) {
-    Pending_.push_back('\n');
+    to.push_back('\n');
     HeldLf_ = false;
   }
-  const size_t start = Pending_.size();
-  Pending_.append(p, n);
-  char* q = Pending_.data();
-  const size_t end = Pending_.size();
+  const size_t start = to.size();
+  to.append(p, n);
+  char* q = to.data();
+  const size_t end = to.size();
   if (const void* cr = std::memchr(q + start, '\r', n)) {
     size_t r = static_cast<size_t>(static_cast<const char*>(cr) - q);
     size_t w = r;
@@ -148,10 +165,10 @@ void TKmlFileBlocks::AppendNormalized(const char* p, size_t n) {
       }
       q[w++] = c;
     }
-    Pending_.resize(w);
+    to.resize(w);
   }
-  if (Pending_.back() == '\n') {
-    Pending_.pop_back();
+  if (to.back() == '\n') {
+    to.pop_back();
     HeldLf_ = true;
   }
 }

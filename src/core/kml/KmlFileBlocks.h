@@ -2,9 +2,11 @@
 // each block is read from the file, its line breaks made LF as the text
 // loader makes them, and its markup checked against the bounds before the
 // parser sees it. The parser gets what a whole-file load would have given it,
-// in pieces. A file that turns out to need the whole-file road (bytes that
-// are not UTF-8, recorded tracks to lift) stops the reading, and so does a
-// fault of the markup, a failed read or the user asking to stop.
+// in pieces, with the points of its recorded tracks lifted out as they come
+// (see TTrackLifter). A file that turns out to need the whole-file road
+// (bytes that are not UTF-8) stops the reading, and so does one whose
+// tracks are found too late to be lifted, a fault of the markup, a failed
+// read or the user asking to stop.
 #pragma once
 
 #include <chrono>
@@ -16,6 +18,7 @@
 #include "common/WorkFeedback.h"
 #include "kml/KmlParser.h"
 #include "kml/MarkupBounds.h"
+#include "kml/TrackLifter.h"
 
 namespace marovel {
 
@@ -23,21 +26,32 @@ class TKmlFileBlocks : public ITextSource {
  public:
   // Why the reading stopped.
   enum class TStop : int {
-    None = 0,        // it did not (it may have reached the end)
-    Refused = 1,     // the markup breaks a bound or is not well-formed
-    NotUtf8 = 2,     // bytes that are not clean UTF-8: the text must be decoded
-    Tracks = 3,      // recorded tracks, whose points are lifted from the whole text
+    None = 0,     // it did not (it may have reached the end)
+    Refused = 1,  // the markup breaks a bound or is not well-formed
+    NotUtf8 = 2,  // bytes that are not clean UTF-8: the text must be decoded
+    // recorded tracks found after the first block: the reading is to start
+    // again, lifting them from the start (see LiftTracks)
+    Tracks = 3,
     LongText = 6,    // a text that is much of the document (see kLongText)
     ReadFailed = 4,  // the file could not be read
     Cancelled = 5,   // the feedback answered false to its progress
   };
 
   // marked: the file starts with the UTF-8 byte-order mark, left out. With
-  // findTracks, a recorded track stops the reading (see LiftTrackPoints).
-  // With progress, it is told how many of the file's bytes have been read,
-  // at the first block and then at most once per interval.
-  TKmlFileBlocks(const TReadOnlyFile& file, bool marked, bool findTracks, IWorkFeedback* progress,
-                 std::chrono::milliseconds interval);
+  // lifter, the text goes through it once a recorded track is found in the
+  // first block; one found later stops the reading (TStop::Tracks). With
+  // progress, it is told how many of the file's bytes have been read, at the
+  // first block and then at most once per interval.
+  TKmlFileBlocks(const TReadOnlyFile& file, bool marked, TTrackLifter* lifter,
+                 IWorkFeedback* progress, std::chrono::milliseconds interval);
+
+  // Bytes read from the file at a time (kBlock unless set).
+  void SetBlockBytes(size_t bytes) { Block_ = bytes > 0 ? bytes : kBlock; }
+  // The whole text goes through the lifter, from its start.
+  void LiftTracks() { Lifting_ = Lifter_ != nullptr; }
+  // Goes on with the progress told by an earlier reading of the same file:
+  // what it told is not told again, nor more often than the interval allows.
+  void ContinueProgress(const TKmlFileBlocks& earlier);
 
   int Read(char* buffer, int len) override;
   bool Stopped() const override { return Stop_ != TStop::None; }
@@ -58,13 +72,18 @@ class TKmlFileBlocks : public ITextSource {
   // the reading stops.
   bool Fill();
   bool TellProgress();
-  void AppendNormalized(const char* p, size_t n);
+  void AppendNormalized(const char* p, size_t n, std::string& to);
   bool HasTrack(const char* p, size_t n);
 
   const TReadOnlyFile& File_;
+  size_t Block_ = kBlock;
   uint64_t Offset_ = 0;  // the next byte of the file to read
   bool Marked_ = false;
-  bool FindTracks_ = false;
+  TTrackLifter* Lifter_ = nullptr;
+  bool Lifting_ = false;  // the text goes through the lifter
+  bool First_ = true;     // no block has been read yet
+  std::string Normal_;    // a block's text, for the lifter
+  uint64_t Floor_ = 0;    // progress told by an earlier reading
   IWorkFeedback* Progress_ = nullptr;
   std::chrono::milliseconds Interval_;
   std::chrono::steady_clock::time_point LastTold_;

@@ -12,6 +12,7 @@
 #include "kml/KmlStreamWalker.h"
 #include "kml/KmlWalker.h"
 #include "kml/TextDecode.h"
+#include "kml/TrackLifter.h"
 #include "kml/TrackLifting.h"
 
 namespace marovel {
@@ -90,30 +91,11 @@ TKmlReadResult ReadKmlText(const std::string& text, std::string* releaseText, TK
   return TKmlReadResult::Ok;
 }
 
-}  // namespace
-
-TKmlReadResult ReadKmlDocument(const std::string& text, TKmlTree& tree,
-                               const TKmlReadOptions& options, IWorkFeedback& feedback) {
-  return ReadKmlText(text, nullptr, tree, options, feedback);
-}
-
-TKmlReadResult ReadKmlDocument(std::string&& text, TKmlTree& tree, const TKmlReadOptions& options,
-                               IWorkFeedback& feedback) {
-  return ReadKmlText(text, &text, tree, options, feedback);
-}
-
-TKmlFileReadResult ReadKmlFile(const TReadOnlyFile& file, TKmlTree& tree,
-                               const TKmlReadOptions& options, IWorkFeedback& feedback) {
-  if (!file.IsOpen()) return TKmlFileReadResult::CannotRead;
-  char head[4];
-  const int64_t got = file.ReadSome(0, head, sizeof head);
-  if (got < 0) return TKmlFileReadResult::CannotRead;
-  const int form = DetectTextForm(std::string_view(head, static_cast<size_t>(got)));
-  if (form != FormUnmarked && form != FormUtf8Bom) return TKmlFileReadResult::WholeText;
-  TBusyScope busy(feedback, true);
-  TKmlFileBlocks blocks(file, form == FormUtf8Bom, options.QuickTracks,
-                        options.ShowsProgress ? &feedback : nullptr, options.ProgressInterval);
-  TKmlStreamWalker walker(tree, options.TimeContext, nullptr);
+// One reading of a file's blocks, walked as it is parsed. A reading
+// stopped for tracks found too late makes nothing (see TKmlFileBlocks).
+TKmlFileReadResult ReadBlocks(TKmlFileBlocks& blocks, TKmlTree& tree,
+                              const TKmlReadOptions& options, TLiftedPoints& lifted) {
+  TKmlStreamWalker walker(tree, options.TimeContext, &lifted);
   size_t longestText = 0;
   TDocPtr doc;
   try {
@@ -146,6 +128,44 @@ TKmlFileReadResult ReadKmlFile(const TReadOnlyFile& file, TKmlTree& tree,
   }
   if (walker.Failed()) return TKmlFileReadResult::NotReadable;
   return walker.RootHadContent() ? TKmlFileReadResult::Ok : TKmlFileReadResult::NoContent;
+}
+
+}  // namespace
+
+TKmlReadResult ReadKmlDocument(const std::string& text, TKmlTree& tree,
+                               const TKmlReadOptions& options, IWorkFeedback& feedback) {
+  return ReadKmlText(text, nullptr, tree, options, feedback);
+}
+
+TKmlReadResult ReadKmlDocument(std::string&& text, TKmlTree& tree, const TKmlReadOptions& options,
+                               IWorkFeedback& feedback) {
+  return ReadKmlText(text, &text, tree, options, feedback);
+}
+
+TKmlFileReadResult ReadKmlFile(const TReadOnlyFile& file, TKmlTree& tree,
+                               const TKmlReadOptions& options, IWorkFeedback& feedback) {
+  if (!file.IsOpen()) return TKmlFileReadResult::CannotRead;
+  char head[4];
+  const int64_t got = file.ReadSome(0, head, sizeof head);
+  if (got < 0) return TKmlFileReadResult::CannotRead;
+  const int form = DetectTextForm(std::string_view(head, static_cast<size_t>(got)));
+  if (form != FormUnmarked && form != FormUtf8Bom) return TKmlFileReadResult::WholeText;
+  TBusyScope busy(feedback, true);
+  IWorkFeedback* progress = options.ShowsProgress ? &feedback : nullptr;
+  TLiftedPoints lifted;
+  TTrackLifter lifter(options.MaxDepth, options.TimeContext, lifted, file.Size());
+  TKmlFileBlocks blocks(file, form == FormUtf8Bom, options.QuickTracks ? &lifter : nullptr,
+                        progress, options.ProgressInterval);
+  blocks.SetBlockBytes(options.FileBlockBytes);
+  const TKmlFileReadResult result = ReadBlocks(blocks, tree, options, lifted);
+  if (blocks.Stop() != TKmlFileBlocks::TStop::Tracks) return result;
+  // Recorded tracks found too late to be lifted: once more from the start,
+  // lifting them.
+  TKmlFileBlocks again(file, form == FormUtf8Bom, &lifter, progress, options.ProgressInterval);
+  again.SetBlockBytes(options.FileBlockBytes);
+  again.LiftTracks();
+  again.ContinueProgress(blocks);
+  return ReadBlocks(again, tree, options, lifted);
 }
 
 void ReleaseKmlTree(TKmlTree& tree, IWorkFeedback& feedback) {

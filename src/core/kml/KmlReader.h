@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 #include "common/ReadOnlyFile.h"
@@ -31,8 +32,9 @@ struct TKmlReadOptions {
   // Deepest element nesting accepted; deeper documents are not readable.
   int MaxDepth = 1024;
   // The points of recorded tracks (gx:Track) are taken out of the text before
-  // it is parsed and read from there, many times quicker than from the
-  // parser's tree. False reads them from the tree; the result is the same.
+  // it is parsed (or as it comes, in ReadKmlFile) and read from there, many
+  // times quicker than from the parser's tree. False reads them from the
+  // tree; the result is the same.
   bool QuickTracks = true;
   // Walks the document while it is parsed, an element at a time, instead of
   // parsing it whole first (see TKmlStreamWalker): the same tree in far less
@@ -48,6 +50,9 @@ struct TKmlReadOptions {
   // The bytes of the file a document read whole was loaded from, told as
   // the total of its progress (0: the text's own).
   uint64_t DocumentBytes = 0;
+  // Bytes of a file that ReadKmlFile reads at a time (0: its usual blocks);
+  // tests make them few, to cut the text everywhere.
+  size_t FileBlockBytes = 0;
 };
 
 // Results of ReadKmlFile.
@@ -79,9 +84,9 @@ TKmlReadResult ReadKmlDocument(std::string&& text, TKmlTree& tree,
 // Reads the KML document of file, a block at a time and walking it as it is
 // parsed, so that its text is never held whole: the tree, and the result,
 // that ReadKmlDocument gives for the text LoadTextFile loads from the file.
-// A file that is not clean UTF-8, one with recorded tracks (whose points are
-// lifted from the whole text, far quicker) and one with a text that is much
-// of it (see TKmlFileBlocks::kLongText) answer WholeText. The busy
+// The points of recorded tracks are lifted from the text as it comes (see
+// TTrackLifter). A file that is not clean UTF-8 and one with a text that is
+// much of it (see TKmlFileBlocks::kLongText) answer WholeText. The busy
 // protocol is ReadKmlDocument's.
 TKmlFileReadResult ReadKmlFile(const TReadOnlyFile& file, TKmlTree& tree,
                                const TKmlReadOptions& options = {},

@@ -539,21 +539,24 @@ class TKmlWalker {
   // not readable has none, and whens past the last coord are passed over.
   // The altitude rule is that of line strings, with the track's KML
   // altitudeMode (Google's gx:altitudeMode is not one, as for line strings).
+  // A lifted track keeps a mark where its first lifted child stood; children
+  // that a lifting read a piece at a time left to the parser follow it, and
+  // add to the lifted points.
   void ReadTrack(const xmlNode* c, TKmlItem& item) {
     TTrackPoints read(Context_);
-    TTrackPoints* lifted = nullptr;
+    TTrackPoints* points = &read;
     const xmlNode* mode = nullptr;
     for (const xmlNode* e = FirstChild(c); e; e = NextSibling(e)) {
       if (e->type == XML_COMMENT_NODE) {
-        if (TTrackPoints* found = LiftedTrackOf(e)) lifted = found;
+        if (TTrackPoints* found = LiftedTrackOf(e)) points = found;
         continue;
       }
       if (e->type != XML_ELEMENT_NODE) continue;
       const std::string_view local = View(e->name);
       if (local == "when")
-        read.AddWhen(TextOf(e, Scratch_));
+        points->AddWhen(TextOf(e, Scratch_));
       else if (local == "coord")
-        read.AddCoord(TextOf(e, Scratch_));
+        points->AddCoord(TextOf(e, Scratch_));
       else if (!mode && local == "altitudeMode" && !IsGoogleExtensionNamespace(NamespaceUri(e)))
         mode = e;
     }
@@ -563,7 +566,7 @@ class TKmlWalker {
       zero = !t.empty() && t != "absolute";
     }
     item.PathPoints = std::make_unique<TPathPoints>();
-    (lifted ? *lifted : read).MoveTo(*item.PathPoints, zero);
+    points->MoveTo(*item.PathPoints, zero);
   }
 
   // The lifted points of a track, when comment e is the mark that the

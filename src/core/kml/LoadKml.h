@@ -37,8 +37,9 @@ struct TLoadEnvironment {
   ITaskMessages* Messages = nullptr;
   IWorkFeedback* Feedback = nullptr;  // null: no feedback
   // The most bytes of the KML inflated from a KMZ, and of a document that
-  // must be decoded (UTF-16, a code page) or has recorded tracks, which is
-  // read whole: a larger one is refused as not valid XML without being read;
+  // must be decoded (UTF-16, a code page) or has a text that is much of it,
+  // which is read whole: a larger one is refused as not valid XML without
+  // being read;
   // a KMZ entry that declares or inflates to more fails with a CRC error. A
   // UTF-8 KML file is read a block at a time, whatever its size.
   uint64_t MaxDocumentSize = MaxDocumentBytes;

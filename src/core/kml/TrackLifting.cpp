@@ -15,15 +15,6 @@ namespace marovel {
 
 namespace {
 
-// The bytes a lifted text may hold.
-constexpr std::array<bool, 256> kLiftableBytes = [] {
-  std::array<bool, 256> table{};
-  for (int c = 0x20; c < 0x7F; ++c) table[c] = true;
-  table['<'] = table['&'] = table[']'] = false;
-  table['\t'] = table['\n'] = true;
-  return table;
-}();
-
 // Whether any of the eight bytes of word may end a plain text or not belong
 // in one: below 0x20 (TAB and LF among them, looked at one by one), 0x7F and
 // above, "<", "&" and "]".
@@ -36,8 +27,8 @@ constexpr bool MayEndPlainText(uint64_t word) {
          hasZero(word ^ ('&' * kOnes)) || hasZero(word ^ (']' * kOnes));
 }
 
-// The first byte from p on that may not be lifted ("<" and "&" among them),
-// or end.
+}  // namespace
+
 const char* PlainRunEnd(const char* p, const char* end) {
   for (;;) {
     while (end - p >= 8) {
@@ -53,6 +44,8 @@ const char* PlainRunEnd(const char* p, const char* end) {
   }
 }
 
+namespace {
+
 // The "<" that ends the plain text starting at p, or null when a byte that
 // may not be lifted comes first (or the text does not end).
 const char* PlainTextEnd(const char* p, const char* end) {
@@ -60,11 +53,9 @@ const char* PlainTextEnd(const char* p, const char* end) {
   return p != end && *p == '<' ? p : nullptr;
 }
 
-// The reference at p ("&" ...) when it stands for a character a plain text
-// may hold (TAB, LF, CR or printable ASCII): that character in c, and where
-// the reference ends. Null for any other reference, and for one the parser
-// would refuse.
-const char* ReadReference(const char* p, const char* end, char& c) {
+}  // namespace
+
+const char* ReadLiftableReference(const char* p, const char* end, char& c) {
   const char* semicolon = static_cast<const char*>(
       std::memchr(p, ';', std::min<size_t>(static_cast<size_t>(end - p), 12)));
   if (!semicolon) return nullptr;
@@ -99,6 +90,8 @@ const char* ReadReference(const char* p, const char* end, char& c) {
   c = static_cast<char>(value);
   return semicolon + 1;
 }
+
+namespace {
 
 // Where needle first stands in text from `from` on, or npos. memchr finds the
 // places of the needle's last character, which in the texts searched here
@@ -226,7 +219,7 @@ bool LiftTrackPointsInto(std::string_view text, int maxDepth, const TTimeContext
       if (stop == end) return static_cast<const char*>(nullptr);
       if (*stop == '&') {
         char c = 0;
-        if (!(k = ReadReference(stop, end, c))) return static_cast<const char*>(nullptr);
+        if (!(k = ReadLiftableReference(stop, end, c))) return static_cast<const char*>(nullptr);
         joined += c;
         continue;
       }

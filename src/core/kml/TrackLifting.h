@@ -25,6 +25,7 @@
 // a file can pass for one.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,5 +42,28 @@ namespace marovel {
 // reading.
 bool LiftTrackPoints(std::string_view text, int maxDepth, const TTimeContext& context,
                      std::string& out, TLiftedPoints& lifted);
+
+// The pieces of the lifting that the lifting of a text read a piece at a
+// time (TTrackLifter) shares.
+
+// The bytes a lifted text may hold.
+inline constexpr std::array<bool, 256> kLiftableBytes = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0x20; c < 0x7F; ++c) table[c] = true;
+  table['<'] = table['&'] = table[']'] = false;
+  table['\t'] = table['\n'] = true;
+  return table;
+}();
+
+// The first byte from p on that may not be lifted ("<" and "&" among them),
+// or end.
+const char* PlainRunEnd(const char* p, const char* end);
+
+// The reference at p ("&" ...) when it stands for a character a plain text
+// may hold (TAB, LF, CR or printable ASCII): that character in c, and where
+// the reference ends. Null for any other reference, for one the parser
+// would refuse, and for one whose ";" does not come within 12 bytes of p
+// (or before end).
+const char* ReadLiftableReference(const char* p, const char* end, char& c);
 
 }  // namespace marovel

@@ -162,6 +162,12 @@ void TTrackPoints::Reserve(size_t bytes) {
   HintHugePages(Times_.data(), Times_.capacity() * sizeof(TDateTimeZ));
 }
 
+void TTrackPoints::Trim() {
+  if (Points_.capacity() > 2 * Points_.size() + 4096) Points_.shrink_to_fit();
+  if (Starts_.capacity() > 2 * Starts_.size() + 1024) Starts_.shrink_to_fit();
+  if (Times_.capacity() > 2 * Times_.size() + 1024) Times_.shrink_to_fit();
+}
+
 const char* TTrackPoints::ScanPlainWhen(const char* p, const char* end, TDateTimeZ& t) {
   const char* lt = static_cast<const char*>(
       std::memchr(p, '<', std::min<size_t>(static_cast<size_t>(end - p), 40)));

@@ -55,6 +55,8 @@ class TTrackPoints {
   // it is not mapped ahead). Real files take some ninety bytes a point, a
   // third of them for its coord; more points make room for themselves.
   void Reserve(size_t bytes);
+  // Gives back room far beyond what the points took.
+  void Trim();
 
   void AddWhen(std::string_view text) { AddTime(ReadTrackWhen(text, *Context_, &Day_)); }
   void AddTime(const TDateTimeZ& time) {

@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "../RecordingMessages.h"
 #include "ScratchDir.h"
+#include "TrackShapes.h"
 #include "common/ConvertError.h"
 #include "common/ReadOnlyFile.h"
 #include "common/TaskMessage.h"
@@ -23,6 +25,8 @@
 #include "kml/KmlTreePrint.h"
 #include "kml/LoadKml.h"
 #include "kml/TextDecode.h"
+#include "kml/TrackLifter.h"
+#include "kml/TrackLifting.h"
 
 namespace marovel {
 namespace {
@@ -45,11 +49,12 @@ std::string ReadWhole(const std::string& path) {
   }
 }
 
-// The same read a block at a time: "whole" when the file is passed on to be
-// loaded whole (with nothing made).
-std::string ReadInBlocks(const std::string& path) {
+// The same read a block at a time (of blockBytes, or the usual ones):
+// "whole" when the file is passed on to be loaded whole (with nothing made).
+std::string ReadInBlocks(const std::string& path, size_t blockBytes = 0) {
   TKmlReadOptions options;
   options.TimeContext = kTime;
+  options.FileBlockBytes = blockBytes;
   TKmlTree tree;
   try {
     const TKmlFileReadResult result = ReadKmlFile(TReadOnlyFile(path), tree, options);
@@ -115,7 +120,10 @@ TEST(KmlFileReader, WhatTheBlocksCutReadsTheSame) {
       {"<Placemark><name>n</name><Point/><a b=\"<|\"/></Placemark>", false},
       {"<Placemark><gx:Tr|ack><when>2020-01-01T00:00:00Z</when><gx:coord>1 2 3</gx:coord>"
        "</gx:Track></Placemark>",
-       true},
+       false},
+      {"<Placemark><gx:Track><when>2020-01-01T00:|00:00Z</when><gx:coord>1 2 3</gx:coord>"
+       "</gx:Track></Placemark>",
+       false},
   };
   testing::ScratchDir dir;
   for (const Case& c : cases) {
@@ -134,7 +142,7 @@ TEST(KmlFileReader, WhatTheBlocksCutReadsTheSame) {
         const std::string path = dir.Write("cut.kml", text);
         const std::string blocks = ReadInBlocks(path);
         if (c.Whole)
-          EXPECT_EQ(blocks, "whole") << c.Fragment << " shift " << shift;
+          EXPECT_TRUE(blocks == "whole") << c.Fragment << " shift " << shift;
         else
           EXPECT_TRUE(blocks == ReadWhole(path))
               << c.Fragment << " shift " << shift << ": " << blocks.substr(0, 40);
@@ -187,7 +195,12 @@ TEST(KmlFileReader, LongConstructsFaultsAndLateSurprisesReadTheSame) {
       {"\xEF\xBB\xBF", false},
       {"", false},
       {"\r\n", false},
-      {Kml(placemarks + "<track/>"), true},
+      {Kml(placemarks + "<track/>"), false},
+      {Kml(placemarks +
+           "<Placemark><gx:Track><when>2020-01-01T00:00:00Z</when><gx:coord>1 2 3"
+           "</gx:coord></gx:Track></Placemark>" +
+           placemarks),
+       false},
       {Kml("<Placemark><LineString><coordinates>" + coordinates + coordinates +
            "</coordinates></LineString></Placemark>"),
        false},
@@ -251,6 +264,74 @@ TEST(KmlFileReader, CoordinatesOfEveryShapeReadTheSame) {
   }
 }
 
+// Recorded tracks of every shape, cut everywhere (blocks down to a byte):
+// their points lifted as the blocks come give the tree and the result of the
+// whole text, whose points are lifted at once.
+TEST(KmlFileReader, RecordedTracksOfEveryShapeReadTheSameWhereverCut) {
+  testing::ScratchDir dir;
+  for (const std::string& shape : testing::TrackShapes()) {
+    std::string crlf;
+    for (const char c : shape) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (const std::string& text : {shape, "\xEF\xBB\xBF" + shape, crlf}) {
+      const std::string path = dir.Write("track.kml", text);
+      const std::string whole = ReadWhole(path);
+      for (const size_t block : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{61}})
+        EXPECT_TRUE(ReadInBlocks(path, block) == whole)
+            << text << "\nin blocks of " << block << ":\n"
+            << ReadInBlocks(path, block) << "\nwhole:\n"
+            << whole;
+    }
+  }
+}
+
+// The points of lifted tracks, printed.
+std::string PrintLifted(TLiftedPoints& lifted) {
+  std::string out;
+  for (TTrackPoints& track : lifted.Tracks) {
+    TPathPoints points;
+    track.MoveTo(points, false);
+    for (size_t i = 0; i < points.size(); ++i) {
+      out += std::string(points.Lon(i)) + "," + std::string(points.Lat(i)) + "," +
+             std::string(points.Alt(i));
+      const TDateTimeZ t = points.Time(i);
+      out += t.Exists ? " " + std::to_string(t.DateTime) + " " + std::to_string(t.TimeZone) : "";
+      out += "\n";
+    }
+    out += "--\n";
+  }
+  return out;
+}
+
+// The lifting fed a piece at a time gives the same text and points wherever
+// the pieces are cut; where every track is lifted, those of the lifting of
+// the whole text.
+TEST(KmlFileReader, TheLiftingGivesTheSameWhereverItsPiecesAreCut) {
+  const auto lift = [](const std::string& text, size_t piece) {
+    TLiftedPoints lifted;
+    std::string out;
+    TTrackLifter lifter(1024, kTime, lifted, text.size());
+    size_t at = 0;
+    do {
+      const std::string_view part = std::string_view(text).substr(at, piece);
+      at += part.size();
+      lifter.Add(part, at == text.size(), out);
+    } while (at < text.size());
+    return out + "\n" + PrintLifted(lifted);
+  };
+  const std::vector<std::string> shapes = testing::TrackShapes();
+  for (const std::string& text : shapes) {
+    const std::string once = lift(text, text.size());
+    for (const size_t piece : {1, 2, 3, 5, 11})
+      EXPECT_EQ(lift(text, piece), once) << text << "\nin pieces of " << piece;
+  }
+  for (const std::string& text : {shapes[0], shapes[1]}) {
+    std::string out;
+    TLiftedPoints lifted;
+    ASSERT_TRUE(LiftTrackPoints(text, 1024, kTime, out, lifted));
+    EXPECT_EQ(lift(text, 7), out + "\n" + PrintLifted(lifted));
+  }
+}
+
 // A feedback that writes down the progress it is told and answers true a
 // given number of times, then false.
 class TStoppingFeedback : public IWorkFeedback {
@@ -295,6 +376,23 @@ TEST(KmlFileReader, TellsItsProgressAndStopsWhenAskedTo) {
         EXPECT_GT(feedback.Told[i].first, feedback.Told[i - 1].first);
       }
     }
+  }
+  // A track found after the first block has the file read again from its
+  // start: the progress never goes back.
+  {
+    const std::string text = ManyPlacemarks(TKmlFileBlocks::kBlock * 2);
+    const std::string late = dir.Write(
+        "late.kml", text.substr(0, text.size() - 6) +
+                        "<Placemark><gx:Track><when>2020-01-01T00:00:00Z</when><gx:coord>1 2 3"
+                        "</gx:coord></gx:Track></Placemark>" +
+                        text.substr(text.size() - 6));
+    TStoppingFeedback feedback(1000);
+    TKmlTree tree;
+    const TKmlFileReadResult r = ReadKmlFile(TReadOnlyFile(late), tree, options, feedback);
+    EXPECT_EQ(KmlTreeJson(tree, static_cast<TKmlReadResult>(r)), ReadWhole(late));
+    ASSERT_GE(feedback.Told.size(), 3u);
+    for (size_t i = 1; i < feedback.Told.size(); ++i)
+      EXPECT_GE(feedback.Told[i].first, feedback.Told[i - 1].first);
   }
   for (const int answers : {0, 2}) {
     TStoppingFeedback feedback(answers);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "TrackShapes.h"
 #include "common/ConvertError.h"
 #include "common/WorkFeedback.h"
 #include "kml/KmlReader.h"
@@ -167,6 +168,12 @@ TEST(KmlStreamReader, RootContentAndTextsWithMarkupReadTheSame) {
           "<description>d <p>" + track + "</p></description></Folder>"),
   };
   for (const std::string& text : cases) ExpectSameTree(text, text);
+}
+
+// Recorded tracks of every shape: lifted or read from the tree, walked as the
+// document is parsed or once it is parsed whole.
+TEST(KmlStreamReader, RecordedTracksOfEveryShapeReadTheSame) {
+  for (const std::string& text : testing::TrackShapes()) ExpectSameTree(text, text);
 }
 
 // One path that is most of the document: the parser takes it whole, and a
