@@ -1,10 +1,12 @@
-// A UTF-8 KML file handed to the parser a block at a time, never held whole:
-// each block is read from the file, its line breaks made LF as the text
-// loader makes them, and its markup checked against the bounds before the
-// parser sees it. The parser gets what a whole-file load would have given it,
-// in pieces. A file that turns out to need the whole-file road (bytes that
-// are not UTF-8, recorded tracks to lift) stops the reading, and so does a
-// fault of the markup, a failed read or the user asking to stop.
+// A KML file handed to the parser a block at a time, never held whole: each
+// block is read from the file and decoded into UTF-8 (see TFileTextDecoder),
+// its line breaks made LF as the text loader makes them, and its markup
+// checked against the bounds before the parser sees it. The parser gets what
+// a whole-file load would have given it, in pieces. A file taken as UTF-8
+// that turns out not to be stops the reading (it is to be read again in the
+// code page), and so does one that needs the whole-file road (recorded
+// tracks to lift, a long text), a fault of the markup, a failed read or the
+// user asking to stop.
 #pragma once
 
 #include <chrono>
@@ -14,6 +16,7 @@
 
 #include "common/ReadOnlyFile.h"
 #include "common/WorkFeedback.h"
+#include "kml/FileTextDecoder.h"
 #include "kml/KmlParser.h"
 #include "kml/MarkupBounds.h"
 
@@ -25,27 +28,40 @@ class TKmlFileBlocks : public ITextSource {
   enum class TStop : int {
     None = 0,        // it did not (it may have reached the end)
     Refused = 1,     // the markup breaks a bound or is not well-formed
-    NotUtf8 = 2,     // bytes that are not clean UTF-8: the text must be decoded
+    NotUtf8 = 2,     // bytes taken as UTF-8 are not clean UTF-8: to be decoded
     Tracks = 3,      // recorded tracks, whose points are lifted from the whole text
     LongText = 6,    // a text that is much of the document (see kLongText)
     ReadFailed = 4,  // the file could not be read
     Cancelled = 5,   // the feedback answered false to its progress
   };
 
-  // marked: the file starts with the UTF-8 byte-order mark, left out. With
-  // findTracks, a recorded track stops the reading (see LiftTrackPoints).
-  // With progress, it is told how many of the file's bytes have been read,
-  // at the first block and then at most once per interval.
-  TKmlFileBlocks(const TReadOnlyFile& file, bool marked, bool findTracks, IWorkFeedback* progress,
-                 std::chrono::milliseconds interval);
+  // form and codePage: how the file's text is decoded (see
+  // TFileTextDecoder; Decodes must be true for them). With findTracks, a
+  // recorded track stops the reading (see LiftTrackPoints). With progress, it
+  // is told how many of the file's bytes have been read, at the first block
+  // and then at most once per interval. block: the bytes read at a time.
+  TKmlFileBlocks(const TReadOnlyFile& file, int form, bool codePage, bool findTracks,
+                 IWorkFeedback* progress, std::chrono::milliseconds interval,
+                 size_t block = kBlock);
 
   int Read(char* buffer, int len) override;
   bool Stopped() const override { return Stop_ != TStop::None; }
   void InsideCollectedText(bool inside) override { InsideCollected_ = inside; }
   TStop Stop() const { return Stop_; }
 
+  // Once the parse is over (the reading stopped for nothing, or Refused),
+  // reads what the parser left of a file taken as UTF-8 to its end (a
+  // document not well-formed may end the parse early) and stops as reading
+  // it would have (NotUtf8, ReadFailed, Cancelled): whether the file is
+  // UTF-8 is told by all of its bytes, and the parse only counts once they
+  // are known to be.
+  void ReadRest();
+
   // Bytes read from the file in one block.
   static constexpr size_t kBlock = size_t{256} << 10;
+  // The fewest bytes handed to the parser at a time, where it asks for as
+  // many and the text has them (see Read).
+  static constexpr size_t kPiece = size_t{4} << 10;
   // A stretch of text (from a "<" to the next) this long, and an eighth of
   // the file, stops the reading: the parser takes it many times quicker from
   // a text in memory than a block at a time, so such a file is loaded whole.
@@ -62,15 +78,15 @@ class TKmlFileBlocks : public ITextSource {
   bool HasTrack(const char* p, size_t n);
 
   const TReadOnlyFile& File_;
-  uint64_t Offset_ = 0;  // the next byte of the file to read
-  bool Marked_ = false;
+  TFileTextDecoder Source_;
+  size_t Block_;
   bool FindTracks_ = false;
   IWorkFeedback* Progress_ = nullptr;
   std::chrono::milliseconds Interval_;
   std::chrono::steady_clock::time_point LastTold_;
   bool Told_ = false;
 
-  std::string Raw_;      // the block read, after the bytes carried over
+  std::string Raw_;      // the block of text read, after the bytes carried over
   size_t Carried_ = 0;   // bytes of a UTF-8 sequence cut by the last block
   std::string Pending_;  // text not yet handed to the parser (from Given_ on)
   size_t Given_ = 0;     // handed to the parser

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/ConvertError.h"
+#include "kml/FileTextDecoder.h"
 #include "kml/KmlFileBlocks.h"
 #include "kml/KmlParser.h"
 #include "kml/KmlStreamWalker.h"
@@ -90,6 +91,56 @@ TKmlReadResult ReadKmlText(const std::string& text, std::string* releaseText, TK
   return TKmlReadResult::Ok;
 }
 
+// One reading of the file a block at a time, decoded as form and codePage
+// say; stop gets why it stopped.
+TKmlFileReadResult ReadKmlBlocks(const TReadOnlyFile& file, int form, bool codePage, TKmlTree& tree,
+                                 const TKmlReadOptions& options, IWorkFeedback& feedback,
+                                 TKmlFileBlocks::TStop& stop) {
+  TKmlFileBlocks blocks(file, form, codePage, options.QuickTracks,
+                        options.ShowsProgress ? &feedback : nullptr, options.ProgressInterval,
+                        options.FileBlockBytes ? options.FileBlockBytes : TKmlFileBlocks::kBlock);
+  TKmlStreamWalker walker(tree, options.TimeContext, nullptr);
+  size_t longestText = 0;
+  TDocPtr doc;
+  try {
+    doc = ParseKmlSource(blocks, options.MaxDepth, longestText, &walker);
+  } catch (const std::bad_alloc&) {
+    doc.reset();  // not readable
+  }
+  const bool parsed = doc != nullptr;
+  doc.reset();
+  if (blocks.Stop() == TKmlFileBlocks::TStop::None ||
+      blocks.Stop() == TKmlFileBlocks::TStop::Refused)
+    blocks.ReadRest();
+  stop = blocks.Stop();
+  switch (stop) {
+    case TKmlFileBlocks::TStop::None:
+    case TKmlFileBlocks::TStop::Refused:
+      break;
+    case TKmlFileBlocks::TStop::NotUtf8:
+    case TKmlFileBlocks::TStop::Tracks:
+    case TKmlFileBlocks::TStop::LongText:
+      walker.Discard();
+      return TKmlFileReadResult::WholeText;
+    case TKmlFileBlocks::TStop::ReadFailed:
+      walker.Discard();
+      // The whole-file road reads a UTF-32 file that fails part-way as an
+      // empty text.
+      return form == FormUtf32Le || form == FormUtf32LeBom ? TKmlFileReadResult::WholeText
+                                                           : TKmlFileReadResult::CannotRead;
+    case TKmlFileBlocks::TStop::Cancelled:
+      walker.Discard();
+      return TKmlFileReadResult::Cancelled;
+  }
+  // Only a document read to its end without a fault keeps what was made.
+  if (!parsed) {
+    walker.Discard();
+    return TKmlFileReadResult::NotReadable;
+  }
+  if (walker.Failed()) return TKmlFileReadResult::NotReadable;
+  return walker.RootHadContent() ? TKmlFileReadResult::Ok : TKmlFileReadResult::NoContent;
+}
+
 }  // namespace
 
 TKmlReadResult ReadKmlDocument(const std::string& text, TKmlTree& tree,
@@ -109,43 +160,15 @@ TKmlFileReadResult ReadKmlFile(const TReadOnlyFile& file, TKmlTree& tree,
   const int64_t got = file.ReadSome(0, head, sizeof head);
   if (got < 0) return TKmlFileReadResult::CannotRead;
   const int form = DetectTextForm(std::string_view(head, static_cast<size_t>(got)));
-  if (form != FormUnmarked && form != FormUtf8Bom) return TKmlFileReadResult::WholeText;
+  if (!TFileTextDecoder::Decodes(form, false)) return TKmlFileReadResult::WholeText;
   TBusyScope busy(feedback, true);
-  TKmlFileBlocks blocks(file, form == FormUtf8Bom, options.QuickTracks,
-                        options.ShowsProgress ? &feedback : nullptr, options.ProgressInterval);
-  TKmlStreamWalker walker(tree, options.TimeContext, nullptr);
-  size_t longestText = 0;
-  TDocPtr doc;
-  try {
-    doc = ParseKmlSource(blocks, options.MaxDepth, longestText, &walker);
-  } catch (const std::bad_alloc&) {
-    doc.reset();  // not readable
-  }
-  const bool parsed = doc != nullptr;
-  doc.reset();
-  switch (blocks.Stop()) {
-    case TKmlFileBlocks::TStop::None:
-    case TKmlFileBlocks::TStop::Refused:
-      break;
-    case TKmlFileBlocks::TStop::NotUtf8:
-    case TKmlFileBlocks::TStop::Tracks:
-    case TKmlFileBlocks::TStop::LongText:
-      walker.Discard();
-      return TKmlFileReadResult::WholeText;
-    case TKmlFileBlocks::TStop::ReadFailed:
-      walker.Discard();
-      return TKmlFileReadResult::CannotRead;
-    case TKmlFileBlocks::TStop::Cancelled:
-      walker.Discard();
-      return TKmlFileReadResult::Cancelled;
-  }
-  // Only a document read to its end without a fault keeps what was made.
-  if (!parsed) {
-    walker.Discard();
-    return TKmlFileReadResult::NotReadable;
-  }
-  if (walker.Failed()) return TKmlFileReadResult::NotReadable;
-  return walker.RootHadContent() ? TKmlFileReadResult::Ok : TKmlFileReadResult::NoContent;
+  TKmlFileBlocks::TStop stop = TKmlFileBlocks::TStop::None;
+  TKmlFileReadResult result = ReadKmlBlocks(file, form, false, tree, options, feedback, stop);
+  // An unmarked file is taken as UTF-8 until a byte says otherwise; then it
+  // is read again from its start, decoded from the code page.
+  if (stop == TKmlFileBlocks::TStop::NotUtf8 && TFileTextDecoder::Decodes(form, true))
+    result = ReadKmlBlocks(file, form, true, tree, options, feedback, stop);
+  return result;
 }
 
 void ReleaseKmlTree(TKmlTree& tree, IWorkFeedback& feedback) {
