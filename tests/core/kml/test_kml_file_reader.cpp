@@ -160,11 +160,13 @@ TEST(KmlFileReader, DecodedTextsReadTheSameWhereverTheBlocksCutThem) {
       "<Placemark><name>\xE9t\xE9 \x80 \x81\x8D\xFF\r\n\xA0</name>" + kPoint + "</Placemark>\r";
   files.push_back(Kml(latin + latin));
   files.push_back(Kml("<Folder><name>\xC3\xA9t\xC3\xA9</name>" + latin + "</Folder>"));
-  // UTF-8 up to a byte that is not, and one whose UTF-8 reading is not
-  // well-formed early on (U+00F7 is no name character) while its code page
-  // reading is.
+  // UTF-8 up to a byte that is not, and one whose UTF-8 reading ends the
+  // parse early (U+00F7 is no name character) while its code page reading
+  // is well-formed.
   files.push_back(Kml(place + place + "<name>\xE9</name>"));
-  files.push_back(Kml("<a\xC3\xB7/>" + place + place + "<name>\xE9</name>"));
+  std::string many;
+  while (many.size() < 3 * TKmlFileBlocks::kPiece) many += place;
+  files.push_back("<r\xC3\xB7>" + many + "<name>\xE9</name></r\xC3\xB7>");
   files.push_back(Kml(place + place) + "\xE2\x82");
   files.push_back(Kml(place + "<name>\xEF\xBF\xBD</name>" + place));
   // Marked UTF-8 that is not well-formed, and UTF-32.
