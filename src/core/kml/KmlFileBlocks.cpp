@@ -87,6 +87,9 @@ bool TKmlFileBlocks::Fill() {
     Stop_ = TStop::NotUtf8;
     return false;
   }
+  if (!High_)
+    High_ = std::any_of(bytes.begin(), bytes.end(),
+                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
   if (FindTracks_ && HasTrack(Raw_.data(), cut)) {
     Stop_ = TStop::Tracks;
     return false;
@@ -122,7 +125,7 @@ bool TKmlFileBlocks::Fill() {
 }
 
 void TKmlFileBlocks::ReadRest() {
-  if (!Source_.AsIs() || (Stop_ != TStop::None && Stop_ != TStop::Refused)) return;
+  if (!Source_.AsIs() || !High_ || (Stop_ != TStop::None && Stop_ != TStop::Refused)) return;
   while (!End_) {
     if (!TellProgress()) return;
     Raw_.resize(Carried_ + Block_);

@@ -54,7 +54,8 @@ class TKmlFileBlocks : public ITextSource {
   // document not well-formed may end the parse early) and stops as reading
   // it would have (NotUtf8, ReadFailed, Cancelled): whether the file is
   // UTF-8 is told by all of its bytes, and the parse only counts once they
-  // are known to be.
+  // are known to be. Unless every byte read so far is ASCII: the parse of
+  // the code page's text would then have ended alike.
   void ReadRest();
 
   // Bytes read from the file in one block.
@@ -93,6 +94,7 @@ class TKmlFileBlocks : public ITextSource {
   size_t Approved_ = 0;  // checked against the bounds
   size_t Wanted_ = 0;    // unchecked bytes to wait for before checking again
   bool End_ = false;     // the file has been read to its end
+  bool High_ = false;    // a byte above 127 has been read (see ReadRest)
   bool SkipLf_ = false;  // the last block ended in CR: an LF next is its pair
   bool HeldLf_ = false;  // an LF at the end of the text so far, left out at the end
   char Tail_[5] = {};    // the last bytes read, for a track split between blocks
