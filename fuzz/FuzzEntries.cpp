@@ -116,6 +116,31 @@ bool IsWellFormedUtf8(const std::string& text) {
   return DecodeUtf8(text) == text;
 }
 
+// Well-formed UTF-8 text as UTF-16, little- or big-endian.
+std::string Utf16Of(const std::string& utf8, bool bigEndian) {
+  std::string out;
+  const auto unit = [&](uint32_t u) {
+    const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+    out += bigEndian ? hi : lo;
+    out += bigEndian ? lo : hi;
+  };
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned c = static_cast<unsigned char>(utf8[i]);
+    const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    uint32_t cp = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
+    for (int k = 1; k < n && i + k < utf8.size(); ++k)
+      cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    i += static_cast<size_t>(n);
+    if (cp < 0x10000) {
+      unit(cp);
+    } else {
+      unit(0xD800 + ((cp - 0x10000) >> 10));
+      unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    }
+  }
+  return out;
+}
+
 std::string Join(const std::vector<std::string>& lines) {
   std::string out;
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -242,28 +267,41 @@ void FuzzKmlStream(const uint8_t* data, size_t size) {
     Check(ta == tb, "a document reads otherwise walked as it is parsed",
           "parsed whole:\n" + ta + "\nwalked as parsed:\n" + tb);
     if (!quick) continue;
-    // Read from the file a block at a time, as files are loaded: the same,
-    // unless it is passed on to be loaded whole (with nothing made). Also in
-    // blocks of a few bytes, which cut its text everywhere.
-    for (const size_t block : {size_t{0}, 1 + size % 13}) {
-      TKmlReadOptions file = whole;
-      file.FileBlockBytes = block;
-      TKmlTree c;
-      std::optional<TKmlReadResult> rc;
-      try {
-        const TKmlFileReadResult r = ReadKmlFile(TReadOnlyFile(input.Path), c, file);
-        if (r == TKmlFileReadResult::WholeText) {
-          Check(c.Empty(), "a file passed on to be read whole left a tree");
-          continue;
+    // Read from the file a block at a time, as files are loaded, decoded
+    // where it must be: the same, unless it is passed on to be loaded whole
+    // (with nothing made). In the reader's own blocks and in blocks of a few
+    // bytes, which cut characters, surrogate pairs and line breaks; the
+    // input itself, and its text as UTF-16.
+    const size_t few = 1 + (size ? data[size - 1] % 13 : 0);
+    const bool bigEndian = size && (data[0] & 1);
+    const std::string bytes16 = (bigEndian ? "\xFE\xFF" : "\xFF\xFE") + Utf16Of(text, bigEndian);
+    TRemoveOnExit utf16{Scratch().Write(
+        "input16.kml", reinterpret_cast<const uint8_t*>(bytes16.data()), bytes16.size())};
+    // (Unless its mark reads as another: a text that starts with U+0000.)
+    const bool same = DetectTextForm(bytes16) == (bigEndian ? FormUtf16BeBom : FormUtf16LeBom);
+    for (const std::string* path : {&input.Path, &utf16.Path}) {
+      if (path == &utf16.Path && !same) break;
+      for (const size_t block : {size_t{0}, few}) {
+        TKmlReadOptions blocks = whole;
+        blocks.FileBlockBytes = block;
+        TKmlTree c;
+        std::optional<TKmlReadResult> rc;
+        try {
+          const TKmlFileReadResult r = ReadKmlFile(TReadOnlyFile(*path), c, blocks);
+          if (r == TKmlFileReadResult::WholeText) {
+            Check(c.Empty(), "a file passed on to be read whole left a tree");
+            continue;
+          }
+          Check(r != TKmlFileReadResult::Cancelled && r != TKmlFileReadResult::CannotRead,
+                "a file read in blocks ended in a result it cannot have");
+          rc = static_cast<TKmlReadResult>(r);
+        } catch (const EConvertError&) {
         }
-        Check(r != TKmlFileReadResult::Cancelled && r != TKmlFileReadResult::CannotRead,
-              "a file read in blocks ended in a result it cannot have");
-        rc = static_cast<TKmlReadResult>(r);
-      } catch (const EConvertError&) {
+        const std::string tc = KmlTreeJson(c, rc);
+        Check(ta == tc, "a document reads otherwise read from its file in blocks",
+              "parsed whole:\n" + ta + "\nread in blocks of " + std::to_string(block) +
+                  (path == &utf16.Path ? " as UTF-16" : "") + ":\n" + tc);
       }
-      const std::string tc = KmlTreeJson(c, rc);
-      Check(ta == tc, "a document reads otherwise read from its file in blocks",
-            "parsed whole:\n" + ta + "\nread in blocks of " + std::to_string(block) + ":\n" + tc);
     }
   }
 }
@@ -282,6 +320,33 @@ void FuzzTextDecode(const uint8_t* data, size_t size) {
   const std::string cp1252 = DecodeWindows1252(bytes);
   Check(IsWellFormedUtf8(cp1252), "DecodeWindows1252 made malformed UTF-8");
   Check(!ContainsReplacementChar(cp1252), "Windows-1252 has a character for every byte");
+
+  // Decoded in pieces, each starting with what the last one left: the
+  // decoding of the bytes whole.
+  const size_t piece = 1 + (size ? data[0] % 7 : 0);
+  const auto inPieces = [&](const auto& part) {
+    std::string out, left;
+    for (size_t at = 0; at < size; at += piece) {
+      left += bytes.substr(at, piece);
+      left.erase(0, part(std::string_view(left), false, out));
+      Check(left.size() < 4, "a decoder in pieces left a whole character over");
+    }
+    part(std::string_view(left), true, out);
+    return out;
+  };
+  Check(inPieces([](std::string_view b, bool last, std::string& out) {
+          return DecodeUtf8Part(b, last, out);
+        }) == utf8,
+        "DecodeUtf8 in pieces differs");
+  for (const bool big : {false, true})
+    Check(inPieces([big](std::string_view b, bool last, std::string& out) {
+            return DecodeUtf16Part(b, big, last, out);
+          }) == DecodeUtf16(bytes, big),
+          "DecodeUtf16 in pieces differs");
+  Check(inPieces([](std::string_view b, bool last, std::string& out) {
+          return DecodeUtf32LePart(b, last, out);
+        }) == DecodeUtf32Le(bytes),
+        "DecodeUtf32Le in pieces differs");
 
   std::string normalized(bytes);
   NormalizeLineBreaks(normalized);

@@ -30,11 +30,12 @@ bool EndsTrackName(const char* a, size_t i) {
 
 }  // namespace
 
-TKmlFileBlocks::TKmlFileBlocks(const TReadOnlyFile& file, bool marked, TTrackLifter* lifter,
-                               IWorkFeedback* progress, std::chrono::milliseconds interval)
+TKmlFileBlocks::TKmlFileBlocks(const TReadOnlyFile& file, int form, bool codePage,
+                               TTrackLifter* lifter, IWorkFeedback* progress,
+                               std::chrono::milliseconds interval, size_t block)
     : File_(file),
-      Offset_(marked ? 3 : 0),
-      Marked_(marked),
+      Source_(file, form, codePage, block),
+      Block_(std::max<size_t>(block, 1)),
       Lifter_(lifter),
       Progress_(progress),
       Interval_(interval),
@@ -43,7 +44,11 @@ TKmlFileBlocks::TKmlFileBlocks(const TReadOnlyFile& file, bool marked, TTrackLif
 int TKmlFileBlocks::Read(char* buffer, int len) {
   if (Stopped()) return -1;
   // The first piece holds the 4 bytes the parser tells an encoding from.
-  const size_t least = Given_ == 0 && Pending_.empty() ? 4 : 1;
+  // Every piece is as long as the parser asks for, up to kPiece, where the
+  // text has that much: libxml2 misreads a run of characters of several
+  // bytes that comes in pieces of a few dozen bytes.
+  const size_t asked = std::min(static_cast<size_t>(std::max(len, 0)), kPiece);
+  const size_t least = std::max<size_t>(Given_ == 0 && Pending_.empty() ? 4 : 1, asked);
   while (Approved_ - Given_ < least && !End_)
     if (!Fill()) return -1;
   const size_t n = std::min(Approved_ - Given_, static_cast<size_t>(std::max(len, 0)));
@@ -55,7 +60,7 @@ int TKmlFileBlocks::Read(char* buffer, int len) {
 void TKmlFileBlocks::ContinueProgress(const TKmlFileBlocks& earlier) {
   Told_ = earlier.Told_;
   LastTold_ = earlier.LastTold_;
-  Floor_ = std::max(earlier.Floor_, earlier.Offset_);
+  Floor_ = std::max(earlier.Floor_, earlier.Source_.FileOffset());
 }
 
 bool TKmlFileBlocks::TellProgress() {
@@ -65,7 +70,8 @@ bool TKmlFileBlocks::TellProgress() {
   Told_ = true;
   LastTold_ = now;
   const uint64_t total = File_.Size();
-  if (Progress_->ShowProgress(std::min(std::max(Offset_, Floor_), total), total)) return true;
+  if (Progress_->ShowProgress(std::min(std::max(Source_.FileOffset(), Floor_), total), total))
+    return true;
   Stop_ = TStop::Cancelled;
   return false;
 }
@@ -73,20 +79,24 @@ bool TKmlFileBlocks::TellProgress() {
 bool TKmlFileBlocks::Fill() {
   if (!TellProgress()) return false;
   Raw_.resize(Carried_ + Block_);
-  const int64_t got = File_.ReadSome(Offset_, Raw_.data() + Carried_, Block_);
+  const int64_t got = Source_.Read(Raw_.data() + Carried_, Block_);
   if (got < 0) {
     Stop_ = TStop::ReadFailed;
     return false;
   }
-  Offset_ += static_cast<uint64_t>(got);
   End_ = got == 0;
   const size_t size = Carried_ + static_cast<size_t>(got);
   const size_t cut = End_ ? size : CompleteUtf8(Raw_.data(), size);
   const std::string_view bytes(Raw_.data(), cut);
-  if (!(Marked_ ? IsValidUtf8(bytes) : IsCleanUtf8(bytes))) {
+  // Decoded text is well-formed UTF-8; U+FFFD in it stands for what could
+  // not be decoded.
+  if (Source_.AsIs() && !IsCleanUtf8(bytes)) {
     Stop_ = TStop::NotUtf8;
     return false;
   }
+  if (!High_)
+    High_ = std::any_of(bytes.begin(), bytes.end(),
+                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
   if (Lifter_ && !Lifting_ && HasTrack(Raw_.data(), cut)) {
     // Lifted from here on when the parser has had nothing yet.
     if (!First_) {
@@ -130,6 +140,28 @@ bool TKmlFileBlocks::Fill() {
     Wanted_ = 2 * (Pending_.size() - Approved_);
   }
   return true;
+}
+
+void TKmlFileBlocks::ReadRest() {
+  if (!Source_.AsIs() || !High_ || (Stop_ != TStop::None && Stop_ != TStop::Refused)) return;
+  while (!End_) {
+    if (!TellProgress()) return;
+    Raw_.resize(Carried_ + Block_);
+    const int64_t got = Source_.Read(Raw_.data() + Carried_, Block_);
+    if (got < 0) {
+      Stop_ = TStop::ReadFailed;
+      return;
+    }
+    End_ = got == 0;
+    const size_t size = Carried_ + static_cast<size_t>(got);
+    const size_t cut = End_ ? size : CompleteUtf8(Raw_.data(), size);
+    if (!IsCleanUtf8(std::string_view(Raw_.data(), cut))) {
+      Stop_ = TStop::NotUtf8;
+      return;
+    }
+    std::memmove(Raw_.data(), Raw_.data() + cut, size - cut);
+    Carried_ = size - cut;
+  }
 }
 
 // Line breaks as NormalizeLineBreaks makes them: CR LF and CR become LF, and

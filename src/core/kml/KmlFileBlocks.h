@@ -1,12 +1,13 @@
-// A UTF-8 KML file handed to the parser a block at a time, never held whole:
-// each block is read from the file, its line breaks made LF as the text
-// loader makes them, and its markup checked against the bounds before the
-// parser sees it. The parser gets what a whole-file load would have given it,
-// in pieces, with the points of its recorded tracks lifted out as they come
-// (see TTrackLifter). A file that turns out to need the whole-file road
-// (bytes that are not UTF-8) stops the reading, and so does one whose
-// tracks are found too late to be lifted, a fault of the markup, a failed
-// read or the user asking to stop.
+// A KML file handed to the parser a block at a time, never held whole: each
+// block is read from the file and decoded into UTF-8 (see TFileTextDecoder),
+// its line breaks made LF as the text loader makes them, and its markup
+// checked against the bounds before the parser sees it. The parser gets what
+// a whole-file load would have given it, in pieces, with the points of its
+// recorded tracks lifted out as they come (see TTrackLifter). A file taken as
+// UTF-8 that turns out not to be stops the reading (it is to be read again in
+// the code page), and so does one whose tracks are found too late to be
+// lifted, one that needs the whole-file road (a long text), a fault of the
+// markup, a failed read or the user asking to stop.
 #pragma once
 
 #include <chrono>
@@ -16,6 +17,7 @@
 
 #include "common/ReadOnlyFile.h"
 #include "common/WorkFeedback.h"
+#include "kml/FileTextDecoder.h"
 #include "kml/KmlParser.h"
 #include "kml/MarkupBounds.h"
 #include "kml/TrackLifter.h"
@@ -28,7 +30,7 @@ class TKmlFileBlocks : public ITextSource {
   enum class TStop : int {
     None = 0,     // it did not (it may have reached the end)
     Refused = 1,  // the markup breaks a bound or is not well-formed
-    NotUtf8 = 2,  // bytes that are not clean UTF-8: the text must be decoded
+    NotUtf8 = 2,  // bytes taken as UTF-8 are not clean UTF-8: to be decoded
     // recorded tracks found after the first block: the reading is to start
     // again, lifting them from the start (see LiftTracks)
     Tracks = 3,
@@ -37,16 +39,16 @@ class TKmlFileBlocks : public ITextSource {
     Cancelled = 5,   // the feedback answered false to its progress
   };
 
-  // marked: the file starts with the UTF-8 byte-order mark, left out. With
-  // lifter, the text goes through it once a recorded track is found in the
-  // first block; one found later stops the reading (TStop::Tracks). With
-  // progress, it is told how many of the file's bytes have been read, at the
-  // first block and then at most once per interval.
-  TKmlFileBlocks(const TReadOnlyFile& file, bool marked, TTrackLifter* lifter,
-                 IWorkFeedback* progress, std::chrono::milliseconds interval);
+  // form and codePage: how the file's text is decoded (see
+  // TFileTextDecoder; Decodes must be true for them). With lifter, the text
+  // goes through it once a recorded track is found in the first block; one
+  // found later stops the reading (TStop::Tracks). With progress, it is told
+  // how many of the file's bytes have been read, at the first block and then
+  // at most once per interval. block: the bytes read at a time.
+  TKmlFileBlocks(const TReadOnlyFile& file, int form, bool codePage, TTrackLifter* lifter,
+                 IWorkFeedback* progress, std::chrono::milliseconds interval,
+                 size_t block = kBlock);
 
-  // Bytes read from the file at a time (kBlock unless set).
-  void SetBlockBytes(size_t bytes) { Block_ = bytes > 0 ? bytes : kBlock; }
   // The whole text goes through the lifter, from its start.
   void LiftTracks() { Lifting_ = Lifter_ != nullptr; }
   // Goes on with the progress told by an earlier reading of the same file:
@@ -58,8 +60,20 @@ class TKmlFileBlocks : public ITextSource {
   void InsideCollectedText(bool inside) override { InsideCollected_ = inside; }
   TStop Stop() const { return Stop_; }
 
+  // Once the parse is over (the reading stopped for nothing, or Refused),
+  // reads what the parser left of a file taken as UTF-8 to its end (a
+  // document not well-formed may end the parse early) and stops as reading
+  // it would have (NotUtf8, ReadFailed, Cancelled): whether the file is
+  // UTF-8 is told by all of its bytes, and the parse only counts once they
+  // are known to be. Unless every byte read so far is ASCII: the parse of
+  // the code page's text would then have ended alike.
+  void ReadRest();
+
   // Bytes read from the file in one block.
   static constexpr size_t kBlock = size_t{256} << 10;
+  // The fewest bytes handed to the parser at a time, where it asks for as
+  // many and the text has them (see Read).
+  static constexpr size_t kPiece = size_t{4} << 10;
   // A stretch of text (from a "<" to the next) this long, and an eighth of
   // the file, stops the reading: the parser takes it many times quicker from
   // a text in memory than a block at a time, so such a file is loaded whole.
@@ -76,9 +90,8 @@ class TKmlFileBlocks : public ITextSource {
   bool HasTrack(const char* p, size_t n);
 
   const TReadOnlyFile& File_;
-  size_t Block_ = kBlock;
-  uint64_t Offset_ = 0;  // the next byte of the file to read
-  bool Marked_ = false;
+  TFileTextDecoder Source_;
+  size_t Block_;
   TTrackLifter* Lifter_ = nullptr;
   bool Lifting_ = false;  // the text goes through the lifter
   bool First_ = true;     // no block has been read yet
@@ -89,13 +102,14 @@ class TKmlFileBlocks : public ITextSource {
   std::chrono::steady_clock::time_point LastTold_;
   bool Told_ = false;
 
-  std::string Raw_;      // the block read, after the bytes carried over
+  std::string Raw_;      // the block of text read, after the bytes carried over
   size_t Carried_ = 0;   // bytes of a UTF-8 sequence cut by the last block
   std::string Pending_;  // text not yet handed to the parser (from Given_ on)
   size_t Given_ = 0;     // handed to the parser
   size_t Approved_ = 0;  // checked against the bounds
   size_t Wanted_ = 0;    // unchecked bytes to wait for before checking again
   bool End_ = false;     // the file has been read to its end
+  bool High_ = false;    // a byte above 127 has been read (see ReadRest)
   bool SkipLf_ = false;  // the last block ended in CR: an LF next is its pair
   bool HeldLf_ = false;  // an LF at the end of the text so far, left out at the end
   char Tail_[5] = {};    // the last bytes read, for a track split between blocks

@@ -2,11 +2,13 @@
 
 #include <libxml/tree.h>
 
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
 
 #include "common/ConvertError.h"
+#include "kml/FileTextDecoder.h"
 #include "kml/KmlFileBlocks.h"
 #include "kml/KmlParser.h"
 #include "kml/KmlStreamWalker.h"
@@ -91,10 +93,11 @@ TKmlReadResult ReadKmlText(const std::string& text, std::string* releaseText, TK
   return TKmlReadResult::Ok;
 }
 
-// One reading of a file's blocks, walked as it is parsed. A reading
-// stopped for tracks found too late makes nothing (see TKmlFileBlocks).
-TKmlFileReadResult ReadBlocks(TKmlFileBlocks& blocks, TKmlTree& tree,
-                              const TKmlReadOptions& options, TLiftedPoints& lifted) {
+// One reading of a file's blocks, walked as it is parsed. A reading stopped
+// for tracks found too late, or for bytes that are not UTF-8, makes nothing
+// (see TKmlFileBlocks).
+TKmlFileReadResult ReadKmlBlocks(TKmlFileBlocks& blocks, int form, TKmlTree& tree,
+                                 const TKmlReadOptions& options, TLiftedPoints& lifted) {
   TKmlStreamWalker walker(tree, options.TimeContext, &lifted);
   size_t longestText = 0;
   TDocPtr doc;
@@ -105,6 +108,9 @@ TKmlFileReadResult ReadBlocks(TKmlFileBlocks& blocks, TKmlTree& tree,
   }
   const bool parsed = doc != nullptr;
   doc.reset();
+  if (blocks.Stop() == TKmlFileBlocks::TStop::None ||
+      blocks.Stop() == TKmlFileBlocks::TStop::Refused)
+    blocks.ReadRest();
   switch (blocks.Stop()) {
     case TKmlFileBlocks::TStop::None:
     case TKmlFileBlocks::TStop::Refused:
@@ -116,7 +122,10 @@ TKmlFileReadResult ReadBlocks(TKmlFileBlocks& blocks, TKmlTree& tree,
       return TKmlFileReadResult::WholeText;
     case TKmlFileBlocks::TStop::ReadFailed:
       walker.Discard();
-      return TKmlFileReadResult::CannotRead;
+      // The whole-file road reads a UTF-32 file that fails part-way as an
+      // empty text.
+      return form == FormUtf32Le || form == FormUtf32LeBom ? TKmlFileReadResult::WholeText
+                                                           : TKmlFileReadResult::CannotRead;
     case TKmlFileBlocks::TStop::Cancelled:
       walker.Discard();
       return TKmlFileReadResult::Cancelled;
@@ -149,23 +158,37 @@ TKmlFileReadResult ReadKmlFile(const TReadOnlyFile& file, TKmlTree& tree,
   const int64_t got = file.ReadSome(0, head, sizeof head);
   if (got < 0) return TKmlFileReadResult::CannotRead;
   const int form = DetectTextForm(std::string_view(head, static_cast<size_t>(got)));
-  if (form != FormUnmarked && form != FormUtf8Bom) return TKmlFileReadResult::WholeText;
+  if (!TFileTextDecoder::Decodes(form, false)) return TKmlFileReadResult::WholeText;
   TBusyScope busy(feedback, true);
   IWorkFeedback* progress = options.ShowsProgress ? &feedback : nullptr;
-  TLiftedPoints lifted;
-  TTrackLifter lifter(options.MaxDepth, options.TimeContext, lifted, file.Size());
-  TKmlFileBlocks blocks(file, form == FormUtf8Bom, options.QuickTracks ? &lifter : nullptr,
-                        progress, options.ProgressInterval);
-  blocks.SetBlockBytes(options.FileBlockBytes);
-  const TKmlFileReadResult result = ReadBlocks(blocks, tree, options, lifted);
-  if (blocks.Stop() != TKmlFileBlocks::TStop::Tracks) return result;
-  // Recorded tracks found too late to be lifted: once more from the start,
-  // lifting them.
-  TKmlFileBlocks again(file, form == FormUtf8Bom, &lifter, progress, options.ProgressInterval);
-  again.SetBlockBytes(options.FileBlockBytes);
-  again.LiftTracks();
-  again.ContinueProgress(blocks);
-  return ReadBlocks(again, tree, options, lifted);
+  const size_t block = options.FileBlockBytes ? options.FileBlockBytes : TKmlFileBlocks::kBlock;
+  // An unmarked file is taken as UTF-8 until a byte says otherwise; then it
+  // is read again from its start, decoded from the code page. Recorded
+  // tracks found too late to be lifted have the text read again from its
+  // start, lifting them. The progress of a reading goes on from the last.
+  bool codePage = false, liftAll = false;
+  std::unique_ptr<TKmlFileBlocks> last;
+  for (;;) {
+    TLiftedPoints lifted;
+    TTrackLifter lifter(options.MaxDepth, options.TimeContext, lifted, file.Size());
+    auto blocks = std::make_unique<TKmlFileBlocks>(file, form, codePage,
+                                                   options.QuickTracks ? &lifter : nullptr,
+                                                   progress, options.ProgressInterval, block);
+    if (liftAll) blocks->LiftTracks();
+    if (last) blocks->ContinueProgress(*last);
+    const TKmlFileReadResult result = ReadKmlBlocks(*blocks, form, tree, options, lifted);
+    const TKmlFileBlocks::TStop stop = blocks->Stop();
+    if (stop == TKmlFileBlocks::TStop::Tracks && !liftAll) {
+      liftAll = true;
+    } else if (stop == TKmlFileBlocks::TStop::NotUtf8 && !codePage &&
+               TFileTextDecoder::Decodes(form, true)) {
+      codePage = true;
+      liftAll = false;
+    } else {
+      return result;
+    }
+    last = std::move(blocks);
+  }
 }
 
 void ReleaseKmlTree(TKmlTree& tree, IWorkFeedback& feedback) {

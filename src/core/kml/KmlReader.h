@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "common/ReadOnlyFile.h"
@@ -50,8 +51,9 @@ struct TKmlReadOptions {
   // The bytes of the file a document read whole was loaded from, told as
   // the total of its progress (0: the text's own).
   uint64_t DocumentBytes = 0;
-  // Bytes of a file that ReadKmlFile reads at a time (0: its usual blocks);
-  // tests make them few, to cut the text everywhere.
+  // The bytes ReadKmlFile reads from the file at a time (0: its own block
+  // size, TKmlFileBlocks::kBlock). The tests make it small, so that the
+  // blocks cut a text at every place.
   size_t FileBlockBytes = 0;
 };
 
@@ -84,9 +86,15 @@ TKmlReadResult ReadKmlDocument(std::string&& text, TKmlTree& tree,
 // Reads the KML document of file, a block at a time and walking it as it is
 // parsed, so that its text is never held whole: the tree, and the result,
 // that ReadKmlDocument gives for the text LoadTextFile loads from the file.
-// The points of recorded tracks are lifted from the text as it comes (see
-// TTrackLifter). A file that is not clean UTF-8 and one with a text that is
-// much of it (see TKmlFileBlocks::kLongText) answer WholeText. The busy
+// A text to decode (UTF-16, UTF-32 little-endian, a code page) is decoded a
+// block at a time; an unmarked file found not to be clean UTF-8 part-way is
+// read again from its start in the code page. The points of recorded tracks
+// are lifted from the text as it comes (see TTrackLifter); a file whose
+// first track comes after its first block is read again from its start,
+// lifting them. A file with a text that is much of it (see
+// TKmlFileBlocks::kLongText), a UTF-32 big-endian one (not supported) and one
+// in a code page of several bytes a character (see
+// SystemCodePageIsSingleByte) answer WholeText. The busy
 // protocol is ReadKmlDocument's.
 TKmlFileReadResult ReadKmlFile(const TReadOnlyFile& file, TKmlTree& tree,
                                const TKmlReadOptions& options = {},

@@ -69,8 +69,9 @@ TLoadOutcome LoadKmlInto(const std::string& path, TKmlTree& tree, const TLoadEnv
     return outcome;
   };
 
-  // A UTF-8 file is read a block at a time; any other (and one with a text
-  // that is much of it) is loaded whole (and decoded) first.
+  // A file is read a block at a time, decoded on the way; one that the
+  // reader passes on (a long text, UTF-32 big-endian) is loaded whole (and
+  // decoded) first.
   feedback.ProcessEvents();
   switch (ReadKmlFile(*textFile, tree, options, feedback)) {
     case TKmlFileReadResult::Ok:

@@ -37,14 +37,13 @@ struct TLoadEnvironment {
   ITaskMessages* Messages = nullptr;
   IWorkFeedback* Feedback = nullptr;  // null: no feedback
   // The most bytes of the KML inflated from a KMZ, and of a document that
-  // must be decoded (UTF-16, a code page) or has a text that is much of it,
-  // which is read whole: a larger one is refused as not valid XML without
-  // being read;
-  // a KMZ entry that declares or inflates to more fails with a CRC error. A
-  // UTF-8 KML file is read a block at a time, whatever its size.
+  // is read whole (see ReadKmlFile's WholeText: a long text, UTF-32
+  // big-endian): a larger one is refused as not valid XML without being read;
+  // a KMZ entry that declares or inflates to more fails with a CRC error.
+  // Any other KML file is read a block at a time, whatever its size.
   uint64_t MaxDocumentSize = MaxDocumentBytes;
   // Reads a document loaded whole walking it while it is parsed (see
-  // TKmlReadOptions::Streaming); a UTF-8 file is always read so.
+  // TKmlReadOptions::Streaming); a file read a block at a time always is.
   bool Streaming = true;
   // Whether the reading of a document of this many bytes tells its progress
   // and may be cancelled (ShowsLoadProgress; the tests lower it).

@@ -138,6 +138,11 @@ bool IsValidUtf8(std::string_view bytes) {
 std::string DecodeUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
+  DecodeUtf8Part(bytes, true, out);
+  return out;
+}
+
+size_t DecodeUtf8Part(std::string_view bytes, bool last, std::string& out) {
   auto base = reinterpret_cast<const unsigned char*>(bytes.data());
   const unsigned char* p = base;
   const unsigned char* end = base + bytes.size();
@@ -151,18 +156,28 @@ std::string DecodeUtf8(std::string_view bytes) {
       p += len;
       continue;
     }
+    // A sequence the end cuts short waits for the bytes that follow.
+    if (!last && p + bad == end) {
+      end = p;
+      break;
+    }
     out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
     AppendUtf8(out, Replacement);
     p += bad;
     run = p;
   }
   out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(end - run));
-  return out;
+  return static_cast<size_t>(end - base);
 }
 
 std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
   std::string out;
   out.reserve(bytes.size() / 2 + 16);
+  DecodeUtf16Part(bytes, bigEndian, true, out);
+  return out;
+}
+
+size_t DecodeUtf16Part(std::string_view bytes, bool bigEndian, bool last, std::string& out) {
   auto p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t units = bytes.size() / 2;
   const int hiByte = bigEndian ? 0 : 1;
@@ -183,17 +198,25 @@ std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
       } else {
         AppendUtf8(out, Replacement);  // high surrogate without its low half
       }
+    } else if (u < 0xDC00 && !last) {
+      return 2 * i;  // a high surrogate whose low half may follow
     } else {
       AppendUtf8(out, Replacement);  // lone low surrogate, or a high one at the end
     }
   }
+  if (!last) return 2 * units;  // half a code unit waits for its other half
   if (bytes.size() % 2 != 0) AppendUtf8(out, Replacement);  // half a code unit
-  return out;
+  return bytes.size();
 }
 
 std::string DecodeUtf32Le(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() / 4 + 16);
+  DecodeUtf32LePart(bytes, true, out);
+  return out;
+}
+
+size_t DecodeUtf32LePart(std::string_view bytes, bool last, std::string& out) {
   auto p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t count = bytes.size() / 4;  // a last group of 1 to 3 bytes is ignored
   for (size_t i = 0; i < count; ++i, p += 4) {
@@ -206,7 +229,7 @@ std::string DecodeUtf32Le(std::string_view bytes) {
     if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = Replacement;
     AppendUtf8(out, cp);
   }
-  return out;
+  return last ? bytes.size() : 4 * count;
 }
 
 std::string DecodeWindows1252(std::string_view bytes) {
@@ -230,6 +253,11 @@ std::string DecodeSystemCodePage(std::string_view bytes) {
   std::string text;
   if (codePage != kWindows1252 && DecodeCodePage(codePage, bytes, text)) return text;
   return DecodeWindows1252(bytes);
+}
+
+bool SystemCodePageIsSingleByte() {
+  const unsigned codePage = SystemAnsiCodePage();
+  return codePage == kWindows1252 || IsSingleByteCodePage(codePage);
 }
 
 std::vector<std::string> SplitTextLines(std::string_view text) {

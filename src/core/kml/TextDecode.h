@@ -96,6 +96,22 @@ std::string DecodeWindows1252(std::string_view bytes);
 // the system has none, or where Windows cannot decode its own).
 std::string DecodeSystemCodePage(std::string_view bytes);
 
+// The same decoders for a text that comes a piece at a time: each appends
+// the decoding of bytes to out and answers how many of them it took. Without
+// last, the bytes a character may still need after the piece (a sequence
+// the end cuts short, a high surrogate, half a code unit or group) are left
+// for the next piece, which starts with them; with last, everything is
+// taken as the whole-text decoder takes it. Pieces decoded so, in order,
+// give the whole-text decoding of their bytes joined.
+size_t DecodeUtf8Part(std::string_view bytes, bool last, std::string& out);
+size_t DecodeUtf16Part(std::string_view bytes, bool bigEndian, bool last, std::string& out);
+size_t DecodeUtf32LePart(std::string_view bytes, bool last, std::string& out);
+// Whether the system's code page gives every byte its character alone, so
+// that DecodeSystemCodePage of pieces gives the decoding of them joined:
+// not a code page of several bytes a character (Windows in East Asia, or
+// with UTF-8 as its ANSI code page).
+bool SystemCodePageIsSingleByte();
+
 // Splits at CR LF, CR and LF; a break at the very end does not start a line.
 std::vector<std::string> SplitTextLines(std::string_view text);
 

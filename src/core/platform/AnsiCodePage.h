@@ -19,4 +19,9 @@ unsigned SystemAnsiCodePage();
 // on other systems.
 bool DecodeCodePage(unsigned codePage, std::string_view bytes, std::string& utf8);
 
+// Whether each byte of the code page is a character of its own (no byte
+// starts a sequence of several). Always so on other systems, which decode
+// no code page but Windows-1252.
+bool IsSingleByteCodePage(unsigned codePage);
+
 }  // namespace marovel

@@ -1,6 +1,6 @@
-// A KML file read a block at a time gives the tree and the result of its text
-// loaded whole and read, wherever the blocks cut it; its progress and its
-// cancel.
+// A KML file read a block at a time, decoded a block at a time where its text
+// must be decoded, gives the tree and the result of its text loaded whole and
+// read, wherever the blocks cut it; its progress and its cancel.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,12 +49,12 @@ std::string ReadWhole(const std::string& path) {
   }
 }
 
-// The same read a block at a time (of blockBytes, or the usual ones):
+// The same read a block at a time (of block bytes; 0: the reader's own):
 // "whole" when the file is passed on to be loaded whole (with nothing made).
-std::string ReadInBlocks(const std::string& path, size_t blockBytes = 0) {
+std::string ReadInBlocks(const std::string& path, size_t block = 0) {
   TKmlReadOptions options;
   options.TimeContext = kTime;
-  options.FileBlockBytes = blockBytes;
+  options.FileBlockBytes = block;
   TKmlTree tree;
   try {
     const TKmlFileReadResult result = ReadKmlFile(TReadOnlyFile(path), tree, options);
@@ -73,6 +73,36 @@ std::string Kml(const std::string& content) {
 
 const std::string kPoint = "<Point><coordinates>1,2,3</coordinates></Point>";
 
+// UTF-8 text as UTF-16, little- or big-endian.
+std::string Utf16(const std::string& utf8, bool bigEndian) {
+  std::string out;
+  const auto unit = [&](unsigned u) {
+    const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+    out += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+  };
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned c = static_cast<unsigned char>(utf8[i]);
+    const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    unsigned cp = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
+    for (int k = 1; k < n; ++k) cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    i += static_cast<size_t>(n);
+    if (cp < 0x10000) {
+      unit(cp);
+    } else {
+      unit(0xD800 + ((cp - 0x10000) >> 10));
+      unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    }
+  }
+  return out;
+}
+
+// The UTF-8 text in the shapes of a text to decode: UTF-16 little- and
+// big-endian, with and without their byte-order mark.
+std::vector<std::string> Utf16Shapes(const std::string& utf8) {
+  return {"\xFF\xFE" + Utf16(utf8, false), Utf16(utf8, false), "\xFE\xFF" + Utf16(utf8, true),
+          Utf16(utf8, true)};
+}
+
 TEST(KmlFileReader, FilesOfTheTestsAndOfTheFuzzCorpusReadTheSame) {
   std::vector<fs::path> files;
   for (const fs::path& root : {fs::path(MAROVEL_TEST_DATA), fs::path(MAROVEL_FUZZ_DIR) / "corpus",
@@ -85,13 +115,81 @@ TEST(KmlFileReader, FilesOfTheTestsAndOfTheFuzzCorpusReadTheSame) {
     }
   std::sort(files.begin(), files.end());
   size_t compared = 0;
+  testing::ScratchDir dir;
   for (const fs::path& file : files) {
-    const std::string blocks = ReadInBlocks(file.string());
+    const std::string path = file.string();
+    const std::string blocks = ReadInBlocks(path);
     if (blocks == "whole") continue;
-    EXPECT_EQ(blocks, ReadWhole(file.string())) << file;
+    const std::string whole = ReadWhole(path);
+    EXPECT_EQ(blocks, whole) << file;
     ++compared;
+    // Blocks of a few bytes cut every construct, character and line break.
+    for (const size_t block : {1, 2, 3, 7}) EXPECT_EQ(ReadInBlocks(path, block), whole) << file;
+    // The text as UTF-16 reads as its own text does.
+    std::string text;
+    ASSERT_EQ(LoadTextFile(path, text, NoFeedback()), TLoadTextResult::Ok);
+    for (const std::string& shape : Utf16Shapes(text)) {
+      const std::string utf16 = dir.Write("utf16.kml", shape);
+      for (const size_t block : {0, 1, 5}) {
+        EXPECT_EQ(ReadInBlocks(utf16, block), whole)
+            << file << " as UTF-16 " << shape.substr(0, 2) << " block " << block;
+      }
+    }
   }
   EXPECT_GT(compared, 30u);
+}
+
+// Texts to decode, read in blocks of every size up to a few dozen bytes, so
+// that every character, surrogate pair, CR LF pair and construct is cut at
+// every place: UTF-16 of both orders with and without a mark, malformed
+// UTF-16, a code page, marked UTF-8 that is not well-formed, UTF-32, and
+// UTF-8 that is found not to be only after a few blocks.
+TEST(KmlFileReader, DecodedTextsReadTheSameWhereverTheBlocksCutThem) {
+  const std::string place =
+      "<Placemark><name>\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\r\nx\ry</name>"
+      "<description>\xF0\x9F\x8C\x8D\xF0\x9F\x8C\x8D\r\n</description>" +
+      kPoint + "</Placemark>\r\n";
+  const std::string text = Kml(place + place) + "\r\n";
+  std::vector<std::string> files = Utf16Shapes(text);
+  // A lone low surrogate, a high one before an ASCII unit, a high one and
+  // half a code unit at the very end.
+  files.push_back("\xFF\xFE" + Utf16(Kml("<Placemark><name>a"), false) +
+                  std::string("\x00\xDC", 2) + Utf16("b", false) + std::string("\x3D\xD8", 2) +
+                  Utf16("c</name>" + kPoint + "</Placemark></kml>", false));
+  files.push_back("\xFF\xFE" + Utf16(Kml(place), false) + "\x3D\xD8");
+  files.push_back("\xFF\xFE" + Utf16(Kml(place), false) + "<");
+  files.push_back(Utf16(Kml(place), true) + std::string("\xD8\x3D\x00", 3));
+  // A code page: bytes above 127 everywhere, names and line breaks included.
+  const std::string latin =
+      "<Placemark><name>\xE9t\xE9 \x80 \x81\x8D\xFF\r\n\xA0</name>" + kPoint + "</Placemark>\r";
+  files.push_back(Kml(latin + latin));
+  files.push_back(Kml("<Folder><name>\xC3\xA9t\xC3\xA9</name>" + latin + "</Folder>"));
+  // UTF-8 up to a byte that is not, and one whose UTF-8 reading ends the
+  // parse early (U+00F7 is no name character) while its code page reading
+  // is well-formed.
+  files.push_back(Kml(place + place + "<name>\xE9</name>"));
+  std::string many;
+  while (many.size() < 3 * TKmlFileBlocks::kPiece) many += place;
+  files.push_back("<r\xC3\xB7>" + many + "<name>\xE9</name></r\xC3\xB7>");
+  files.push_back(Kml(place + place) + "\xE2\x82");
+  files.push_back(Kml(place + "<name>\xEF\xBF\xBD</name>" + place));
+  // Marked UTF-8 that is not well-formed, and UTF-32.
+  files.push_back("\xEF\xBB\xBF" + Kml(place + "<name>\xE9\xF0\x9F\x98</name>" + place));
+  std::string utf32 = "\xFF\xFE";
+  utf32 += std::string(2, '\0');
+  for (const char c : Kml(latin)) utf32 += std::string{c, '\0', '\0', '\0'};
+  files.push_back(utf32 + std::string("<\0", 2));
+  files.push_back(utf32.substr(4));
+  testing::ScratchDir dir;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string path = dir.Write("decoded.kml", files[i]);
+    const std::string whole = ReadWhole(path);
+    const std::string label = "file " + std::to_string(i);
+    EXPECT_NE(ReadInBlocks(path), "whole") << label;
+    EXPECT_EQ(ReadInBlocks(path), whole) << label;
+    for (size_t block = 1; block <= 40; ++block)
+      EXPECT_EQ(ReadInBlocks(path, block), whole) << label << " block " << block;
+  }
 }
 
 // Each case puts the byte after "|" at the end of the first block and a few
@@ -152,9 +250,9 @@ TEST(KmlFileReader, WhatTheBlocksCutReadsTheSame) {
 }
 
 // Constructs longer than a block, one beyond the bounds, a text to decode
-// found late, and the ends of a file; a text that is much of the file is
-// passed on to be loaded whole, unless it is the text of a coordinates
-// element alone (a long path), which is collected apart from the parser.
+// found late (read again from the start, decoded), and the ends of a file; a text that is much of
+// the file is passed on to be loaded whole, unless it is the text of a coordinates element alone (a
+// long path), which is collected apart from the parser.
 TEST(KmlFileReader, LongConstructsFaultsAndLateSurprisesReadTheSame) {
   const size_t big = TKmlFileBlocks::kBlock * 5 / 2;
   std::string attributes;
@@ -187,11 +285,12 @@ TEST(KmlFileReader, LongConstructsFaultsAndLateSurprisesReadTheSame) {
        false},
       {Kml(placemarks + "<Folder>" + placemarks), false},
       {Kml(placemarks) + std::string(1000, '\n'), false},
-      {Kml(placemarks + "<name>\xEF\xBF\xBD</name>"), true},
-      {Kml(placemarks + "<name>\xE9</name>"), true},
-      {Kml(placemarks) + "\xE2\x82", true},
+      {Kml(placemarks + "<name>\xEF\xBF\xBD</name>"), false},
+      {Kml(placemarks + "<name>\xE9</name>"), false},
+      {Kml(placemarks) + "\xE2\x82", false},
       {"\xEF\xBB\xBF" + Kml(placemarks + "<name>\xEF\xBF\xBD</name>"), false},
-      {"\xEF\xBB\xBF" + Kml(placemarks + "<name>\xE9</name>"), true},
+      {"\xEF\xBB\xBF" + Kml(placemarks + "<name>\xE9</name>"), false},
+      {"\xFF\xFE" + Utf16(Kml(placemarks + "<name>\xF0\x9F\x98\x80</name>"), false), false},
       {"\xEF\xBB\xBF", false},
       {"", false},
       {"\r\n", false},
@@ -272,7 +371,11 @@ TEST(KmlFileReader, RecordedTracksOfEveryShapeReadTheSameWhereverCut) {
   for (const std::string& shape : testing::TrackShapes()) {
     std::string crlf;
     for (const char c : shape) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    for (const std::string& text : {shape, "\xEF\xBB\xBF" + shape, crlf}) {
+    // Decoded as they come, too; one byte of the code page at the end has
+    // the file read again after its tracks were lifted.
+    std::vector<std::string> texts = Utf16Shapes(shape);
+    texts.insert(texts.end(), {shape, "\xEF\xBB\xBF" + shape, crlf, shape + "<!--\xE9-->"});
+    for (const std::string& text : texts) {
       const std::string path = dir.Write("track.kml", text);
       const std::string whole = ReadWhole(path);
       for (const size_t block : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{61}})
@@ -429,7 +532,8 @@ TEST(KmlFileReader, ACancelledLoadLeavesAnEmptyTreeAndSaysSo) {
   const std::string track =
       "<Placemark><gx:Track><when>2020-01-01T00:00:00Z</when><gx:coord>1 2 3</gx:coord>"
       "</gx:Track></Placemark>";
-  // Read in blocks, and loaded whole: decoded, or with a track to lift.
+  // Read in blocks (as it is, and decoded), and loaded whole (with a track to
+  // lift).
   for (const std::string& path :
        {dir.Write("big.kml", text), std::string(MAROVEL_TEST_DATA "/trip.kmz"),
         dir.Write("utf16.kml", utf16),

@@ -4,10 +4,12 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/kml/ScratchDir.h"
@@ -259,6 +261,53 @@ TEST(IsCleanUtf8, AgreesWithDecodingTheBytesBack) {
     for (const std::string& line : SplitTextLines(bytes)) crlf += line + "\r\n";
     ASSERT_EQ(IsCleanUtf8(bytes), !ContainsReplacementChar(DecodeUtf8(crlf)))
         << ::testing::PrintToString(bytes);
+  }
+}
+
+// Bytes decoded in pieces, each piece starting with what the last one left,
+// give the whole bytes' decoding wherever they are cut: random bytes of
+// sequences that are likely to be cut (surrogates, sequences of several
+// bytes, odd lengths), in pieces of random sizes.
+TEST(DecodeInPieces, GivesTheWholeDecodingWhereverTheBytesAreCut) {
+  const unsigned char pool[] = {'a',  0x00, 0xD8, 0xDB, 0xDC, 0xDF, 0x3D, 0xC3, 0xA9, 0xF0,
+                                0x9F, 0x98, 0xE2, 0x82, 0xAC, 0xED, 0xA0, 0x80, 0xFF, 0x10};
+  using TPart = size_t (*)(std::string_view, bool, std::string&);
+  struct Decoder {
+    const char* Name;
+    std::string (*Whole)(std::string_view);
+    TPart Part;
+  };
+  const Decoder decoders[] = {
+      {"UTF-8", [](std::string_view b) { return DecodeUtf8(b); }, DecodeUtf8Part},
+      {"UTF-16 LE", [](std::string_view b) { return DecodeUtf16(b, false); },
+       [](std::string_view b, bool last, std::string& out) {
+         return DecodeUtf16Part(b, false, last, out);
+       }},
+      {"UTF-16 BE", [](std::string_view b) { return DecodeUtf16(b, true); },
+       [](std::string_view b, bool last, std::string& out) {
+         return DecodeUtf16Part(b, true, last, out);
+       }},
+      {"UTF-32 LE", [](std::string_view b) { return DecodeUtf32Le(b); }, DecodeUtf32LePart},
+  };
+  std::mt19937 gen(11);
+  std::uniform_int_distribution<size_t> pick(0, sizeof pool - 1), len(0, 24), piece(0, 5);
+  for (int i = 0; i < 5000; ++i) {
+    std::string bytes;
+    for (size_t n = len(gen); n > 0; --n) bytes.push_back(static_cast<char>(pool[pick(gen)]));
+    for (const Decoder& d : decoders) {
+      std::string out, left;
+      for (size_t at = 0; at < bytes.size();) {
+        const size_t n = std::min(piece(gen), bytes.size() - at);
+        left += bytes.substr(at, n);
+        at += n;
+        const size_t used = d.Part(left, false, out);
+        ASSERT_LE(used, left.size());
+        left.erase(0, used);
+        ASSERT_LT(left.size(), 4u) << d.Name;
+      }
+      d.Part(left, true, out);
+      ASSERT_EQ(out, d.Whole(bytes)) << d.Name << " " << ::testing::PrintToString(bytes);
+    }
   }
 }
 

@@ -10,4 +10,8 @@ bool DecodeCodePage(unsigned /*codePage*/, std::string_view /*bytes*/, std::stri
   return false;
 }
 
+bool IsSingleByteCodePage(unsigned /*codePage*/) {
+  return true;
+}
+
 }  // namespace marovel

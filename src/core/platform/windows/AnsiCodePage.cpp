@@ -24,4 +24,9 @@ bool DecodeCodePage(unsigned codePage, std::string_view bytes, std::string& utf8
   return true;
 }
 
+bool IsSingleByteCodePage(unsigned codePage) {
+  CPINFO info;
+  return ::GetCPInfo(codePage, &info) && info.MaxCharSize == 1;
+}
+
 }  // namespace marovel
