@@ -69,6 +69,20 @@ class TestKmlTreeView : public QObject {
   void openListBranchesComeBackWhole();
 
  private:
+  // Writes kml to a file of the test's folder and loads it.
+  void LoadKml(const QString& name, const QByteArray& kml) {
+    QFile out(Dir.filePath(name));
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(kml);
+    out.close();
+    Form->LoadCommand->LoadKmlFile(out.fileName());
+  }
+  // A document of one path of the given number of points.
+  static QByteArray PathKml(int points) {
+    QByteArray kml = "<kml><Document><Placemark><name>Path</name><LineString><coordinates>";
+    for (int i = 0; i < points; ++i) kml += QByteArray::number(i % 180) + ",1,2 ";
+    return kml + "</coordinates></LineString></Placemark></Document></kml>";
+  }
   QModelIndex Node(std::initializer_list<int> rows) const {
     QModelIndex index;
     for (int row : rows) index = Form->KmlTreePane->KmlModel->index(row, 0, index);
@@ -82,12 +96,7 @@ void TestKmlTreeView::init() {
   Form = std::make_unique<TRecordingForm>();
   Form->show();
   QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
-  const QString file = Dir.filePath("t.kml");
-  QFile out(file);
-  QVERIFY(out.open(QIODevice::WriteOnly));
-  out.write(kKml);
-  out.close();
-  Form->LoadCommand->LoadKmlFile(file);
+  LoadKml("t.kml", kKml);
   QVERIFY2(Form->Shown.isEmpty(), qPrintable(Form->Shown.join('\n')));
 }
 
@@ -202,14 +211,7 @@ void TestKmlTreeView::bigExpansionsShowTheWaitPanelFirst_data() {
 void TestKmlTreeView::bigExpansionsShowTheWaitPanelFirst() {
   QFETCH(QString, how);
   // A path of 300 points: 1200 rows below it.
-  QByteArray kml = "<kml><Document><Placemark><name>Path</name><LineString><coordinates>";
-  for (int i = 0; i < 300; ++i) kml += QByteArray::number(i) + ",1,2 ";
-  kml += "</coordinates></LineString></Placemark></Document></kml>";
-  QFile out(Dir.filePath("big.kml"));
-  QVERIFY(out.open(QIODevice::WriteOnly));
-  out.write(kml);
-  out.close();
-  Form->LoadCommand->LoadKmlFile(out.fileName());
+  LoadKml("big.kml", PathKml(300));
   AddTrackNode(Form->Workspace().Lists, testing::Trk("T", {300}));
   Form->GpxListsPane->RefreshListCounts();
 
@@ -281,11 +283,7 @@ void TestKmlTreeView::cutCaptionsShowWholeAsToolTips() {
                           "</Point></Placemark>")
                           .arg(longest) +
                       "</Document></kml>";
-  QFile out(Dir.filePath("long.kml"));
-  QVERIFY(out.open(QIODevice::WriteOnly));
-  out.write(kml.toUtf8());
-  out.close();
-  Form->LoadCommand->LoadKmlFile(out.fileName());
+  LoadKml("long.kml", kml.toUtf8());
   QVERIFY(Form->KmlTreePane->UtilPanel->isVisible());
   QVERIFY(tree->visualRect(Node({0, 0}))
               .intersects(QRect(0, options.top(), viewport->width(), options.height())));
@@ -349,14 +347,7 @@ void TestKmlTreeView::openListBranchesComeBackWhole() {
     node = tree->model()->index(0, 0);
     last = tree->model()->index(2999, 0, tree->model()->index(0, 0, node));
   } else {
-    QByteArray kml = "<kml><Document><Placemark><name>Path</name><LineString><coordinates>";
-    for (int i = 0; i < 3000; ++i) kml += QByteArray::number(i % 180) + ",1,2 ";
-    kml += "</coordinates></LineString></Placemark></Document></kml>";
-    QFile out(Dir.filePath("path.kml"));
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(kml);
-    out.close();
-    Form->LoadCommand->LoadKmlFile(out.fileName());
+    LoadKml("path.kml", PathKml(3000));
     tree = Form->KmlTreePane->KmlTreeView;
     node = Node({0, 0});
     last = Node({0, 0, 2999});

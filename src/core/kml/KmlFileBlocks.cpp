@@ -57,10 +57,14 @@ int TKmlFileBlocks::Read(char* buffer, int len) {
   return static_cast<int>(n);
 }
 
-void TKmlFileBlocks::ContinueProgress(const TKmlFileBlocks& earlier) {
-  Told_ = earlier.Told_;
-  LastTold_ = earlier.LastTold_;
-  Floor_ = std::max(earlier.Floor_, earlier.Source_.FileOffset());
+TKmlFileBlocks::TProgressMark TKmlFileBlocks::ProgressMark() const {
+  return {Told_, LastTold_, std::max(Floor_, Source_.FileOffset())};
+}
+
+void TKmlFileBlocks::ContinueProgress(const TProgressMark& earlier) {
+  Told_ = earlier.Told;
+  LastTold_ = earlier.LastTold;
+  Floor_ = earlier.Floor;
 }
 
 bool TKmlFileBlocks::TellProgress() {

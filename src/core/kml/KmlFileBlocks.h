@@ -51,9 +51,17 @@ class TKmlFileBlocks : public ITextSource {
 
   // The whole text goes through the lifter, from its start.
   void LiftTracks() { Lifting_ = Lifter_ != nullptr; }
+  // What a reading has told of its progress, for a later reading of the
+  // same file to go on from (ContinueProgress).
+  struct TProgressMark {
+    bool Told = false;
+    std::chrono::steady_clock::time_point LastTold;
+    uint64_t Floor = 0;  // the bytes told as read
+  };
+  TProgressMark ProgressMark() const;
   // Goes on with the progress told by an earlier reading of the same file:
   // what it told is not told again, nor more often than the interval allows.
-  void ContinueProgress(const TKmlFileBlocks& earlier);
+  void ContinueProgress(const TProgressMark& earlier);
 
   int Read(char* buffer, int len) override;
   bool Stopped() const override { return Stop_ != TStop::None; }

@@ -2,8 +2,8 @@
 
 #include <libxml/tree.h>
 
-#include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -20,6 +20,17 @@
 namespace marovel {
 
 namespace {
+
+// What a walk done while the document was parsed comes to: only a document
+// read to its end without a fault keeps what was made.
+TKmlReadResult WalkOutcome(bool parsed, TKmlStreamWalker& walker) {
+  if (!parsed) {
+    walker.Discard();
+    return TKmlReadResult::NotReadable;
+  }
+  if (walker.Failed()) return TKmlReadResult::NotReadable;
+  return walker.RootHadContent() ? TKmlReadResult::Ok : TKmlReadResult::NoContent;
+}
 
 // The reading with the walk done while the document is parsed.
 TKmlReadResult ReadKmlStreaming(const std::string& text, std::string* releaseText, TKmlTree& tree,
@@ -46,13 +57,7 @@ TKmlReadResult ReadKmlStreaming(const std::string& text, std::string* releaseTex
     walker.Discard();
     return TKmlReadResult::Cancelled;
   }
-  // Only a document read to its end without a fault keeps what was made.
-  if (!parsed) {
-    walker.Discard();
-    return TKmlReadResult::NotReadable;
-  }
-  if (walker.Failed()) return TKmlReadResult::NotReadable;
-  return walker.RootHadContent() ? TKmlReadResult::Ok : TKmlReadResult::NoContent;
+  return WalkOutcome(parsed, walker);
 }
 
 // With releaseText, text is emptied (its memory given back) once it is parsed.
@@ -130,13 +135,12 @@ TKmlFileReadResult ReadKmlBlocks(TKmlFileBlocks& blocks, int form, TKmlTree& tre
       walker.Discard();
       return TKmlFileReadResult::Cancelled;
   }
-  // Only a document read to its end without a fault keeps what was made.
-  if (!parsed) {
-    walker.Discard();
-    return TKmlFileReadResult::NotReadable;
-  }
-  if (walker.Failed()) return TKmlFileReadResult::NotReadable;
-  return walker.RootHadContent() ? TKmlFileReadResult::Ok : TKmlFileReadResult::NoContent;
+  static_assert(static_cast<int>(TKmlFileReadResult::Ok) == static_cast<int>(TKmlReadResult::Ok) &&
+                static_cast<int>(TKmlFileReadResult::NotReadable) ==
+                    static_cast<int>(TKmlReadResult::NotReadable) &&
+                static_cast<int>(TKmlFileReadResult::NoContent) ==
+                    static_cast<int>(TKmlReadResult::NoContent));
+  return static_cast<TKmlFileReadResult>(WalkOutcome(parsed, walker));
 }
 
 }  // namespace
@@ -167,17 +171,16 @@ TKmlFileReadResult ReadKmlFile(const TReadOnlyFile& file, TKmlTree& tree,
   // tracks found too late to be lifted have the text read again from its
   // start, lifting them. The progress of a reading goes on from the last.
   bool codePage = false, liftAll = false;
-  std::unique_ptr<TKmlFileBlocks> last;
+  std::optional<TKmlFileBlocks::TProgressMark> told;
   for (;;) {
     TLiftedPoints lifted;
     TTrackLifter lifter(options.MaxDepth, options.TimeContext, lifted, file.Size());
-    auto blocks = std::make_unique<TKmlFileBlocks>(file, form, codePage,
-                                                   options.QuickTracks ? &lifter : nullptr,
-                                                   progress, options.ProgressInterval, block);
-    if (liftAll) blocks->LiftTracks();
-    if (last) blocks->ContinueProgress(*last);
-    const TKmlFileReadResult result = ReadKmlBlocks(*blocks, form, tree, options, lifted);
-    const TKmlFileBlocks::TStop stop = blocks->Stop();
+    TKmlFileBlocks blocks(file, form, codePage, options.QuickTracks ? &lifter : nullptr, progress,
+                          options.ProgressInterval, block);
+    if (liftAll) blocks.LiftTracks();
+    if (told) blocks.ContinueProgress(*told);
+    const TKmlFileReadResult result = ReadKmlBlocks(blocks, form, tree, options, lifted);
+    const TKmlFileBlocks::TStop stop = blocks.Stop();
     if (stop == TKmlFileBlocks::TStop::Tracks && !liftAll) {
       liftAll = true;
     } else if (stop == TKmlFileBlocks::TStop::NotUtf8 && !codePage &&
@@ -187,7 +190,7 @@ TKmlFileReadResult ReadKmlFile(const TReadOnlyFile& file, TKmlTree& tree,
     } else {
       return result;
     }
-    last = std::move(blocks);
+    told = blocks.ProgressMark();
   }
 }
 

@@ -117,21 +117,19 @@ size_t TTrackLifter::Process(std::string_view text, bool last, std::string& out)
   return text.size();
 }
 
+TTrackLifter::TStep TTrackLifter::PassRest(const char* lt, const char* end, std::string& out,
+                                           const char*& next) {
+  Pass(lt, end, out);
+  next = end;
+  return TStep::Done;
+}
+
 TTrackLifter::TStep TTrackLifter::Construct(const char* lt, const char* end, bool last,
                                             std::string& out, const char*& next) {
+  auto pass = [&] { return PassRest(lt, end, out, next); };
   // Markup that is cut waits for the next piece; at the end of the text it
   // is not well-formed, and goes as it is.
-  auto more = [&] {
-    if (!last) return TStep::More;
-    Pass(lt, end, out);
-    next = end;
-    return TStep::Done;
-  };
-  auto pass = [&] {
-    Pass(lt, end, out);
-    next = end;
-    return TStep::Done;
-  };
+  auto more = [&] { return last ? pass() : TStep::More; };
   const char* q = lt + 1;
   if (q == end) return more();
   if (*q == '?') {
@@ -187,17 +185,10 @@ TTrackLifter::TStep TTrackLifter::Construct(const char* lt, const char* end, boo
 
 TTrackLifter::TStep TTrackLifter::StartTag(const char* lt, const char* end, bool last,
                                            std::string& out, const char*& next) {
-  auto more = [&] {
-    if (!last) return TStep::More;
-    Pass(lt, end, out);
-    next = end;
-    return TStep::Done;
-  };
-  auto pass = [&] {
-    Pass(lt, end, out);
-    next = end;
-    return TStep::Done;
-  };
+  auto pass = [&] { return PassRest(lt, end, out, next); };
+  // Markup that is cut waits for the next piece; at the end of the text it
+  // is not well-formed, and goes as it is.
+  auto more = [&] { return last ? pass() : TStep::More; };
   const char* q = lt + 1;
   // A child of the lifted track spelled as the last when or coord lifted
   // from it (as trackers write them all): lifted on the spot in the common
@@ -305,10 +296,11 @@ TTrackLifter::TStep TTrackLifter::StartTag(const char* lt, const char* end, bool
         {std::string(declaredPrefix), std::string(uri), uri.find('&') == std::string_view::npos});
   const TDeclaration* declaration = prefix.empty() ? nullptr : LookUp(prefix);
   element.Text = IsTextElementName(local);
-  if (OpenTracks_ == 0 && OpenTexts_ == 0 && TrackTagOf(local) == TTag::Track &&
-      (prefix.empty() ||
-       (declaration && declaration->Known &&
-        (IsKmlNamespace(declaration->Uri) || IsGoogleExtensionNamespace(declaration->Uri))))) {
+  if (OpenTracks_ == 0 && OpenTexts_ == 0 &&
+      NamesLiftableTrack(local, prefix,
+                         declaration && declaration->Known
+                             ? std::optional<std::string_view>(declaration->Uri)
+                             : std::nullopt)) {
     element.Track = TTrack::Lifting;
     Lifting_ = true;
     HasPoints_ = false;

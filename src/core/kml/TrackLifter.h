@@ -85,6 +85,8 @@ class TTrackLifter {
   void EndLifting(const char* at, std::string& out);
   void Emit(const char* p, const char* end, std::string& out);
   void Pass(const char* p, const char* end, std::string& out);
+  // The text from lt to end goes as it is, unread: Done, with next at end.
+  TStep PassRest(const char* lt, const char* end, std::string& out, const char*& next);
   const TDeclaration* LookUp(std::string_view prefix) const;
 
   int MaxDepth_;

@@ -29,6 +29,12 @@ constexpr bool MayEndPlainText(uint64_t word) {
 
 }  // namespace
 
+bool NamesLiftableTrack(std::string_view local, std::string_view prefix,
+                        std::optional<std::string_view> uri) {
+  return TrackTagOf(local) == TTag::Track &&
+         (prefix.empty() || (uri && (IsKmlNamespace(*uri) || IsGoogleExtensionNamespace(*uri))));
+}
+
 const char* PlainRunEnd(const char* p, const char* end) {
   for (;;) {
     while (end - p >= 8) {
@@ -450,10 +456,11 @@ bool LiftTrackPointsInto(std::string_view text, int maxDepth, const TTimeContext
     element.ScopeSize = before;
     const TDeclaration* declaration = prefix.empty() ? nullptr : lookUp(prefix);
     element.Text = IsTextElementName(local);
-    if (openTracks == 0 && openTexts == 0 && TrackTagOf(local) == TTag::Track &&
-        (prefix.empty() ||
-         (declaration && declaration->Known &&
-          (IsKmlNamespace(declaration->Uri) || IsGoogleExtensionNamespace(declaration->Uri))))) {
+    if (openTracks == 0 && openTexts == 0 &&
+        NamesLiftableTrack(local, prefix,
+                           declaration && declaration->Known
+                               ? std::optional<std::string_view>(declaration->Uri)
+                               : std::nullopt)) {
       element.Track = TTrack::Lifting;
       lifting = true;
       ++openTracks;

@@ -26,6 +26,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,13 @@ inline constexpr std::array<bool, 256> kLiftableBytes = [] {
   table['\t'] = table['\n'] = true;
   return table;
 }();
+
+// Whether a start tag of local name, with prefix (empty: none) bound to uri
+// (none: undeclared, or written with a reference), opens a recorded track
+// whose points may be lifted: a track without prefix or in the KML or the
+// Google extension namespace.
+bool NamesLiftableTrack(std::string_view local, std::string_view prefix,
+                        std::optional<std::string_view> uri);
 
 // The first byte from p on that may not be lifted ("<" and "&" among them),
 // or end.
